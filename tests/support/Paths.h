@@ -1,0 +1,26 @@
+#pragma once
+// Where tests find the project's own fixtures, the shared corpora and a scratch folder.
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+std::filesystem::path SourceDir();
+// ../shared/corpus beside the project root.
+std::filesystem::path CorpusDir();
+// A fresh empty folder for the running test, removed when the object goes out of scope.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return FPath; }
+  std::string File(const std::string& name) const { return (FPath / name).string(); }
+
+private:
+  std::filesystem::path FPath;
+};
+
+}  // namespace testing_support
