@@ -1,0 +1,66 @@
+#include "pdf/Compression.h"
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+int ZlibLevel(TkvCompressionLevel level) {
+  switch (level) {
+    case TkvCompressionLevel::clFastest: return 0;
+    case TkvCompressionLevel::clNormal: return 1;
+    case TkvCompressionLevel::clMaxCompress: break;
+  }
+  return Z_DEFAULT_COMPRESSION;
+}
+
+[[noreturn]] void RaiseZlibError(const z_stream& z, int code) {
+  throw EZCompressionError(z.msg != nullptr ? std::string(z.msg) : std::string(zError(code)));
+}
+
+}  // namespace
+
+std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel level, bool enabled) {
+  if (!enabled) return dest.CopyFrom(source, 0);
+
+  std::vector<unsigned char> input(static_cast<std::size_t>(source.Size()));
+  source.SetPosition(0);
+  if (!input.empty()) source.ReadBuffer(input.data(), input.size());
+
+  z_stream z{};
+  int code = deflateInit2(&z, ZlibLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  if (code != Z_OK) RaiseZlibError(z, code);
+
+  std::vector<unsigned char> chunk(64 * 1024);
+  std::int64_t written = 0;
+  z.next_in = input.data();
+  // zlib counts in 32 bits; feed very large inputs in slices.
+  std::size_t remaining = input.size();
+  try {
+    do {
+      const uInt slice = remaining > 0x40000000u ? 0x40000000u : static_cast<uInt>(remaining);
+      z.avail_in = slice;
+      remaining -= slice;
+      const int flush = remaining == 0 ? Z_FINISH : Z_NO_FLUSH;
+      do {
+        z.next_out = chunk.data();
+        z.avail_out = static_cast<uInt>(chunk.size());
+        code = deflate(&z, flush);
+        if (code == Z_STREAM_ERROR) RaiseZlibError(z, code);
+        const std::size_t produced = chunk.size() - z.avail_out;
+        dest.WriteBuffer(chunk.data(), produced);
+        written += static_cast<std::int64_t>(produced);
+      } while (z.avail_out == 0);
+    } while (remaining > 0);
+    if (code != Z_STREAM_END) RaiseZlibError(z, code);
+  } catch (...) {
+    deflateEnd(&z);
+    throw;
+  }
+  deflateEnd(&z);
+  return written;
+}

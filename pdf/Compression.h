@@ -1,0 +1,28 @@
+#pragma once
+// Deflate compression of PDF streams in the zlib format that /FlateDecode reads.
+
+#include <cstdint>
+
+#include "platform/Streams.h"
+
+enum class TkvCompressionLevel { clFastest, clNormal, clMaxCompress };
+
+// The published Compression settings of the PDF engine.
+class TkvCompression {
+public:
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool enabled) { FEnabled = enabled; }
+  TkvCompressionLevel Level() const { return FLevel; }
+  void SetLevel(TkvCompressionLevel level) { FLevel = level; }
+  void Assign(const TkvCompression& source) { *this = source; }
+
+private:
+  bool FEnabled = true;
+  TkvCompressionLevel FLevel = TkvCompressionLevel::clMaxCompress;
+};
+
+// Deflates the whole of source (from its start) onto dest, or copies it when enabled is false;
+// returns the number of bytes added to dest. clFastest stores without compressing (zlib level 0),
+// clNormal is level 1 and clMaxCompress zlib's default level. Raises EZCompressionError with
+// zlib's message when zlib fails.
+std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel level, bool enabled);

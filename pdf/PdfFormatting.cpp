@@ -1,0 +1,255 @@
+#include "pdf/PdfFormatting.h"
+
+#include <charconv>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "platform/Arithmetic.h"
+#include "platform/Exceptions.h"
+#include "platform/Screen.h"
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The decimal digits of |value| rounded to `significant` digits, and the decimal exponent of
+// the first digit (value = 0.d1d2… × 10^(exponent + 1)). std::to_chars never looks at the locale.
+struct Decimal {
+  std::string Digits;
+  int Exponent = 0;
+};
+
+Decimal ToDecimal(double value, int significant) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, significant - 1);
+  // "d.ddde±xx", or "de±xx" for a single digit.
+  Decimal d;
+  const char* p = buffer;
+  for (; p < result.ptr && *p != 'e'; ++p)
+    if (*p != '.') d.Digits.push_back(*p);
+  if (p < result.ptr) std::from_chars(p + (p[1] == '+' ? 2 : 1), result.ptr, d.Exponent);
+  return d;
+}
+
+bool AllZero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
+
+}  // namespace
+
+std::string FormatNumber(double value) {
+  // PDF has no syntax for infinities or NaN; such a value must not corrupt the file.
+  if (!std::isfinite(value)) return "0.0000";
+  constexpr int kDecimals = 4;
+  const Decimal d = ToDecimal(value, 18);
+  std::string digits = d.Digits;
+  int integerDigits = d.Exponent + 1;
+  if (integerDigits < 1) {
+    digits.insert(0, static_cast<std::size_t>(1 - integerDigits), '0');
+    integerDigits = 1;
+  }
+  const std::size_t keep = static_cast<std::size_t>(integerDigits + kDecimals);
+  if (digits.size() < keep + 1) digits.resize(keep + 1, '0');
+  const bool roundUp = digits[keep] >= '5';
+  digits.resize(keep);
+  if (roundUp) {
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(0, 1, '1');
+      ++integerDigits;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  std::size_t first = 0;
+  while (first + 1 < static_cast<std::size_t>(integerDigits) && digits[first] == '0') ++first;
+  std::string text;
+  // A value that rounds to zero carries no sign.
+  if (std::signbit(value) && !AllZero(digits)) text = "-";
+  text.append(digits, first, static_cast<std::size_t>(integerDigits) - first);
+  text += '.';
+  text.append(digits, static_cast<std::size_t>(integerDigits), kDecimals);
+  return text;
+}
+
+std::string FormatNumberShort(double value) {
+  if (!std::isfinite(value) || value == 0) return "0";
+  Decimal d = ToDecimal(value, 15);
+  while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
+  std::string text = value < 0 ? "-" : "";
+  const int n = static_cast<int>(d.Digits.size());
+  if (d.Exponent < -5 || d.Exponent >= 15) {
+    text += d.Digits[0];
+    if (n > 1) text += "." + d.Digits.substr(1);
+    text += "E" + std::to_string(d.Exponent);
+  } else if (d.Exponent < 0) {
+    text += "0." + std::string(static_cast<std::size_t>(-d.Exponent - 1), '0') + d.Digits;
+  } else if (n <= d.Exponent + 1) {
+    text += d.Digits + std::string(static_cast<std::size_t>(d.Exponent + 1 - n), '0');
+  } else {
+    text += d.Digits.substr(0, static_cast<std::size_t>(d.Exponent + 1)) + "." +
+            d.Digits.substr(static_cast<std::size_t>(d.Exponent + 1));
+  }
+  return text;
+}
+
+std::string FormatColor(TColor color) {
+  const std::uint32_t rgb = ColorToRGB(color);
+  return FormatNumber(GetRValue(rgb) / 255.0) + " " + FormatNumber(GetGValue(rgb) / 255.0) + " " +
+         FormatNumber(GetBValue(rgb) / 255.0);
+}
+
+std::string FormatColorHex(TColor color) {
+  const std::uint32_t rgb = ColorToRGB(color);
+  return HexOfBytes(std::string{static_cast<char>(GetRValue(rgb)), static_cast<char>(GetGValue(rgb)),
+                                static_cast<char>(GetBValue(rgb))});
+}
+
+std::string HexOfBytes(const std::string& bytes) {
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const unsigned char b : bytes) {
+    hex += kHexDigits[b >> 4];
+    hex += kHexDigits[b & 0x0F];
+  }
+  return hex;
+}
+
+std::string HexOfUTF16(const WideString& text) {
+  std::string hex;
+  hex.reserve(text.size() * 4);
+  for (const char16_t unit : text)
+    for (int shift = 12; shift >= 0; shift -= 4) hex += kHexDigits[(unit >> shift) & 0x0F];
+  return hex;
+}
+
+namespace {
+
+template <typename S>
+S EscapeLiteral(const S& text) {
+  using C = typename S::value_type;
+  S out;
+  out.reserve(text.size());
+  int column = 8;  // counts down to the next tab stop
+  auto escaped = [&](char letter) {
+    out += C('\\');
+    out += C(letter);
+  };
+  for (const C ch : text) {
+    switch (static_cast<unsigned>(ch)) {
+      case 8: escaped('b'); continue;
+      case 12: escaped('f'); continue;
+      case 9:
+        out.append(static_cast<std::size_t>(column), C(' '));
+        column = 8;
+        continue;
+      case 10: escaped('n'); break;
+      case 13: escaped('r'); break;
+      case '(': escaped('('); break;
+      case ')': escaped(')'); break;
+      case '\\': escaped('\\'); break;
+      default: out += ch; break;
+    }
+    if (--column == 0) column = 8;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string EscapeLiteralString(const std::string& text) { return EscapeLiteral(text); }
+WideString EscapeLiteralString(const WideString& text) { return EscapeLiteral(text); }
+
+std::string EncodeFontName(const std::string& name) {
+  static const std::string kDelimiters = "()<>[]{}/%";
+  std::string out;
+  for (const char ch : name) {
+    if (kDelimiters.find(ch) != std::string::npos) {
+      out += '#';
+      out += HexOfBytes(std::string(1, ch));
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+double PixelsToPoints(double pixels) { return pixels / ScreenPixelsPerInch() * 72; }
+double PointsToPixels(double points) { return points * PixelsPerPoint(); }
+double DegToRad(double degrees) { return degrees * 0.017453292519943295769; }
+double RadToDeg(double radians) { return radians * 57.295779513082320877; }
+
+namespace {
+std::mutex gMeasurerLock;
+TTextMeasurer gMeasurer;
+}  // namespace
+
+void SetTextMeasurer(TTextMeasurer measurer) {
+  const std::lock_guard<std::mutex> guard(gMeasurerLock);
+  gMeasurer = std::move(measurer);
+}
+
+TTextSize MeasureText(const WideString& text, const TFont& font) {
+  TTextMeasurer measurer;
+  {
+    const std::lock_guard<std::mutex> guard(gMeasurerLock);
+    measurer = gMeasurer;
+  }
+  if (!measurer) throw EInvalidGraphicOperation("No text measurement is installed");
+  return measurer(text, font);
+}
+
+WideString JustifyText(const WideString& text, const TFont& font, double targetWidth) {
+  if (text.empty()) return text;
+  // Pieces end at every blank (which they keep) and at the last character; blanks before the
+  // first word stay in the first piece.
+  std::vector<WideString> pieces;
+  WideString piece;
+  bool seenWord = false;
+  for (const char16_t ch : text) {
+    piece += ch;
+    if (ch != u' ') {
+      seenWord = true;
+    } else if (seenWord || !pieces.empty()) {
+      pieces.push_back(std::move(piece));
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+
+  const int blankWidth = MeasureText(u" ", font).Width;
+  if (blankWidth <= 0) return text;
+  const int textWidth = MeasureText(text, font).Width;
+  long long blanks = static_cast<long long>(RoundHalfEven((targetWidth - textWidth) / blankWidth));
+  if (blanks < 0) blanks = 0;
+
+  WideString out;
+  if (pieces.size() > 1) {
+    const long long n = static_cast<long long>(pieces.size());
+    for (long long k = 0; k < n; ++k) {
+      out += pieces[static_cast<std::size_t>(k)];
+      if (k + 1 == n) break;
+      const long long d = blanks / (n - k - 1);
+      out.append(static_cast<std::size_t>(d), u' ');
+      blanks -= d;
+    }
+  } else {
+    const long long length = static_cast<long long>(text.size());
+    for (long long j = 1; j <= length; ++j) {
+      out += text[static_cast<std::size_t>(j - 1)];
+      if (j == length) break;
+      const long long d = blanks / (length - j);
+      out.append(static_cast<std::size_t>(d), u' ');
+      blanks -= d;
+    }
+  }
+  return out;
+}
+
+WideString ReverseText(const WideString& text) { return WideString(text.rbegin(), text.rend()); }
+
+std::string StripTrailingCRLF(const std::string& bytes) {
+  if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0) return bytes.substr(0, bytes.size() - 2);
+  return bytes;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Turns numbers, colours, byte strings and texts into the exact character sequences of PDF
+// syntax. Every number in a content stream or dictionary goes through FormatNumber or
+// FormatNumberShort; neither depends on the locale, and both are safe to call from any thread.
+
+#include <functional>
+#include <string>
+
+#include "platform/Colors.h"
+#include "platform/GraphicsObjects.h"
+#include "platform/Unicode.h"
+
+// Fixed point with exactly four decimals: the value is taken with 18 significant digits and then
+// rounded at the fourth decimal, a dropped 5 rounding away from zero (0.75 -> "0.7500").
+std::string FormatNumber(double value);
+// Shortest general form with at most 15 significant digits and no trailing zeros; exponent
+// form ("1E-6", "1.5E20") only for decimal exponents below -5 or from 15 on.
+std::string FormatNumberShort(double value);
+
+// "r g b" with each component as c / 255 with four decimals; system colours are resolved first.
+std::string FormatColor(TColor color);
+// "RRGGBB", upper-case; system colours are resolved first.
+std::string FormatColorHex(TColor color);
+
+// Two upper-case hexadecimal digits per byte.
+std::string HexOfBytes(const std::string& bytes);
+// Four upper-case hexadecimal digits per UTF-16 code unit.
+std::string HexOfUTF16(const WideString& text);
+
+// The contents of a PDF literal string (without the parentheses): escapes "\", "(", ")" and
+// the control characters BS, FF, LF, CR; a tab becomes blanks up to the next multiple of eight
+// columns. Characters above 127 pass through unchanged.
+std::string EscapeLiteralString(const std::string& text);
+WideString EscapeLiteralString(const WideString& text);
+
+// Escapes the PDF delimiters ( ) < > [ ] { } / % of a name as "#" and two hexadecimal digits.
+std::string EncodeFontName(const std::string& name);
+
+double PixelsToPoints(double pixels);
+double PointsToPixels(double points);
+double DegToRad(double degrees);
+double RadToDeg(double radians);
+
+// Extent of a text in screen pixels.
+struct TTextSize {
+  int Width = 0;
+  int Height = 0;
+};
+// Measures a text in a font the way the screen lays it out.
+using TTextMeasurer = std::function<TTextSize(const WideString& text, const TFont& font)>;
+// Installs the measurement behind MeasureText (the font system does this at start-up; tests
+// install fixed metrics). An empty function removes it.
+void SetTextMeasurer(TTextMeasurer measurer);
+// Raises EInvalidGraphicOperation while no measurement is installed.
+TTextSize MeasureText(const WideString& text, const TFont& font);
+
+// Widens one line to targetWidth pixels by inserting blanks between its words, or between its
+// characters when it has no blank.
+WideString JustifyText(const WideString& text, const TFont& font, double targetWidth);
+
+WideString ReverseText(const WideString& text);
+// Removes one final CR LF.
+std::string StripTrailingCRLF(const std::string& bytes);
