@@ -1,0 +1,432 @@
+#pragma once
+// The device-independent document engine: settings and units, the page model, the document
+// lifecycle and the rendering interface that output back ends override. Drawing and text calls
+// only append items to the current page; pages are rendered by walking their items.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DocumentItems.h"
+#include "engine/DocumentTypes.h"
+#include "engine/SettingsObjects.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphic.h"
+#include "platform/GraphicsObjects.h"
+#include "platform/StringList.h"
+#include "platform/Streams.h"
+#include "platform/Unicode.h"
+
+class TBitmap;
+class TMetafile;
+class TMetafileCanvas;
+class TkvCustomDocumentEngine;
+
+// A component with the two informational texts every engine component publishes.
+class TkvBaseComponent {
+public:
+  virtual ~TkvBaseComponent() = default;
+  // Both read as empty and ignore writes.
+  WideString About() const { return {}; }
+  void SetAbout(const WideString&) {}
+  WideString Version() const { return {}; }
+  void SetVersion(const WideString&) {}
+};
+
+// A modal dialog in which a user edits an engine's settings before a document starts.
+class TkvSetupDialog : public TkvBaseComponent {
+public:
+  TkvSetupDialog() = default;
+  // Engines that use the dialog forget it.
+  ~TkvSetupDialog() override;
+  TkvSetupDialog(const TkvSetupDialog&) = delete;
+  TkvSetupDialog& operator=(const TkvSetupDialog&) = delete;
+
+  // The engine being set up; set only while BeginDoc shows the dialog.
+  TkvCustomDocumentEngine* Engine() const { return FEngine; }
+  virtual TModalResult ShowModal() = 0;
+
+private:
+  friend class TkvCustomDocumentEngine;
+  TkvCustomDocumentEngine* FEngine = nullptr;
+  std::vector<TkvCustomDocumentEngine*> FUsers;
+};
+
+// One image resource: an engine-owned copy of a graphic, or a stream that belongs to an
+// image-stream item. Both are empty once the resource was freed or detached.
+struct TkvImageResource {
+  std::unique_ptr<TGraphic> Graphic;
+  TMemoryStream* Stream = nullptr;
+};
+
+// The drawing attributes and settings saved by SaveEngineState.
+struct TkvEngineState {
+  TFont Font;
+  TPen Pen;
+  TBrush Brush;
+  TkvImageSettings ImageSettings;
+  TkvTextFormatting TextFormatting;
+  TkvTableSettings TableSettings;
+  TkvPageSettings Page;
+  TkvTextEffects TextEffects;
+};
+
+class TkvCustomDocumentEngine : public TkvBaseComponent {
+public:
+  using TNotifyEvent = std::function<void(TkvCustomDocumentEngine& Sender)>;
+  using TErrorMessageEvent = std::function<void(TkvCustomDocumentEngine& Sender, const Exception& AException)>;
+  using TCalcVariablesEvent =
+      std::function<void(TkvCustomDocumentEngine& Sender, const WideString& Variable, WideString& Value)>;
+  using TCellDrawEvent = std::function<void(TkvCustomDocumentEngine& Sender, int Row, int Column, TPen& Pen,
+                                            TBrush& Brush, TFont& Font, TkvFrame& Frame, TkvHAlignment& Align)>;
+
+  TkvCustomDocumentEngine();
+  ~TkvCustomDocumentEngine() override;
+  TkvCustomDocumentEngine(const TkvCustomDocumentEngine&) = delete;
+  TkvCustomDocumentEngine& operator=(const TkvCustomDocumentEngine&) = delete;
+
+  // ---- Public operations, in slot order ----
+
+  // Document lifecycle.
+  virtual void BeginDoc();
+  virtual void EndDoc();
+  virtual void NewPage();
+
+  // Text, image, shape, paragraph, table, metafile and band operations.
+
+  // Engine states.
+  // Returns the index of the saved state, or −1 outside a document.
+  virtual int SaveEngineState();
+  // −1 restores the most recent state; other invalid indices raise EInvalidEngineState.
+  virtual void RestoreEngineState(int Index);
+  virtual void ClearEngineStates();
+  // Makes an earlier page current (only without ProcessAfterEachPage); raises EInvalidPageNumber.
+  virtual void SetWorkingPage(int PageNo);
+
+  // ---- Pages ----
+
+  // The page at a 0-based index of the open document; null once it was rendered and freed.
+  TkvPageItem* GetPages(int Index) const;
+  int CurrentPage() const { return FCurrentPage; }
+  int PageCount() const { return FPageCount; }
+  // Whether PagesToRender selects the page.
+  bool IsPageToRender(int PageNo) const;
+
+  // ---- Properties ----
+
+  // Stored without the default extension; writes are ignored while a document is open.
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& value);
+  const std::string& FileExtension() const { return FFileExtension; }
+  void SetFileExtension(const std::string& value) { FFileExtension = value; }
+  const WideString& FileDescription() const { return FDescription; }
+  void SetFileDescription(const WideString& value) { FDescription = value; }
+  TkvUnitType MeasurementUnit() const { return FMeasurementUnit; }
+  void SetMeasurementUnit(TkvUnitType value);
+  double NativeConversionFactor() const { return FNativeConversionFactor; }
+  int InputXRes() const { return FInputXRes; }
+  // Resolutions below 1 are ignored: they would make pixel input infinite.
+  void SetInputXRes(int value);
+  int InputYRes() const { return FInputYRes; }
+  void SetInputYRes(int value);
+  TkvReferencePoint ReferencePoint() const { return FReferencePoint; }
+  void SetReferencePoint(TkvReferencePoint value);
+  TkvItemsToRender ItemsToRender() const { return FItemsToRender; }
+  void SetItemsToRender(TkvItemsToRender value) { FItemsToRender = value; }
+  const std::string& PagesToRender() const { return FPagesToRender; }
+  void SetPagesToRender(const std::string& value) { FPagesToRender = value; }
+  bool AutoPaginate() const { return FIsAutoPaginate; }
+  void SetAutoPaginate(bool value) { FIsAutoPaginate = value; }
+  TkvSetupDialog* SetupDialog() const { return FSetupDialog; }
+  void SetSetupDialog(TkvSetupDialog* value);
+  TkvDocSettings* Settings() const { return FSettings; }
+  // Registers with the new shared settings and unregisters from the previous ones.
+  void SetSettings(TkvDocSettings* value);
+  TFont& Font() { return *FFont; }
+  void SetFont(const TFont& value) { FFont->Assign(value); }
+  TPen& Pen() { return FPen; }
+  void SetPen(const TPen& value) { FPen.Assign(value); }
+  TBrush& Brush() { return FBrush; }
+  void SetBrush(const TBrush& value) { FBrush.Assign(value); }
+  TkvImageSettings& ImageSettings() { return *FImageSettings; }
+  void SetImageSettings(const TkvImageSettings& value) { FImageSettings->Assign(value); }
+  TkvPageSettings& Page() { return *FPage; }
+  const TkvPageSettings& Page() const { return *FPage; }
+  void SetPage(const TkvPageSettings& value) { FPage->Assign(value); }
+  TkvBorder& PageBorder() { return FPageBorder; }
+  void SetPageBorder(const TkvBorder& value) { FPageBorder.Assign(value); }
+  TkvDocInfo& DocInfo() { return *FDocInfo; }
+  void SetDocInfo(const TkvDocInfo& value) { FDocInfo->Assign(value); }
+  TkvPreferences& Preferences() { return *FPreferences; }
+  const TkvPreferences& Preferences() const { return *FPreferences; }
+  void SetPreferences(const TkvPreferences& value) { FPreferences->Assign(value); }
+  TColor BackgroundColor() const { return FBackgroundColor; }
+  void SetBackgroundColor(TColor value) { FBackgroundColor = value; }
+  // Null when empty.
+  const TGraphic* BackgroundImage() const { return FBackgroundImage.get(); }
+  // Copies the picture; null or an empty picture clears it.
+  void SetBackgroundImage(const TGraphic* value);
+  TkvBackgroundDisplayType BackgroundImageDisplayType() const { return FBackgroundDisplayType; }
+  void SetBackgroundImageDisplayType(TkvBackgroundDisplayType value) { FBackgroundDisplayType = value; }
+  TkvTextEffects& TextEffects() { return FTextEffects; }
+  void SetTextEffects(const TkvTextEffects& value) { FTextEffects.Assign(value); }
+  // Writing converts the three indents from the measurement unit to native units.
+  TkvTextFormatting& TextFormatting() { return *FTextFormatting; }
+  void SetTextFormatting(const TkvTextFormatting& value);
+  // Writing converts the lengths and margins from the measurement unit to native units.
+  TkvTableSettings& TableSettings() { return *FTableSettings; }
+  void SetTableSettings(const TkvTableSettings& value);
+  TkvFrame& Frame() { return *FFrame; }
+  void SetFrame(const TkvFrame& value) { FFrame->Assign(value); }
+  // The page's metafile canvas between page changes; null outside a document.
+  TMetafileCanvas* Canvas() const { return FCanvas.get(); }
+  // The caller's output stream (not owned); ignored while a document is open.
+  TStream* UserStream() const { return FUserStream; }
+  void SetUserStream(TStream* value);
+  TkvEngineStatus EngineStatus() const { return FEngineStatus; }
+  // Takes effect at the next NewPage: the document ends and its files are deleted.
+  bool AbortCreation() const { return FAbortCreation; }
+  void SetAbortCreation(bool value) { FAbortCreation = value; }
+  TkvCapabilities Capabilities() const { return FCapabilities; }
+  bool IsDocumentStarted() const { return FIsDocumentStarted; }
+
+  // ---- Events ----
+
+  void SetOnBeforeBeginDoc(TNotifyEvent handler) { FOnBeforeBeginDoc = std::move(handler); }
+  void SetOnAfterBeginDoc(TNotifyEvent handler) { FOnAfterBeginDoc = std::move(handler); }
+  void SetOnBeforeBeginPage(TNotifyEvent handler) { FOnBeforeBeginPage = std::move(handler); }
+  void SetOnAfterBeginPage(TNotifyEvent handler) { FOnAfterBeginPage = std::move(handler); }
+  void SetOnBeforeEndPage(TNotifyEvent handler) { FOnBeforeEndPage = std::move(handler); }
+  void SetOnAfterEndPage(TNotifyEvent handler) { FOnAfterEndPage = std::move(handler); }
+  void SetOnBeforeEndDoc(TNotifyEvent handler) { FOnBeforeEndDoc = std::move(handler); }
+  void SetOnAfterEndDoc(TNotifyEvent handler) { FOnAfterEndDoc = std::move(handler); }
+  // When assigned, the listed errors go to the handler instead of being raised.
+  void SetOnErrorMessage(TErrorMessageEvent handler) { FOnErrorMessage = std::move(handler); }
+  void SetOnCalcVariables(TCalcVariablesEvent handler) { FOnCalcVariables = std::move(handler); }
+  void SetOnCellDraw(TCellDrawEvent handler) { FOnCellDraw = std::move(handler); }
+
+protected:
+  // ---- Rendering interface, in slot order ----
+  // Coordinates are native and already offset into the page; pens and brushes are the item's.
+
+  virtual void BeginPageOutput() {}
+  virtual void EndPageOutput() {}
+  virtual void BeginDocumentOutput() {}
+  virtual void EndDocumentOutput() {}
+  virtual void RenderTextItem(TkvTextItem&) {}
+  // Draws the frame sides and the background, then the text lines.
+  virtual void RenderTextBoxItem(TkvTextBoxItem& item);
+  virtual void RenderParagraphItem(TkvParagraphItem&) {}
+  virtual void RenderImageItem(TkvImageItem&) {}
+  virtual void RenderImageStreamItem(TkvImageStream&) {}
+  virtual void RenderTableItem(TkvTableItem&) {}
+  virtual void RenderOtherItem(TkvDocumentItem&) {}
+  virtual void RenderClipItem(TkvClipItem&) {}
+  virtual void RenderPathItem(TkvPathItem&) {}
+  // The shape operations draw nothing in the base; a back end overrides them (a raster one would
+  // draw each shape onto a bitmap and hand it to RenderShapeBitmap).
+  virtual void RenderPolyPolygonItem(TkvPolyPolygonItem&) {}
+  virtual void RenderEOFItem(TkvEOFItem&) {}
+  virtual void RenderPolyDrawItem(TkvPolyDrawItem&) {}
+  virtual void RenderLine(const TPen& /*Pen*/, double /*X1*/, double /*Y1*/, double /*X2*/, double /*Y2*/) {}
+  virtual void RenderRectangle(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/,
+                               double /*X2*/, double /*Y2*/) {}
+  virtual void RenderRoundRect(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/,
+                               double /*X2*/, double /*Y2*/, double /*X3*/, double /*Y3*/) {}
+  virtual void RenderEllipse(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/,
+                             double /*X2*/, double /*Y2*/) {}
+  virtual void RenderPolygon(const TkvPoints& /*Points*/, int /*NoPoints*/, bool /*IsClosed*/, const TPen& /*Pen*/,
+                             const TBrush* /*Brush*/) {}
+  virtual void RenderPolyShapeItem(TkvPolyShapeItem& /*item*/, bool /*IsClosed*/) {}
+  virtual void RenderArc(const TPen& /*Pen*/, double /*X1*/, double /*Y1*/, double /*X2*/, double /*Y2*/,
+                         double /*X3*/, double /*Y3*/, double /*X4*/, double /*Y4*/) {}
+  virtual void RenderPie(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/, double /*X2*/,
+                         double /*Y2*/, double /*X3*/, double /*Y3*/, double /*X4*/, double /*Y4*/) {}
+  virtual void RenderChord(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/,
+                           double /*X2*/, double /*Y2*/, double /*X3*/, double /*Y3*/, double /*X4*/,
+                           double /*Y4*/) {}
+  virtual void RenderPolyBezier(const TkvPoints& /*Points*/, int /*NoPoints*/, const TPen& /*Pen*/) {}
+  // A rasterised shape: the bitmap's top-left corner goes to X, Y.
+  virtual void RenderShapeBitmap(TBitmap&, double, double) {}
+  // Draws the sides of PageBorder around the current page's margins through RenderLine.
+  virtual void RenderPageBorder();
+  virtual void ReplaceVariables(const WideString& Text, bool ReplacePageVars, WideString& Result);
+  // "<%Pg#%>" becomes CurrentPage and "<%PgCnt%>" PageCount.
+  virtual void ReplacePageVariables(const WideString& Text, WideString& Result);
+  // RenderTextItem for every text item of the list.
+  virtual void RenderTextItems(TList<TkvDocumentItem>& list);
+  // Translates a metafile into items of the current page, its origin at X, Y in the band.
+  virtual void ProcessMetafile(TMetafile& metafile, double X, double Y);
+  // Orders text items by line, then from left to right (unless FNoSorting).
+  virtual void SortTextItemList(TList<TkvDocumentItem>& list);
+  virtual bool IsImageFormatSupported(TkvOutputImageFormat Format, std::string& Message);
+  virtual TModalResult ShowDefaultSetupDialog() { return TModalResult::mrOk; }
+  virtual std::unique_ptr<TkvPreferences> GetPreferencesClass();
+  // Puts a mixed right-to-left text into display order, mirroring brackets in right-to-left runs.
+  virtual void ReorderBiDiText(const WideString& Text, WideString& Result);
+
+  // Opens a created file with the desktop's default application.
+  virtual void OpenCreatedFile(const std::string& fileName);
+  // Lets the back end drop its output before an aborted document's files are deleted.
+  virtual void AbortDocumentOutput() {}
+
+  // ---- Services for back ends ----
+
+  // Builds the preferences object again from GetPreferencesClass: a constructor of a class that
+  // overrides it calls this, because the base constructor cannot reach the override.
+  void CreatePreferences();
+  void SetCapabilities(TkvCapabilities value) { FCapabilities = value; }
+  // The resource at an index, or null outside the list.
+  const TkvImageResource* GetImageResource(int Index) const;
+  int ImageResourceCount() const { return static_cast<int>(FImageResourceList.size()); }
+  // Append a resource and return its index.
+  int AddImageResource(std::unique_ptr<TGraphic> graphic);
+  int AddStreamResource(TMemoryStream& stream);
+  // Creates (replacing) the output file. On failure the document is aborted, EngineStatus
+  // becomes esError and EFileCreateError is raised.
+  std::unique_ptr<TStream> CreateOutputFile(const std::string& fileName);
+  // Names of the files created for the current document; back ends add what they create.
+  TStringList& EngineFileNames() { return FEngineFileNames; }
+  // Deletes every file created so far and closes the document.
+  void AbortDocument();
+  bool IsInBand(double X, double Y) const;
+  const TkvRect& BandRect() const { return FBandRect; }
+  double UnitToNativeX(double X) const;
+  double UnitToNativeY(double Y) const;
+  TkvRect UnitRectToNative(const TkvRect& rect) const;
+  // Appends an item, taking ownership, to the current page's or open band's list.
+  void AddDocumentItem(std::unique_ptr<TkvDocumentItem> item);
+  TkvPageItem* CurrentPageItem() const;
+  void SetBandType(TkvBandType value);
+  void UpdateBandRect();
+  void RenderPage();
+  void RenderItemList(TList<TkvDocumentItem>& list);
+  void RenderShapeItem(TkvShapeItem& item);
+  void FreeItemList(TList<TkvDocumentItem>& list);
+  // Forgets the stream entries of the image resources: their image-stream items free them.
+  void DetachStreamResources();
+  // Frees every image resource; indices stay valid but empty.
+  void FreeImageResources();
+  // A table item stays until the page on which its table ends is freed.
+  virtual bool IsTableEndingOnPage(const TkvTableItem& table) const;
+
+  // Hands an error to OnErrorMessage when assigned, else raises it.
+  template <typename E>
+  void ErrorMessage() {
+    E error;
+    if (!FOnErrorMessage) throw error;
+    FOnErrorMessage(*this, error);
+  }
+
+  // Fields back ends and the item operations share.
+  bool FNoSorting = false;
+  TkvTableItem* FTableItem = nullptr;
+  bool FIsDocumentStarted = false;
+  bool FIsTableStarted = false;
+  bool FIsParagraphStarted = false;
+  std::vector<bool> FIsParaStarted;
+  std::vector<bool> TableOnLastpage;
+  std::vector<std::vector<int>> RowsOnPage;
+  int FTablenumber = -1;
+  // Text items go to separate sorted lists only when set; no engine of this system sets it.
+  bool FSortTextItems = false;
+  std::vector<TkvImageResource> FImageResourceList;
+  TkvBandType FBandType = TkvBandType::btContent;
+  double FYFactor = 0;
+  bool FIsAutoPaginate = true;
+  TkvPenJoinStyle FPenJoin = TkvPenJoinStyle::pjsNone;
+  TkvPenCapStyle FPenCap = TkvPenCapStyle::pcsNone;
+  TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
+
+private:
+  friend class TkvImageSettings;
+  friend class TkvSetupDialog;
+  friend class TkvDocSettings;
+
+  void InitDocument();
+  void FinalizeDocument();
+  // After a failure inside a document: closes it, deleting its files, with EngineStatus esError.
+  void AbortAfterFailure();
+  // Frees every item still listed on a page or band, each once, and empties the lists.
+  void FreeRemainingItems();
+  void DeleteCreatedFiles();
+  TModalResult RunSetup();
+  // Seams of the page canvas: opened on a page of the given native size, closed at page
+  // changes (its drawing translated into the page left, or discarded).
+  void OpenPageCanvas(int width, int height);
+  void ClosePageCanvas(bool translate);
+  TList<TkvDocumentItem>* BandItemList(TkvBandItem& band, bool textItems) const;
+  void FireEvent(const TNotifyEvent& handler);
+
+  std::vector<std::unique_ptr<TkvPageItem>> FPages;
+  int FTextRotationAngle = 0;
+  TkvHAlignment FTextAlignment = TkvHAlignment::haLeft;
+  TkvRect FBandRect;
+  int FCurrentPage = 0;
+  int FPageCount = 0;
+  int FDefaultState = -1;
+  double FNativeConversionFactor = 1;
+  std::unique_ptr<TkvBandItem> FHeaderItem;
+  std::unique_ptr<TkvBandItem> FFooterItem;
+  std::unique_ptr<TkvBandItem> FWatermarkItem;
+  std::unique_ptr<TkvBandItem> FStampItem;
+  std::vector<std::unique_ptr<TkvEngineState>> FEngineStateList;
+  TList<TkvDocumentItem>* FCurrentDocumentItemList = nullptr;
+  TList<TkvDocumentItem>* FCurrentTextItemList = nullptr;
+  double FCurrentOffsetY = 0;
+  std::unique_ptr<TFont> FFont;
+  TBrush FBrush;
+  TPen FPen;
+  TkvTextEffects FTextEffects;
+  std::unique_ptr<TkvFrame> FFrame;
+  // Shared pointers let this header name the canvas and metafile classes without their
+  // definitions.
+  std::shared_ptr<TMetafileCanvas> FCanvas;
+  std::shared_ptr<TMetafile> FMetafile;
+  TkvTextItem* FTextItem = nullptr;
+  TkvImageItem* FImageItem = nullptr;
+  TkvImageStream* FImageStream = nullptr;
+  TkvShapeItem* FShapeItem = nullptr;
+  TkvParagraphItem* FParagraphItem = nullptr;
+  std::vector<TkvParagraphItem*> FParaItem;
+  std::unique_ptr<TkvImageSettings> FImageSettings;
+  std::unique_ptr<TkvTextFormatting> FTextFormatting;
+  std::unique_ptr<TkvTableSettings> FTableSettings;
+  std::unique_ptr<TkvPreferences> FPreferences;
+  std::string FFileName;
+  TkvUnitType FMeasurementUnit = TkvUnitType::muInches;
+  TStream* FUserStream = nullptr;
+  WideString FDescription;
+  std::string FFileExtension;
+  std::unique_ptr<TkvDocInfo> FDocInfo;
+  std::unique_ptr<TkvPageSettings> FPage;
+  TkvBorder FPageBorder;
+  TkvCapabilities FCapabilities{TkvCapabilityKind::ckText, TkvCapabilityKind::ckImage, TkvCapabilityKind::ckShape};
+  std::unique_ptr<TFont> FDefaultFont;
+  TColor FBackgroundColor = clWhite;
+  TkvBackgroundDisplayType FBackgroundDisplayType = TkvBackgroundDisplayType::dtCenter;
+  std::unique_ptr<TGraphic> FBackgroundImage;
+  TkvItemsToRender FItemsToRender{TkvItemsToRenderKind::irText, TkvItemsToRenderKind::irImage,
+                                  TkvItemsToRenderKind::irShape};
+  std::string FPagesToRender;
+  TkvDocSettings* FSettings = nullptr;
+  TStringList FEngineFileNames;
+  TkvEngineStatus FEngineStatus = TkvEngineStatus::esNone;
+  TkvSetupDialog* FSetupDialog = nullptr;
+  TkvReferencePoint FReferencePoint = TkvReferencePoint::rpBand;
+  int FInputXRes;
+  int FInputYRes;
+  bool FAbortCreation = false;
+  TNotifyEvent FOnBeforeBeginDoc;
+  TNotifyEvent FOnAfterBeginDoc;
+  TNotifyEvent FOnBeforeBeginPage;
+  TNotifyEvent FOnAfterBeginPage;
+  TNotifyEvent FOnBeforeEndPage;
+  TNotifyEvent FOnAfterEndPage;
+  TNotifyEvent FOnBeforeEndDoc;
+  TNotifyEvent FOnAfterEndDoc;
+  TErrorMessageEvent FOnErrorMessage;
+  TCalcVariablesEvent FOnCalcVariables;
+  TCellDrawEvent FOnCellDraw;
+};

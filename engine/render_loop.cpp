@@ -1,0 +1,243 @@
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "engine/kvCstDocEng.h"
+
+void TkvCustomDocumentEngine::RenderPage() {
+  TkvPageItem* page = CurrentPageItem();
+  if (!page) return;
+  const bool eachPage = FPreferences->ProcessAfterEachPage();
+  if (IsPageToRender(FCurrentPage)) {
+    FireEvent(FOnBeforeBeginPage);
+    if (eachPage) ClosePageCanvas(true);
+    FBandType = TkvBandType::btContent;
+    BeginPageOutput();
+    FireEvent(FOnAfterBeginPage);
+    RenderPageBorder();
+    if (FSortTextItems && FCurrentPage == 1) {
+      SortTextItemList(FHeaderItem->TextItems());
+      SortTextItemList(FFooterItem->TextItems());
+    }
+    // A back end with a band capability takes that band once, with page 1.
+    const auto bandWanted = [&](TkvCapabilityKind kind) {
+      return !FCapabilities.Contains(kind) || FCurrentPage == 1;
+    };
+    if (bandWanted(TkvCapabilityKind::ckHeader)) {
+      FBandType = TkvBandType::btHeader;
+      RenderItemList(FHeaderItem->DocumentItems());
+      RenderTextItems(FHeaderItem->TextItems());
+    }
+    if (bandWanted(TkvCapabilityKind::ckWatermark)) {
+      FBandType = TkvBandType::btWatermark;
+      SortTextItemList(FWatermarkItem->TextItems());
+      RenderItemList(FWatermarkItem->DocumentItems());
+      RenderTextItems(FWatermarkItem->TextItems());
+    }
+    FBandType = TkvBandType::btContent;
+    SortTextItemList(page->TextItems());
+    RenderItemList(page->DocumentItems());
+    RenderTextItems(page->TextItems());
+    if (bandWanted(TkvCapabilityKind::ckFooter)) {
+      FBandType = TkvBandType::btFooter;
+      RenderItemList(FFooterItem->DocumentItems());
+      RenderTextItems(FFooterItem->TextItems());
+    }
+    if (bandWanted(TkvCapabilityKind::ckStamp)) {
+      FBandType = TkvBandType::btStamp;
+      SortTextItemList(FStampItem->TextItems());
+      RenderItemList(FStampItem->DocumentItems());
+      RenderTextItems(FStampItem->TextItems());
+    }
+    FBandType = TkvBandType::btContent;
+    FireEvent(FOnBeforeEndPage);
+    EndPageOutput();
+    FireEvent(FOnAfterEndPage);
+  } else if (eachPage) {
+    ClosePageCanvas(false);
+  }
+  FreeItemList(page->TextItems());
+  DetachStreamResources();
+  FreeItemList(page->DocumentItems());
+  if (!FPreferences->UseImagesAsResources() && eachPage) FreeImageResources();
+  FPages[static_cast<std::size_t>(FCurrentPage - 1)].reset();
+}
+
+void TkvCustomDocumentEngine::RenderItemList(TList<TkvDocumentItem>& list) {
+  // Subclasses are tested before their bases.
+  for (TkvDocumentItem* item : list) {
+    if (auto* textBox = dynamic_cast<TkvTextBoxItem*>(item)) {
+      RenderTextBoxItem(*textBox);
+    } else if (auto* text = dynamic_cast<TkvTextItem*>(item)) {
+      RenderTextItem(*text);
+    } else if (auto* stream = dynamic_cast<TkvImageStream*>(item)) {
+      RenderImageStreamItem(*stream);
+    } else if (auto* image = dynamic_cast<TkvImageItem*>(item)) {
+      RenderImageItem(*image);
+    } else if (auto* shape = dynamic_cast<TkvShapeItem*>(item)) {
+      FPenJoin = shape->PenJoinStyle();
+      FPenCap = shape->PenCapStyle();
+      RenderShapeItem(*shape);
+    } else if (auto* polyShape = dynamic_cast<TkvPolyShapeItem*>(item)) {
+      if (polyShape->Shapes().empty()) continue;
+      const TkvShapeType first = polyShape->Shapes().front()->ShapeType();
+      if (first == TkvShapeType::stPolygon || first == TkvShapeType::stPolyLine)
+        RenderPolyShapeItem(*polyShape, first == TkvShapeType::stPolygon);
+    } else if (auto* table = dynamic_cast<TkvTableItem*>(item)) {
+      RenderTableItem(*table);
+    } else if (auto* paragraph = dynamic_cast<TkvParagraphItem*>(item)) {
+      RenderParagraphItem(*paragraph);
+    } else if (auto* clip = dynamic_cast<TkvClipItem*>(item)) {
+      RenderClipItem(*clip);
+    } else if (auto* path = dynamic_cast<TkvPathItem*>(item)) {
+      RenderPathItem(*path);
+    } else if (auto* polyPolygon = dynamic_cast<TkvPolyPolygonItem*>(item)) {
+      RenderPolyPolygonItem(*polyPolygon);
+    } else if (auto* eof = dynamic_cast<TkvEOFItem*>(item)) {
+      RenderEOFItem(*eof);
+    } else if (auto* polyDraw = dynamic_cast<TkvPolyDrawItem*>(item)) {
+      RenderPolyDrawItem(*polyDraw);
+    } else if (item) {
+      RenderOtherItem(*item);
+    }
+  }
+}
+
+void TkvCustomDocumentEngine::RenderShapeItem(TkvShapeItem& item) {
+  const TkvPoints points = item.GetPoints();
+  const int count = std::min(item.NoPoints(), static_cast<int>(points.size()));
+  if (count <= 0) return;
+  const TPen& pen = item.Pen();
+  const TBrush* brush = item.Brush();
+  // Each kind needs its points; a shape that lacks them is not drawn rather than read past.
+  const auto has = [count](int needed) { return count >= needed; };
+  const auto& p = points;
+  switch (item.ShapeType()) {
+    case TkvShapeType::stLine:
+      if (has(2)) RenderLine(pen, p[0].X, p[0].Y, p[1].X, p[1].Y);
+      break;
+    case TkvShapeType::stRectangle:
+      if (has(2)) RenderRectangle(pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y);
+      break;
+    case TkvShapeType::stRoundRect:
+      if (has(3)) RenderRoundRect(pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y);
+      break;
+    case TkvShapeType::stEllipse:
+      if (has(2)) RenderEllipse(pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y);
+      break;
+    case TkvShapeType::stPolygon:
+      RenderPolygon(points, count, true, pen, brush);
+      break;
+    case TkvShapeType::stPolyLine:
+      RenderPolygon(points, count, false, pen, brush);
+      break;
+    case TkvShapeType::stArc:
+      if (has(4)) RenderArc(pen, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
+      break;
+    case TkvShapeType::stPie:
+      if (has(4)) RenderPie(pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
+      break;
+    case TkvShapeType::stChord:
+      if (has(4)) RenderChord(pen, brush, p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
+      break;
+    case TkvShapeType::stPolyBezier:
+      RenderPolyBezier(points, count, pen);
+      break;
+  }
+}
+
+void TkvCustomDocumentEngine::RenderTextItems(TList<TkvDocumentItem>& list) {
+  for (TkvDocumentItem* item : list)
+    if (auto* text = dynamic_cast<TkvTextItem*>(item)) RenderTextItem(*text);
+}
+
+void TkvCustomDocumentEngine::SortTextItemList(TList<TkvDocumentItem>& list) {
+  if (FNoSorting) return;
+  const auto y = [](TkvDocumentItem* item) {
+    auto* text = dynamic_cast<TkvTextItem*>(item);
+    return text ? text->Y() : 0.0;
+  };
+  const auto x = [](TkvDocumentItem* item) {
+    auto* text = dynamic_cast<TkvTextItem*>(item);
+    return text ? text->X() : 0.0;
+  };
+  // Stable: items of equal Y keep their order.
+  std::stable_sort(list.begin(), list.end(), [&](TkvDocumentItem* a, TkvDocumentItem* b) { return y(a) < y(b); });
+  // Within one line (Y within the tolerance of the item before), left to right.
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    for (std::size_t j = i; j > 0; --j) {
+      if (std::fabs(y(list[j]) - y(list[j - 1])) > FYFactor || x(list[j]) >= x(list[j - 1])) break;
+      std::swap(list[j], list[j - 1]);
+    }
+  }
+}
+
+void TkvCustomDocumentEngine::RenderTextBoxItem(TkvTextBoxItem& item) {
+  const double x = item.X(), y = item.Y(), w = item.BoxWidth(), h = item.Boxheight();
+  const TkvFrame& frame = item.Frame();
+  if (frame.IsLeft()) RenderLine(item.Pen(), x, y, x, y + h);
+  if (frame.IsTop()) RenderLine(item.Pen(), x, y, x + w, y);
+  if (frame.IsRight()) RenderLine(item.Pen(), x + w, y, x + w, y + h);
+  if (frame.IsBottom()) RenderLine(item.Pen(), x, y + h, x + w, y + h);
+  // The background without an outline; the text lines then draw on a clear brush.
+  item.Pen().SetStyle(TPenStyle::psClear);
+  RenderRectangle(item.Pen(), &item.Brush(), x, y, x + w, y + h);
+  item.Brush().SetStyle(TBrushStyle::bsClear);
+}
+
+void TkvCustomDocumentEngine::RenderPageBorder() {
+  const TkvPageItem* page = CurrentPageItem();
+  if (!page) return;
+  const TkvPageSettings& s = page->Settings();
+  const double left = s.NativeLeftMargin(), top = s.NativeTopMargin();
+  const double right = s.NativeWidth() - s.NativeRightMargin(), bottom = s.NativeHeight() - s.NativeBottomMargin();
+  TPen pen;
+  pen.SetColor(FPageBorder.Color());
+  pen.SetWidth(FPageBorder.Width());
+  pen.SetStyle(FPageBorder.Style());
+  if (FPageBorder.DrawLeft()) RenderLine(pen, left, top, left, bottom);
+  if (FPageBorder.DrawTop()) RenderLine(pen, left, top, right, top);
+  if (FPageBorder.DrawRight()) RenderLine(pen, right, top, right, bottom);
+  if (FPageBorder.DrawBottom()) RenderLine(pen, left, bottom, right, bottom);
+}
+
+bool TkvCustomDocumentEngine::IsTableEndingOnPage(const TkvTableItem& table) const {
+  for (std::size_t i = static_cast<std::size_t>(std::max(FCurrentPage, 0)); i < FPages.size(); ++i) {
+    const TkvPageItem* later = FPages[i].get();
+    if (!later) continue;
+    auto& items = const_cast<TkvPageItem*>(later)->DocumentItems();
+    if (std::find(items.begin(), items.end(), &table) != items.end()) return false;
+  }
+  return true;
+}
+
+void TkvCustomDocumentEngine::FreeItemList(TList<TkvDocumentItem>& list) {
+  // A table item may stand in one list more than once: free it once.
+  std::unordered_set<TkvDocumentItem*> freed;
+  for (TkvDocumentItem* item : list) {
+    if (!item || freed.count(item)) continue;
+    if (auto* table = dynamic_cast<TkvTableItem*>(item); table && !IsTableEndingOnPage(*table)) continue;
+    freed.insert(item);
+    if (item == FTableItem) FTableItem = nullptr;
+    delete item;
+  }
+  list.clear();
+}
+
+void TkvCustomDocumentEngine::FreeRemainingItems() {
+  std::unordered_set<TkvDocumentItem*> items;
+  std::vector<TList<TkvDocumentItem>*> lists;
+  for (TkvBandItem* band : {static_cast<TkvBandItem*>(FHeaderItem.get()), FFooterItem.get(), FWatermarkItem.get(),
+                            FStampItem.get()})
+    if (band) lists.insert(lists.end(), {&band->DocumentItems(), &band->TextItems()});
+  for (auto& page : FPages)
+    if (page) lists.insert(lists.end(), {&page->DocumentItems(), &page->TextItems()});
+  for (TList<TkvDocumentItem>* list : lists) {
+    items.insert(list->begin(), list->end());
+    list->clear();
+  }
+  items.erase(nullptr);
+  if (FTableItem && !items.count(FTableItem)) items.insert(FTableItem);
+  for (TkvDocumentItem* item : items) delete item;
+  FTableItem = nullptr;
+}
