@@ -1,5 +1,6 @@
 #include "platform/Graphic.h"
 
+#include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
@@ -12,4 +13,15 @@ void TGraphic::SaveToFile(const std::string& fileName) const {
   TMemoryStream data;
   SaveToStream(data);
   data.SaveToFile(fileName);
+}
+
+void TGraphic::DrawInto(TBitmap&, const TRect&, TCopyMode) const {
+  throw EInvalidGraphicOperation("This kind of picture cannot be drawn onto a bitmap");
+}
+
+std::vector<std::uint8_t> TGraphic::ReadRemainingBytes(TStream& stream) {
+  const std::int64_t left = stream.Size() - stream.Position();
+  std::vector<std::uint8_t> bytes(left > 0 ? static_cast<std::size_t>(left) : 0);
+  stream.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
 }

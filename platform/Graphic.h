@@ -2,10 +2,18 @@
 // The common base of pictures that can be loaded, saved, copied and measured: bitmaps, JPEG
 // images and metafiles.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/Rect.h"
+
+class TBitmap;
 class TStream;
+
+// How a pixel that is drawn combines with the pixel already there.
+enum class TCopyMode { cmSrcCopy, cmSrcAnd };
 
 class TGraphic {
 public:
@@ -20,6 +28,10 @@ public:
   // A deep copy of the same class.
   virtual std::unique_ptr<TGraphic> Clone() const = 0;
 
+  // Paints the picture into dest of target, clipped to target. Raises EInvalidGraphicOperation
+  // for classes that cannot be rasterised.
+  virtual void DrawInto(TBitmap& target, const TRect& dest, TCopyMode mode) const;
+
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;
 
@@ -27,6 +39,9 @@ public:
   void SetTransparent(bool value) { FTransparent = value; }
 
 protected:
+  // The bytes from the stream's position to its end.
+  static std::vector<std::uint8_t> ReadRemainingBytes(TStream& stream);
+
   TGraphic() = default;
   TGraphic(const TGraphic&) = default;
   TGraphic& operator=(const TGraphic&) = default;
