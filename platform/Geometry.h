@@ -1,0 +1,19 @@
+#pragma once
+// Integer points and sizes of device and logical coordinates (canvases, metafiles); rectangles
+// are in platform/Rect.h.
+
+#include <cstdint>
+
+#include "platform/Rect.h"
+
+struct TPoint {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+struct TSize {
+  std::int32_t cx = 0;
+  std::int32_t cy = 0;
+  bool operator==(const TSize&) const = default;
+};
