@@ -95,6 +95,26 @@ public:
 
   // Text, image, shape, paragraph, table, metafile and band operations.
 
+  // Shapes. Coordinates are in the measurement unit, relative to the band's top-left corner;
+  // each call snapshots Pen (and, when IsFill, Brush) into a new shape item. Outside a document,
+  // without ckShape or with irShape excluded from ItemsToRender they do nothing.
+  virtual void Line(double X1, double Y1, double X2, double Y2);
+  virtual void Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill);
+  // X3, Y3: width and height of the corner ellipse.
+  virtual void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill);
+  virtual void Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill);
+  virtual void Polygon(const TkvPoints& Points, bool IsFill);
+  virtual void PolyLine(const TkvPoints& Points);
+  // The box (X1, Y1)–(X2, Y2); the arc runs counter-clockwise from the radial through (X3, Y3)
+  // to the radial through (X4, Y4).
+  virtual void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4);
+  virtual void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+                   bool IsFill);
+  virtual void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+                     bool IsFill);
+  // The start point, then three points per curve.
+  virtual void PolyBezier(const TkvPoints& Points);
+
   // Engine states.
   // Returns the index of the saved state, or −1 outside a document.
   virtual int SaveEngineState();
@@ -295,6 +315,8 @@ protected:
   double UnitToNativeX(double X) const;
   double UnitToNativeY(double Y) const;
   TkvRect UnitRectToNative(const TkvRect& rect) const;
+  // Unit points relative to the band become native page points, in place.
+  void ConvertShapePoints(TkvPoints& points) const;
   // Appends an item, taking ownership, to the current page's or open band's list.
   void AddDocumentItem(std::unique_ptr<TkvDocumentItem> item);
   TkvPageItem* CurrentPageItem() const;
@@ -358,6 +380,10 @@ private:
   void ClosePageCanvas(bool translate);
   TList<TkvDocumentItem>* BandItemList(TkvBandItem& band, bool textItems) const;
   void FireEvent(const TNotifyEvent& handler);
+  bool CanAddShape() const;
+  // Creates the shape item from unit points (converted here) and an optional unit size that
+  // follows them, snapshots Pen and Brush, and appends it.
+  void AddShape(TkvShapeType type, bool isFill, TkvPoints points, const TkvPoint* size = nullptr);
 
   std::vector<std::unique_ptr<TkvPageItem>> FPages;
   int FTextRotationAngle = 0;
