@@ -1,6 +1,14 @@
 #include <algorithm>
+#include <cmath>
 
 #include "engine/kvCstDocEng.h"
+
+namespace {
+
+// Lengths that went through a unit conversion may differ in the last bits: still the same value.
+bool SameLength(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
+
+}  // namespace
 
 TkvDocSettings::TkvDocSettings()
     : FDocInfo(std::make_unique<TkvDocInfo>(this)),
@@ -81,7 +89,7 @@ void TkvDocSettings::PassOnPageLength(TkvPageSettings::LengthField field, double
   for (TkvCustomDocumentEngine* engine : FEngineList) {
     TkvPageSettings& page = engine->Page();
     if (isSize && page.FPaperSize != TkvPaperSize::Custom) continue;
-    if (page.*field == oldValue) page.*field = newValue;
+    if (SameLength(page.*field, oldValue)) page.*field = newValue;
   }
 }
 
