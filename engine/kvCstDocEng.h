@@ -271,6 +271,7 @@ protected:
   virtual void RenderShapeBitmap(TBitmap&, double, double) {}
   // Draws the sides of PageBorder around the current page's margins through RenderLine.
   virtual void RenderPageBorder();
+  // Replaces the placeholders "<%Name%>" of a text (page numbers only when asked for).
   virtual void ReplaceVariables(const WideString& Text, bool ReplacePageVars, WideString& Result);
   // "<%Pg#%>" becomes CurrentPage and "<%PgCnt%>" PageCount.
   virtual void ReplacePageVariables(const WideString& Text, WideString& Result);
@@ -378,7 +379,6 @@ private:
   // changes (its drawing translated into the page left, or discarded).
   void OpenPageCanvas(int width, int height);
   void ClosePageCanvas(bool translate);
-  TList<TkvDocumentItem>* BandItemList(TkvBandItem& band, bool textItems) const;
   void FireEvent(const TNotifyEvent& handler);
   bool CanAddShape() const;
   // Creates the shape item from unit points (converted here) and an optional unit size that

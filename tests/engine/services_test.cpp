@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/ShellOpen.h"
 #include "tests/engine/RecordingEngine.h"
 #include "tests/support/Paths.h"
@@ -52,6 +53,29 @@ TEST(TextVariablesTest, PageVariablesShowCurrentPageAndPageCount) {
   engine.ReplaceVariables(u"<%Pg#%>", true, result);
   EXPECT_EQ(result, u"<%Pg#%>");
   engine.EndDoc();
+}
+
+TEST(TextVariablesTest, DatesDocumentInfoAndCalculatedVariables) {
+  SetFixedClock(TLocalTime{2026, 12, 22, 9, 5, 7, 60});
+  RecordingEngine engine;
+  engine.DocInfo().SetAuthor(u"Ann");
+  engine.DocInfo().SetTitle(u"<%Pg#%>");  // inserted text is not read again as a page variable
+  std::vector<WideString> asked;
+  engine.SetOnCalcVariables([&](TkvCustomDocumentEngine&, const WideString& name, WideString& value) {
+    asked.push_back(name);
+    value = name == u"loop" ? u"<%loop%>" : u"[" + name + u"]";
+  });
+  engine.BeginDoc();
+  WideString result;
+  engine.ReplaceVariables(u"<%ShortTime%> <%LongTime%> <%ShortDate%> <%LongDate%>", false, result);
+  EXPECT_EQ(result, u"09:05 09:05:07 12/22/26 Tuesday, 22 December 2026");  // the C locale's conventions
+  engine.ReplaceVariables(u"<%Title%> by <%Author%><%Subject%>", true, result);
+  EXPECT_EQ(result, u"<%Pg#%> by Ann");
+  engine.ReplaceVariables(u"<%x%> <%a<%b%> <%x%> <%%> <%Pg#%> <%loop%> <%open", false, result);
+  EXPECT_EQ(result, u"[x] <%a[b] [x] <%%> <%Pg#%> <%loop%> <%open");
+  EXPECT_EQ(asked, (std::vector<WideString>{u"x", u"b", u"loop"}));
+  engine.EndDoc();
+  SetFixedClock(std::nullopt);
 }
 
 TEST(OutlineTest, EntriesNeedADocumentAValidParentAndPage) {

@@ -21,6 +21,8 @@ TEST(UnitsTest, ConversionFactorsAndPixelInputResolution) {
       {TkvUnitType::muTwips, 0.05 * 96 / 72},
   };
   RecordingEngine engine;
+  // Native lengths depend on the resolution: an engine fixes it.
+  EXPECT_TRUE(IsScreenPixelsPerInchLocked());
   EXPECT_EQ(engine.MeasurementUnit(), TkvUnitType::muInches);
   engine.SetInputXRes(192);
   engine.SetInputYRes(48);
