@@ -15,12 +15,16 @@ TkvPDFObjectWriter::TkvPDFObjectWriter(TStream& output) : FOutput(&output), FSta
   output.Seek(0, TSeekOrigin::soEnd);
 }
 
-void TkvPDFObjectWriter::WriteObject(std::string text, int objNo, bool closeObject) {
+std::string FrameObject(std::string text, int objNo, bool closeObject) {
   if (text.find("\r\n") != std::string::npos) text = "<<\r\n" + text + ">>";
   text = FormatObjHeader(objNo) + "\r\n" + text + "\r\n";
   if (closeObject) text += "endobj\r\n";
+  return text;
+}
+
+void TkvPDFObjectWriter::WriteObject(std::string text, int objNo, bool closeObject) {
   AddXRefEntry(OutputSize(), objNo);
-  WriteText(text);
+  WriteText(FrameObject(std::move(text), objNo, closeObject));
 }
 
 void TkvPDFObjectWriter::AddXRefEntry(std::int64_t offset, int objNo) {

@@ -18,6 +18,9 @@ constexpr int kResourcesObjNo = 5;
 
 std::string FormatObjHeader(int objNo);  // "N 0 obj"
 std::string FormatObjRef(int objNo);     // "N 0 R"
+// The bytes of one indirect object: a text that contains CR LF is framed as a dictionary;
+// without closeObject the object stays open for a following stream.
+std::string FrameObject(std::string text, int objNo, bool closeObject);
 // One cross-reference line without its line end: "oooooooooo ggggg t".
 std::string FormatXRefEntry(std::int64_t offset, int generation, char type);
 
@@ -35,8 +38,7 @@ public:
 
   // The next free object number (the first is 6).
   int GetNewObjNo() { return ++FLastObjNo; }
-  // Writes text as one indirect object; a text that contains CR LF is framed as a dictionary.
-  // Without closeObject the object stays open for a following stream.
+  // Writes text as one indirect object (see FrameObject) and records its offset.
   void WriteObject(std::string text, int objNo, bool closeObject);
   // Records that object objNo starts at offset of the output.
   void AddXRefEntry(std::int64_t offset, int objNo);

@@ -1,0 +1,151 @@
+// The document frame: the file header when a document begins; catalog, page tree, resources,
+// procedure set, document information, cross-reference table and trailer when it ends.
+
+#include "pdf/PdfDate.h"
+#include "pdf/PdfFormatting.h"
+#include "pdf/kvCstPDFEng.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr char16_t kProducer[] = u"Korvane Vellumark V3.0.4.366";
+
+bool IsBlank(const WideString& text) {
+  for (const char16_t ch : text)
+    if (ch > u' ') return false;
+  return true;
+}
+
+}  // namespace
+
+void TkvCustomPDFEngine::BeginDocumentOutput() {
+  TkvCustomPlainSheetEngine::BeginDocumentOutput();
+  TStream* output = nullptr;
+  if (Preferences().OutputToUserStream()) {
+    output = UserStream();
+  } else {
+    const std::string name = FileName() + "." + FileExtension();
+    FOwnedOutputStream = CreateOutputFile(name);
+    EngineFileNames().Add(name);
+    output = FOwnedOutputStream.get();
+  }
+  FWriter = std::make_unique<TkvPDFObjectWriter>(*output);
+  FImageXRefList.clear();
+  FImageResources.clear();
+  FImageStream.Clear();
+  FContentStream.Clear();
+  FPageList.clear();
+  FPattern.clear();
+  FBGImageObj = -1;
+  FCreationTime = FormatPdfDate(CurrentLocalTime());
+  FWriter->WriteHeader();
+}
+
+std::string TkvCustomPDFEngine::GetCatalogEntries() {
+  return "/Type/Catalog/Pages " + FormatObjRef(kPageTreeObjNo) + FViewerPreferences.CatalogEntries();
+}
+
+std::string TkvCustomPDFEngine::ImageResourceName(int imageIndex, int variant) {
+  // Index and variant written one after the other; a variant of two or more digits is set off
+  // so that, say, index 1 variant 10 and index 11 variant 0 keep distinct names.
+  const std::string i = std::to_string(imageIndex);
+  const std::string j = std::to_string(variant);
+  return "Img" + i + (variant < 10 ? j : "_" + j);
+}
+
+void TkvCustomPDFEngine::AddXObjectResource(int imageIndex, int variant, int objNo) {
+  if (imageIndex < 0 || variant < 0) return;
+  auto& variants = FImageResources;
+  if (variants.size() <= static_cast<std::size_t>(imageIndex)) variants.resize(static_cast<std::size_t>(imageIndex) + 1);
+  auto& list = variants[static_cast<std::size_t>(imageIndex)];
+  if (list.size() <= static_cast<std::size_t>(variant)) list.resize(static_cast<std::size_t>(variant) + 1, 0);
+  list[static_cast<std::size_t>(variant)] = objNo;
+}
+
+std::string TkvCustomPDFEngine::GetResourceEntries() const {
+  std::string text;
+  if (!FPattern.empty()) {
+    text += "/ColorSpace <</CSP [/Pattern /DeviceRGB]>>\r\n/Pattern <<";
+    for (const auto& [name, objNo] : FPattern) text += "/" + name + " " + FormatObjRef(objNo);
+    text += ">>\r\n";
+  }
+  text += "/ProcSet " + FormatObjRef(kProcSetObjNo);
+  bool anyImage = false;
+  for (const auto& list : FImageResources)
+    for (const int objNo : list) anyImage = anyImage || objNo > 0;
+  if (anyImage || FBGImageObj >= 0) {
+    text += "/XObject <<";
+    for (std::size_t i = 0; i < FImageResources.size(); ++i)
+      for (std::size_t j = 0; j < FImageResources[i].size(); ++j)
+        if (FImageResources[i][j] > 0)
+          text += "/" + ImageResourceName(static_cast<int>(i), static_cast<int>(j)) + " " +
+                  FormatObjRef(FImageResources[i][j]);
+    if (FBGImageObj >= 0) text += " /Img0 " + FormatObjRef(FBGImageObj);
+    text += " >>";
+  }
+  return text + "\r\n";
+}
+
+std::string TkvCustomPDFEngine::GetProcSet() const {
+  std::string text = "[/PDF";
+  if (ItemsToRender().Contains(TkvItemsToRenderKind::irText)) text += " /Text";
+  if (ItemsToRender().Contains(TkvItemsToRenderKind::irImage)) text += " /ImageC";
+  return text + "]";
+}
+
+std::string TkvCustomPDFEngine::GetDocInfoEntries() {
+  const std::string date = HexOfBytes(EncryptString(FCreationTime, kDocInfoObjNo, 0));
+  std::string text = "/CreationDate <" + date + ">/ModDate <" + date + ">";
+  text += "/Producer <" + EncodeTextString(kProducer, kDocInfoObjNo) + ">";
+  const TkvDocInfo& info = DocInfo();
+  const std::pair<const char*, const WideString*> entries[] = {
+      {"/Author <", &info.Author()}, {"/Keywords <", &info.Keywords()}, {"/Creator <", &info.Creator()},
+      {"/Title <", &info.Title()},   {"/Subject <", &info.Subject()},
+  };
+  for (const auto& [key, value] : entries)
+    if (!IsBlank(*value)) text += key + EncodeTextString(*value, kDocInfoObjNo) + ">";
+  return text + "\r\n";
+}
+
+std::string TkvCustomPDFEngine::GetTrailerEntries() {
+  return "/Root " + FormatObjRef(kCatalogObjNo) + "/Info " + FormatObjRef(kDocInfoObjNo) + "/Size " +
+         std::to_string(FWriter->LastObjNo() + 1);
+}
+
+void TkvCustomPDFEngine::EndDocumentOutput() {
+  TkvCustomPlainSheetEngine::EndDocumentOutput();
+  WriteObject(GetCatalogEntries() + "\r\n", kCatalogObjNo, true);
+
+  std::string kids;
+  int count = 0;
+  for (const auto& page : FPageList) {
+    if (!page) continue;
+    if (count++ > 0) kids += " ";
+    kids += FormatObjRef(page->ObjNo);
+  }
+  WriteObject("/Type/Pages/Count " + std::to_string(count) + "/Kids [" + kids + "]\r\n", kPageTreeObjNo, true);
+
+  WriteObject(GetResourceEntries(), kResourcesObjNo, true);
+  WriteObject(GetProcSet(), kProcSetObjNo, true);
+  WriteEncryptionDictionary();
+  WriteObject(GetDocInfoEntries(), kDocInfoObjNo, true);
+  FWriter->WriteXRefAndTrailer(GetTrailerEntries());
+  FreeDocumentState();
+}
+
+void TkvCustomPDFEngine::AbortDocumentOutput() {
+  TkvCustomPlainSheetEngine::AbortDocumentOutput();
+  FreeDocumentState();
+}
+
+void TkvCustomPDFEngine::FreeDocumentState() {
+  FWriter.reset();
+  FImageXRefList.clear();
+  FImageResources.clear();
+  FImageStream.Clear();
+  FContentStream.Clear();
+  FPageList.clear();
+  FPattern.clear();
+  // Closes the file; the user's stream is never ours to free.
+  FOwnedOutputStream.reset();
+}

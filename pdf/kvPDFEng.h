@@ -1,0 +1,9 @@
+#pragma once
+// The component class the converter uses.
+
+#include "pdf/kvExPDFEng.h"
+
+class TkvPDFEngine : public TkvExPDFEngine {
+public:
+  using TkvExPDFEngine::TkvExPDFEngine;
+};
