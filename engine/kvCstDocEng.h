@@ -366,6 +366,8 @@ private:
   friend class TkvImageSettings;
   friend class TkvSetupDialog;
   friend class TkvDocSettings;
+  // The metafile translator appends to the current lists and reads the input resolution.
+  friend class TkvMetafileProcessor;
 
   void InitDocument();
   void FinalizeDocument();

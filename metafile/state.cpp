@@ -1,0 +1,273 @@
+// Playback state: logical-to-native mapping, window and viewport, world transform, simple modes,
+// saving and restoring the state, and the end of the record stream.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "metafile/RecordTypes.h"
+#include "metafile/RecordView.h"
+#include "metafile/kvMetafileProcessor.h"
+#include "platform/Screen.h"
+
+namespace {
+
+bool IsScaledMode(std::uint32_t mode) { return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC; }
+
+// value × num div denom with 32-bit products and quotients truncated toward zero; a zero
+// denominator leaves the value as it is.
+std::int32_t ScaleExtent(std::int32_t value, std::int32_t num, std::int32_t denom) {
+  if (denom == 0) return value;
+  const auto product = static_cast<std::int32_t>(static_cast<std::int64_t>(value) * num);
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(product) / denom);
+}
+
+TkvXForm ReadXForm(const TkvRecordView& r, std::size_t offset) {
+  return {r.F32(offset), r.F32(offset + 4), r.F32(offset + 8),
+          r.F32(offset + 12), r.F32(offset + 16), r.F32(offset + 20)};
+}
+
+// A transform with an infinite or undefined element would turn every later point into garbage.
+bool IsFinite(const TkvXForm& x) {
+  return std::isfinite(x.eM11) && std::isfinite(x.eM12) && std::isfinite(x.eM21) && std::isfinite(x.eM22) &&
+         std::isfinite(x.eDx) && std::isfinite(x.eDy);
+}
+
+}  // namespace
+
+TkvXForm CombineTransform(const TkvXForm& a, const TkvXForm& b) {
+  const double a11 = a.eM11, a12 = a.eM12, a21 = a.eM21, a22 = a.eM22, adx = a.eDx, ady = a.eDy;
+  const double b11 = b.eM11, b12 = b.eM12, b21 = b.eM21, b22 = b.eM22, bdx = b.eDx, bdy = b.eDy;
+  return {static_cast<float>(a11 * b11 + a12 * b21), static_cast<float>(a11 * b12 + a12 * b22),
+          static_cast<float>(a21 * b11 + a22 * b21), static_cast<float>(a21 * b12 + a22 * b22),
+          static_cast<float>(adx * b11 + ady * b21 + bdx), static_cast<float>(adx * b12 + ady * b22 + bdy)};
+}
+
+namespace {
+
+// Screen pixels per device pixel of a reference device that has `pixels` across `millimetres`.
+// The header gives whole millimetres, so a device within 2 % of the screen's resolution is taken
+// to be the screen itself.
+double DeviceFactor(std::int32_t pixels, std::int32_t millimetres) {
+  if (pixels <= 0 || millimetres <= 0) return 1.0;
+  const double factor = ScreenPixelsPerInch() * (millimetres / 25.4) / pixels;
+  return std::fabs(factor - 1.0) < 0.02 ? 1.0 : factor;
+}
+
+}  // namespace
+
+double TkvMetafileProcessor::NativeFactorX() const {
+  const int res = FEngine.FInputXRes;
+  return (res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0) * FDeviceFactorX;
+}
+
+double TkvMetafileProcessor::NativeFactorY() const {
+  const int res = FEngine.FInputYRes;
+  return (res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0) * FDeviceFactorY;
+}
+
+void TkvMetafileProcessor::DoHeader(const TkvRecordView& r) {
+  // Logical units of MM_TEXT are pixels of the reference device. A metafile recorded against a
+  // printer (1200 dpi, say) would otherwise come out many times the size of its own frame.
+  FDeviceFactorX = DeviceFactor(r.I32(72), r.I32(80));
+  FDeviceFactorY = DeviceFactor(r.I32(76), r.I32(84));
+}
+
+TkvPoint TkvMetafileProcessor::TransformPoint(double x, double y) const {
+  return {x * FXForm.eM11 + y * FXForm.eM21 + FXForm.eDx, x * FXForm.eM12 + y * FXForm.eM22 + FXForm.eDy};
+}
+
+namespace {
+
+// Logical units per inch of the fixed map modes MM_LOMETRIC … MM_TWIPS.
+double UnitsPerInch(std::uint32_t mode) {
+  switch (mode) {
+    case 2: return 254.0;    // MM_LOMETRIC
+    case 3: return 2540.0;   // MM_HIMETRIC
+    case 4: return 100.0;    // MM_LOENGLISH
+    case 5: return 1000.0;   // MM_HIENGLISH
+    case 6: return 1440.0;   // MM_TWIPS
+    default: return 0.0;
+  }
+}
+
+}  // namespace
+
+double TkvMetafileProcessor::ModeScaleX() const {
+  if (IsScaledMode(FMapMode)) return FMapMXmul;
+  // Fixed modes measure in physical units; device pixels follow from the device's resolution.
+  if (const double upi = UnitsPerInch(FMapMode)) return ScreenPixelsPerInch() / FDeviceFactorX / upi;
+  return 1.0;
+}
+
+double TkvMetafileProcessor::ModeScaleY() const {
+  if (IsScaledMode(FMapMode)) return FMapMYmul;
+  // The fixed modes have y growing upward.
+  if (const double upi = UnitsPerInch(FMapMode)) return -ScreenPixelsPerInch() / FDeviceFactorY / upi;
+  return 1.0;
+}
+
+TkvPoint TkvMetafileProcessor::MapExtent(double x, double y) const {
+  const TkvPoint t = TransformPoint(x, y);
+  return {(t.X - FWindowOrigin.X) * ModeScaleX() * NativeFactorX(),
+          (t.Y - FWindowOrigin.Y) * ModeScaleY() * NativeFactorY()};
+}
+
+TkvPoint TkvMetafileProcessor::MapPoint(double x, double y) const {
+  // The viewport origin is in device units: only the reference device's scale applies to it.
+  const TkvPoint e = MapExtent(x, y);
+  return {e.X + FViewPortOrigin.X * FDeviceFactorX, e.Y + FViewPortOrigin.Y * FDeviceFactorY};
+}
+
+TkvRect TkvMetafileProcessor::MapRect(double left, double top, double right, double bottom) const {
+  const TkvPoint a = MapPoint(left, top);
+  const TkvPoint b = MapPoint(right, bottom);
+  return {a.X, a.Y, b.X, b.Y};
+}
+
+void TkvMetafileProcessor::UpdateMapFactors() {
+  if (!IsScaledMode(FMapMode)) return;
+  // A zero window extent has no ratio; the factor keeps its value.
+  if (FWindowExtent.cx != 0) FMapMXmul = static_cast<double>(FViewPortExtent.cx) / FWindowExtent.cx;
+  if (FWindowExtent.cy != 0) FMapMYmul = static_cast<double>(FViewPortExtent.cy) / FWindowExtent.cy;
+  if (FMapMode == MM_ISOTROPIC) {
+    // Logical units are square: both axes take the smaller scale and keep their direction.
+    const double m = std::min(std::fabs(FMapMXmul), std::fabs(FMapMYmul));
+    FMapMXmul = std::copysign(m, FMapMXmul);
+    FMapMYmul = std::copysign(m, FMapMYmul);
+  }
+}
+
+TColor TkvMetafileProcessor::ValidColor(std::uint32_t c) {
+  return (c >> 24) == 0 ? static_cast<TColor>(c) : 0;
+}
+
+void TkvMetafileProcessor::DoSetWindowExtEx(const TkvRecordView& r) {
+  FWindowExtent = {r.I32(8), r.I32(12)};
+  UpdateMapFactors();
+  FIsWindowsExt = true;
+}
+
+void TkvMetafileProcessor::DoSetWindowOrgEx(const TkvRecordView& r) { FWindowOrigin = {r.I32(8), r.I32(12)}; }
+
+void TkvMetafileProcessor::DoSetViewportExtEx(const TkvRecordView& r) {
+  FViewPortExtent = {r.I32(8), r.I32(12)};
+  UpdateMapFactors();
+}
+
+void TkvMetafileProcessor::DoSetViewportOrgEx(const TkvRecordView& r) { FViewPortOrigin = {r.I32(8), r.I32(12)}; }
+
+void TkvMetafileProcessor::DoScaleViewportExtEx(const TkvRecordView& r) {
+  FViewPortExtent.cx = ScaleExtent(FViewPortExtent.cx, r.I32(8), r.I32(12));
+  FViewPortExtent.cy = ScaleExtent(FViewPortExtent.cy, r.I32(16), r.I32(20));
+  UpdateMapFactors();
+}
+
+void TkvMetafileProcessor::DoScaleWindowExtEx(const TkvRecordView& r) {
+  FWindowExtent.cx = ScaleExtent(FWindowExtent.cx, r.I32(8), r.I32(12));
+  FWindowExtent.cy = ScaleExtent(FWindowExtent.cy, r.I32(16), r.I32(20));
+  UpdateMapFactors();
+}
+
+void TkvMetafileProcessor::DoSetMapMode(const TkvRecordView& r) {
+  FMapMode = r.U32(8);
+  if (FMapMode != MM_TEXT) return;
+  FViewPortOrigin = {};
+  FViewPortExtent = {};
+  FWindowOrigin = {};
+  FWindowExtent = {};
+  FMapMXmul = 1.0;
+  FMapMYmul = 1.0;
+}
+
+void TkvMetafileProcessor::DoSetWorldTransform(const TkvRecordView& r) {
+  const TkvXForm x = ReadXForm(r, 8);
+  if (IsFinite(x)) FXForm = x;
+}
+
+void TkvMetafileProcessor::DoModifyWorldTransform(const TkvRecordView& r) {
+  const TkvXForm x = ReadXForm(r, 8);
+  if (!IsFinite(x)) return;
+  switch (r.U32(32)) {
+    case 1: FXForm = TkvXForm{}; break;                      // MWT_IDENTITY
+    case 2: FXForm = CombineTransform(x, FXForm); break;     // MWT_LEFTMULTIPLY
+    case 3: FXForm = CombineTransform(FXForm, x); break;     // MWT_RIGHTMULTIPLY
+    default: FXForm = x; break;
+  }
+}
+
+void TkvMetafileProcessor::DoMoveToEx(const TkvRecordView& r) {
+  FCurrentPathPoint = {r.I32(8), r.I32(12)};
+  FUpdatePathX = 0;
+}
+
+void TkvMetafileProcessor::DoSimpleState(const TkvRecordView& r) {
+  const std::uint32_t value = r.U32(8);
+  switch (r.Type()) {
+    case emr::SETBKMODE: FBKMode = static_cast<std::uint8_t>(value & 0xFF); break;
+    case emr::SETPOLYFILLMODE: FPolyFillMode = value; break;
+    case emr::SETROP2: FROP2 = value; break;
+    case emr::SETSTRETCHBLTMODE: FStretchMode = value; break;
+    case emr::SETICMMODE: FICMMode = value; break;
+    case emr::SETMITERLIMIT: FMiterLimit = r.F32(8); break;
+    case emr::SETTEXTCOLOR: FTextColor = ValidColor(value); break;
+    case emr::SETBKCOLOR: FBKColor = ValidColor(value); break;
+    default: break;
+  }
+}
+
+void TkvMetafileProcessor::DoSaveDC() {
+  auto state = std::make_unique<TkvMetaState>();
+  state->FFont.Assign(*FCurrentFont);
+  state->FBrush.Assign(*FCurrentBrush);
+  state->FPen.Assign(*FCurrentPen);
+  state->FCurrentTextColor = FTextColor;
+  state->FBKMode = FBKMode;
+  state->FMapMode = FMapMode;
+  state->FXForm = FXForm;
+  state->FWinExtent = FWindowExtent;
+  state->FViewExtent = FViewPortExtent;
+  state->FWinOrg = FWindowOrigin;
+  state->FViewOrg = FViewPortOrigin;
+  state->FTextAlign = FTextAlignment;
+  FMetaState.emplace_back(std::to_string(FMetaState.size()), std::move(state));
+}
+
+void TkvMetafileProcessor::DoRestoreDC(const TkvRecordView& r) {
+  std::int64_t n = r.I32(8);
+  if (!FMetaState.empty() && n != 0) {
+    if (n < 0) n += static_cast<std::int64_t>(FMetaState.size());
+    const std::string key = std::to_string(n);
+    for (auto it = FMetaState.begin(); it != FMetaState.end(); ++it) {
+      if (it->first != key) continue;
+      const TkvMetaState& s = *it->second;
+      FCurrentFont->Assign(s.FFont);
+      FCurrentBrush->Assign(s.FBrush);
+      FCurrentPen->Assign(s.FPen);
+      FBKMode = static_cast<std::uint8_t>(s.FBKMode);
+      FMapMode = s.FMapMode;
+      FXForm = s.FXForm;
+      FWindowOrigin = s.FWinOrg;
+      FWindowExtent = s.FWinExtent;
+      FViewPortOrigin = s.FViewOrg;
+      FViewPortExtent = s.FViewExtent;
+      FTextColor = s.FCurrentTextColor;
+      FTextAlignment = s.FTextAlign;
+      UpdateMapFactors();
+      // Restoring a state pops every state saved after it as well: a later SaveDC reuses their
+      // keys, and a stale entry under the same key would be restored in place of the new one.
+      FMetaState.erase(it, FMetaState.end());
+      break;
+    }
+  }
+  FClipRect = {};
+  AppendClipRestore();
+}
+
+void TkvMetafileProcessor::DoEOF() {
+  auto item = std::make_unique<TkvEOFItem>();
+  FEOFItem = item.get();
+  FEOFItem->SetStatus(true);
+  FIsClipRect = false;
+  AppendItem(std::move(item));
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Factories for the records the tests play, named after the records.
+
+#include <initializer_list>
+#include <utility>
+
+#include "metafile/RecordTypes.h"
+#include "tests/metafile/RecordBuilder.h"
+
+namespace metafile_test::rec {
+
+inline RecordBuilder Simple(std::uint32_t type, std::uint32_t value) { return std::move(RecordBuilder(type).U32(value)); }
+inline RecordBuilder NoParams(std::uint32_t type) { return RecordBuilder(type); }
+inline RecordBuilder PointRecord(std::uint32_t type, std::int32_t x, std::int32_t y) {
+  return std::move(RecordBuilder(type).I32(x).I32(y));
+}
+
+inline RecordBuilder SetMapMode(std::uint32_t mode) { return Simple(emr::SETMAPMODE, mode); }
+inline RecordBuilder SetWindowExt(std::int32_t cx, std::int32_t cy) { return PointRecord(emr::SETWINDOWEXTEX, cx, cy); }
+inline RecordBuilder SetWindowOrg(std::int32_t x, std::int32_t y) { return PointRecord(emr::SETWINDOWORGEX, x, y); }
+inline RecordBuilder SetViewportExt(std::int32_t cx, std::int32_t cy) { return PointRecord(emr::SETVIEWPORTEXTEX, cx, cy); }
+inline RecordBuilder SetViewportOrg(std::int32_t x, std::int32_t y) { return PointRecord(emr::SETVIEWPORTORGEX, x, y); }
+inline RecordBuilder ScaleWindowExt(std::int32_t xn, std::int32_t xd, std::int32_t yn, std::int32_t yd) {
+  return std::move(RecordBuilder(emr::SCALEWINDOWEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
+}
+inline RecordBuilder ScaleViewportExt(std::int32_t xn, std::int32_t xd, std::int32_t yn, std::int32_t yd) {
+  return std::move(RecordBuilder(emr::SCALEVIEWPORTEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
+}
+inline RecordBuilder XFormRecord(std::uint32_t type, std::initializer_list<float> m) {
+  RecordBuilder r(type);
+  for (float f : m) r.F32(f);
+  return r;
+}
+inline RecordBuilder SetWorldTransform(std::initializer_list<float> m) { return XFormRecord(emr::SETWORLDTRANSFORM, m); }
+inline RecordBuilder ModifyWorldTransform(std::initializer_list<float> m, std::uint32_t mode) {
+  RecordBuilder r = XFormRecord(emr::MODIFYWORLDTRANSFORM, m);
+  r.U32(mode);
+  return r;
+}
+inline RecordBuilder MoveTo(std::int32_t x, std::int32_t y) { return PointRecord(emr::MOVETOEX, x, y); }
+inline RecordBuilder LineTo(std::int32_t x, std::int32_t y) { return PointRecord(emr::LINETO, x, y); }
+inline RecordBuilder SaveDC() { return NoParams(emr::SAVEDC); }
+inline RecordBuilder RestoreDC(std::int32_t n) { return std::move(RecordBuilder(emr::RESTOREDC).I32(n)); }
+inline RecordBuilder Eof() { return std::move(RecordBuilder(emr::EOF_).U32(0).U32(16).U32(20)); }
+
+inline RecordBuilder CreatePen(std::uint32_t ih, std::uint32_t style, std::int32_t width, std::uint32_t color) {
+  return std::move(RecordBuilder(emr::CREATEPEN).U32(ih).U32(style).I32(width).I32(0).U32(color));
+}
+inline RecordBuilder ExtCreatePen(std::uint32_t ih, std::uint32_t style, std::uint32_t width, std::uint32_t color) {
+  // offBmi, cbBmi, offBits, cbBits, then elpPenStyle, elpWidth, elpBrushStyle, elpColor, elpHatch,
+  // elpNumEntries.
+  return std::move(RecordBuilder(emr::EXTCREATEPEN).U32(ih).U32(0).U32(0).U32(0).U32(0)
+                       .U32(style).U32(width).U32(0).U32(color).U32(0).U32(0));
+}
+inline RecordBuilder CreateBrush(std::uint32_t ih, std::uint32_t style, std::uint32_t color, std::uint32_t hatch = 0) {
+  return std::move(RecordBuilder(emr::CREATEBRUSHINDIRECT).U32(ih).U32(style).U32(color).U32(hatch));
+}
+inline RecordBuilder SelectObject(std::uint32_t ih) { return Simple(emr::SELECTOBJECT, ih); }
+inline RecordBuilder DeleteObject(std::uint32_t ih) { return Simple(emr::DELETEOBJECT, ih); }
+inline constexpr std::uint32_t Stock(std::uint32_t n) { return 0x80000000u | n; }
+
+inline RecordBuilder Box(std::uint32_t type, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+  return std::move(RecordBuilder(type).Rect(l, t, r, b));
+}
+// A poly record with rclBounds, a count and 32-bit or 16-bit points.
+inline RecordBuilder Poly(std::uint32_t type, std::initializer_list<std::pair<int, int>> points, bool points16) {
+  RecordBuilder r(type);
+  r.Rect(0, 0, 0, 0).U32(static_cast<std::uint32_t>(points.size()));
+  for (auto [x, y] : points) {
+    if (points16)
+      r.I16(static_cast<std::int16_t>(x)).I16(static_cast<std::int16_t>(y));
+    else
+      r.I32(x).I32(y);
+  }
+  return r;
+}
+// A poly-polyline or poly-polygon record.
+inline RecordBuilder PolyPoly(std::uint32_t type, std::initializer_list<std::uint32_t> counts,
+                              std::initializer_list<std::pair<int, int>> points, bool points16) {
+  RecordBuilder r(type);
+  r.Rect(0, 0, 0, 0).U32(static_cast<std::uint32_t>(counts.size())).U32(static_cast<std::uint32_t>(points.size()));
+  for (auto c : counts) r.U32(c);
+  for (auto [x, y] : points) {
+    if (points16)
+      r.I16(static_cast<std::int16_t>(x)).I16(static_cast<std::int16_t>(y));
+    else
+      r.I32(x).I32(y);
+  }
+  return r;
+}
+
+}  // namespace metafile_test::rec
