@@ -5,6 +5,7 @@
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
 #include "platform/Clock.h"
+#include "platform/Exceptions.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
   TStream* output = nullptr;
   if (Preferences().OutputToUserStream()) {
     output = UserStream();
+    // Nothing to write to: the same failure as an output file that cannot be created.
+    if (!output) throw EFileCreateError();
   } else {
     const std::string name = FileName() + "." + FileExtension();
     FOwnedOutputStream = CreateOutputFile(name);

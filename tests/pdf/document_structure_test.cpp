@@ -272,6 +272,11 @@ TEST_F(PdfDocumentTest, EveryEngineClassWritesTheSameFile) {
   EXPECT_EQ(Write<TkvPDFEngine>(), custom);
 }
 
+TEST_F(PdfDocumentTest, RenderingEachPageAtOnceGivesTheSameFile) {
+  const std::string atTheEnd = Write(nullptr, 3);
+  EXPECT_EQ(Write([](TkvPDFEngine& e) { e.Preferences().SetProcessAfterEachPage(true); }, 3), atTheEnd);
+}
+
 TEST_F(PdfDocumentTest, PageSizeInPointsAtTheScreenResolution) {
   const std::string file = Write([](TkvPDFEngine& e) {
     e.Page().SetWidth(1000);
@@ -368,6 +373,44 @@ TEST_F(PdfDocumentTest, OutputThatCannotBeCreatedLeavesNothingBehind) {
   engine.BeginDoc();
   engine.EndDoc();
   EXPECT_TRUE(testing_support::QpdfCheck(FDir.File("out.pdf")));
+}
+
+TEST_F(PdfDocumentTest, UserStreamOutputWithoutAStreamIsAnError) {
+  TkvPDFEngine engine;
+  Configure(engine);
+  engine.Preferences().SetOutputToUserStream(true);
+  EXPECT_THROW(engine.BeginDoc(), EFileCreateError);
+  EXPECT_EQ(engine.EngineStatus(), TkvEngineStatus::esError);
+  EXPECT_FALSE(engine.IsDocumentStarted());
+}
+
+TEST_F(PdfDocumentTest, NoPageSelectedGivesAnEmptyPageTree) {
+  const std::string file = Write([](TkvPDFEngine& e) { e.SetPagesToRender("7"); }, 2);
+  EXPECT_EQ(Between(file, "\n2 0 obj\r\n<<\r\n", "\r\n>>"), "/Type/Pages/Count 0/Kids []");
+  EXPECT_NE(file.find("/Size 6\r\n"), std::string::npos);
+}
+
+TEST(PdfEngine, AcceptsTheImageFormatsItCanWrite) {
+  TkvPDFEngine engine;
+  using F = TkvOutputImageFormat;
+  for (const F format : {F::ifBMP, F::ifJPEG, F::ifCCITT3, F::ifCCITT4}) {
+    engine.ImageSettings().SetOutputImageFormat(format);
+    EXPECT_EQ(engine.ImageSettings().OutputImageFormat(), format);
+  }
+  for (const F format : {F::ifGIF, F::ifPNG, F::ifMetafile}) {
+    EXPECT_THROW(engine.ImageSettings().SetOutputImageFormat(format), ExInvalidImageFormat);
+    EXPECT_EQ(engine.ImageSettings().OutputImageFormat(), F::ifCCITT4);
+  }
+  EXPECT_EQ(engine.FileExtension(), "pdf");
+  EXPECT_EQ(engine.FileDescription(), u"Adobe PDF Files");
+  EXPECT_TRUE(engine.Capabilities() == TkvCapabilities({TkvCapabilityKind::ckText, TkvCapabilityKind::ckImage,
+                                                         TkvCapabilityKind::ckShape, TkvCapabilityKind::ckImageStretch,
+                                                         TkvCapabilityKind::ckImageFrame, TkvCapabilityKind::ckInputRes}));
+  // The preferences are the PDF engine's own kind.
+  engine.Preferences().SetEmbedTrueTypeFonts(TkvTTFontEmbedding::etfSubset);
+  TkvPDFEngine other;
+  other.SetPreferences(engine.Preferences());
+  EXPECT_EQ(other.Preferences().EmbedTrueTypeFonts(), TkvTTFontEmbedding::etfSubset);
 }
 
 // Fails while writing the second page, after the file was created and page 1 written.
