@@ -14,12 +14,12 @@
 #include "platform/Exceptions.h"
 #include "platform/Graphic.h"
 #include "platform/GraphicsObjects.h"
+#include "platform/Metafile.h"
 #include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Unicode.h"
 
 class TBitmap;
-class TMetafile;
 class TMetafileCanvas;
 class TkvCustomDocumentEngine;
 
@@ -331,7 +331,8 @@ protected:
   void DetachStreamResources();
   // Frees every image resource; indices stay valid but empty.
   void FreeImageResources();
-  // A table item stays until the page on which its table ends is freed.
+  // Whether a table item may be freed with the page being freed: not while it is the open table
+  // or a later page lists it. A table kept is freed at the latest when the document ends.
   virtual bool IsTableEndingOnPage(const TkvTableItem& table) const;
 
   // Hands an error to OnErrorMessage when assigned, else raises it.
@@ -377,8 +378,8 @@ private:
   void FreeRemainingItems();
   void DeleteCreatedFiles();
   TModalResult RunSetup();
-  // Seams of the page canvas: opened on a page of the given native size, closed at page
-  // changes (its drawing translated into the page left, or discarded).
+  // The page canvas: opened on a page of the given native size, closed at page changes (its
+  // drawing translated into the page left, or discarded).
   void OpenPageCanvas(int width, int height);
   void ClosePageCanvas(bool translate);
   void FireEvent(const TNotifyEvent& handler);
@@ -388,6 +389,8 @@ private:
   void AddShape(TkvShapeType type, bool isFill, TkvPoints points, const TkvPoint* size = nullptr);
 
   std::vector<std::unique_ptr<TkvPageItem>> FPages;
+  // Table items that outlived a freed page.
+  std::vector<TkvTableItem*> FKeptTables;
   int FTextRotationAngle = 0;
   TkvHAlignment FTextAlignment = TkvHAlignment::haLeft;
   TkvRect FBandRect;
@@ -408,10 +411,10 @@ private:
   TPen FPen;
   TkvTextEffects FTextEffects;
   std::unique_ptr<TkvFrame> FFrame;
-  // Shared pointers let this header name the canvas and metafile classes without their
-  // definitions.
+  // A shared pointer lets this header name the canvas class without its definition.
   std::shared_ptr<TMetafileCanvas> FCanvas;
-  std::shared_ptr<TMetafile> FMetafile;
+  // The page canvas records into this metafile; it lives as long as the document.
+  std::unique_ptr<TMetafile> FMetafile;
   TkvTextItem* FTextItem = nullptr;
   TkvImageItem* FImageItem = nullptr;
   TkvImageStream* FImageStream = nullptr;

@@ -42,6 +42,7 @@ TModalResult TkvCustomDocumentEngine::RunSetup() {
 void TkvCustomDocumentEngine::InitDocument() {
   FIsDocumentStarted = true;
   FPages.clear();
+  FMetafile = std::make_unique<TMetafile>();
   FHeaderItem = std::make_unique<TkvBandItem>();
   FFooterItem = std::make_unique<TkvBandItem>();
   FWatermarkItem = std::make_unique<TkvBandItem>();

@@ -1,8 +1,12 @@
 #include "engine/kvCstDocEng.h"
 
-// The page canvas records into FMetafile once the platform offers a metafile canvas; until then
-// no page has a canvas and nothing is drawn on one.
-void TkvCustomDocumentEngine::OpenPageCanvas(int /*width*/, int /*height*/) {}
+// Until the platform offers a metafile canvas, no page has a canvas: the page metafile is sized
+// for it, and nothing is drawn on it.
+void TkvCustomDocumentEngine::OpenPageCanvas(int width, int height) {
+  if (!FMetafile) return;
+  FMetafile->SetWidth(width);
+  FMetafile->SetHeight(height);
+}
 
 void TkvCustomDocumentEngine::ClosePageCanvas(bool translate) {
   if (!FCanvas) return;

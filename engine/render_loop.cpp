@@ -202,6 +202,7 @@ void TkvCustomDocumentEngine::RenderPageBorder() {
 }
 
 bool TkvCustomDocumentEngine::IsTableEndingOnPage(const TkvTableItem& table) const {
+  if (&table == FTableItem) return false;
   for (std::size_t i = static_cast<std::size_t>(std::max(FCurrentPage, 0)); i < FPages.size(); ++i) {
     const TkvPageItem* later = FPages[i].get();
     if (!later) continue;
@@ -216,9 +217,15 @@ void TkvCustomDocumentEngine::FreeItemList(TList<TkvDocumentItem>& list) {
   std::unordered_set<TkvDocumentItem*> freed;
   for (TkvDocumentItem* item : list) {
     if (!item || freed.count(item)) continue;
-    if (auto* table = dynamic_cast<TkvTableItem*>(item); table && !IsTableEndingOnPage(*table)) continue;
+    if (auto* table = dynamic_cast<TkvTableItem*>(item)) {
+      const auto kept = std::find(FKeptTables.begin(), FKeptTables.end(), table);
+      if (!IsTableEndingOnPage(*table)) {
+        if (kept == FKeptTables.end()) FKeptTables.push_back(table);
+        continue;
+      }
+      if (kept != FKeptTables.end()) FKeptTables.erase(kept);
+    }
     freed.insert(item);
-    if (item == FTableItem) FTableItem = nullptr;
     delete item;
   }
   list.clear();
@@ -236,8 +243,11 @@ void TkvCustomDocumentEngine::FreeRemainingItems() {
     items.insert(list->begin(), list->end());
     list->clear();
   }
+  items.insert(FKeptTables.begin(), FKeptTables.end());
+  FKeptTables.clear();
+  // An open table is in no list yet.
+  if (FTableItem) items.insert(FTableItem);
   items.erase(nullptr);
-  if (FTableItem && !items.count(FTableItem)) items.insert(FTableItem);
   for (TkvDocumentItem* item : items) delete item;
   FTableItem = nullptr;
 }

@@ -61,6 +61,7 @@ public:
   using TkvCustomDocumentEngine::UnitToNativeX;
   using TkvCustomDocumentEngine::UnitToNativeY;
   using TkvCustomDocumentEngine::FNoSorting;
+  using TkvCustomDocumentEngine::FTableItem;
   using TkvCustomDocumentEngine::FYFactor;
 
 protected:

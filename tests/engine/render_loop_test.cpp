@@ -192,16 +192,38 @@ TEST(RenderLoopTest, TextSortingByLineThenLeftToRight) {
   EXPECT_EQ(list, before);
 }
 
-TEST(RenderLoopTest, ATableListedTwiceIsFreedOnce) {
-  // A table that continues on a later page stays until that page is freed.
-  RecordingEngine engine;
-  engine.BeginDoc();
-  auto* table = engine.AddAndKeep(std::make_unique<TkvTableItem>(1, &engine));
-  engine.GetPages(0)->DocumentItems().push_back(table);
-  engine.NewPage();
-  engine.GetPages(1)->DocumentItems().push_back(table);
-  engine.EndDoc();  // under the sanitizers a double free or a leak fails here
-  EXPECT_EQ(CallsStartingWith(engine.calls, "RenderTableItem").size(), 3u);
+// Counts live table items, so that a table freed too early or never shows.
+class CountedTable : public TkvTableItem {
+public:
+  static inline int alive = 0;
+  explicit CountedTable(TkvCustomDocumentEngine* engine) : TkvTableItem(1, engine) { ++alive; }
+  ~CountedTable() override { --alive; }
+};
+
+TEST(RenderLoopTest, TableItemsLiveUntilTheirLastPageAndAreFreedOnce) {
+  // A table continues on a later page, stands twice in one page's list, or is still the open table.
+  for (bool eachPage : {false, true}) {
+    SCOPED_TRACE(eachPage ? "each page" : "at EndDoc");
+    RecordingEngine engine;
+    engine.Preferences().SetProcessAfterEachPage(eachPage);
+    engine.BeginDoc();
+    auto* spanning = engine.AddAndKeep(std::make_unique<CountedTable>(&engine));
+    engine.GetPages(0)->DocumentItems().push_back(spanning);
+    auto* open = static_cast<TkvTableItem*>(engine.AddAndKeep(std::make_unique<CountedTable>(&engine)));
+    engine.FTableItem = open;
+    if (!eachPage) {
+      engine.NewPage();
+      engine.GetPages(1)->DocumentItems().push_back(spanning);
+    } else {
+      engine.NewPage();  // renders and frees page 1: the open table must survive it
+      EXPECT_EQ(CountedTable::alive, 1);
+      engine.Add(std::unique_ptr<TkvDocumentItem>(open));
+      engine.FTableItem = nullptr;
+    }
+    engine.EndDoc();
+    EXPECT_EQ(CountedTable::alive, 0);
+    EXPECT_EQ(CallsStartingWith(engine.calls, "RenderTableItem").size(), 4u);
+  }
 }
 
 // A graphic that counts how many of its kind are alive.
