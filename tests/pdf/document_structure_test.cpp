@@ -173,6 +173,15 @@ TEST_F(PdfDocumentTest, BackgroundColourAndInputResolution) {
             "\r\nq\r\n1.0000 0.5020 0.0000 rg n 0.0000 0.0000 600.0000 450.0000 re f \r\n\r\nQ\r\n\r\n");
 }
 
+TEST_F(PdfDocumentTest, BackgroundCoversTheWholePage) {
+  Write([](TkvPDFEngine& e) { e.SetBackgroundColor(RGB(204, 51, 255)); });
+  const auto page = testing_support::RenderWithMutool(FDir.File("out.pdf"));
+  ASSERT_EQ(page.Width, 800);
+  ASSERT_EQ(page.Height, 600);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 300}})
+    EXPECT_EQ(page.Pixel(x, y), 0xCC33FFu) << x << "," << y;
+}
+
 TEST_F(PdfDocumentTest, SkippedPagesAreNeitherKidsNorCounted) {
   const struct {
     const char* Selection;
