@@ -1,8 +1,9 @@
 // Drawing records: lines, boxes, arcs, polygons, polylines, Bézier curves, poly-polygons,
 // figure point lists and filled regions become shape items.
 
-#include "metafile/RecordTypes.h"
-#include "metafile/RecordView.h"
+#include "metafile/MapModes.h"
+#include "metafile/RecordArrays.h"
+#include "platform/EmfRecords.h"
 #include "metafile/kvMetafileProcessor.h"
 
 namespace {
@@ -12,10 +13,10 @@ constexpr std::size_t PolyCountOffset = 24;
 constexpr std::size_t PolyPointsOffset = 28;
 
 struct TLogPointReader {
-  const TkvRecordView& r;
+  const TEmfRecord& r;
   bool points16;
   std::size_t Size() const { return points16 ? 4 : 8; }
-  TkvLogPoint At(std::size_t offset, std::size_t index) const {
+  TPoint At(std::size_t offset, std::size_t index) const {
     const std::size_t at = offset + index * Size();
     if (points16) return {r.I16(at), r.I16(at + 2)};
     return {r.I32(at), r.I32(at + 4)};
@@ -39,19 +40,19 @@ TkvShapeItem& TkvMetafileProcessor::AppendShape(TkvShapeType type, TkvPoints poi
   return *FShapeItem;
 }
 
-void TkvMetafileProcessor::MoveCurrentPosition(TkvLogPoint p) {
+void TkvMetafileProcessor::MoveCurrentPosition(TPoint p) {
   FCurrentPathPoint = p;
   FUpdatePathX = 0;
 }
 
-void TkvMetafileProcessor::DoPoly(const TkvRecordView& r, TkvShapeType type, bool fromCurrentPosition, bool points16) {
+void TkvMetafileProcessor::DoPoly(const TEmfRecord& r, TkvShapeType type, bool fromCurrentPosition, bool points16) {
   const TLogPointReader reader{r, points16};
-  const std::size_t n = r.Fitting(PolyPointsOffset, reader.Size(), r.U32(PolyCountOffset));
+  const std::size_t n = FittingCount(r, PolyPointsOffset, reader.Size(), r.U32(PolyCountOffset));
   TkvPoints points;
   points.reserve(n + 1);
   if (fromCurrentPosition) points.push_back(NativePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y));
   for (std::size_t i = 0; i < n; ++i) {
-    const TkvLogPoint p = reader.At(PolyPointsOffset, i);
+    const TPoint p = reader.At(PolyPointsOffset, i);
     points.push_back(NativePoint(p.X, p.Y));
   }
   AppendShape(type, std::move(points));
@@ -65,16 +66,16 @@ namespace {
 // holds, so that the counts always add up to the points delivered.
 struct TPolyPolyData {
   std::vector<int> counts;
-  std::vector<TkvLogPoint> points;
+  std::vector<TPoint> points;
 };
 
-TPolyPolyData ReadPolyPoly(const TkvRecordView& r, bool points16) {
+TPolyPolyData ReadPolyPoly(const TEmfRecord& r, bool points16) {
   const TLogPointReader reader{r, points16};
   const std::uint32_t nPolys = r.U32(24);
   const std::size_t countsOffset = 32;
-  const std::size_t nCounts = r.Fitting(countsOffset, 4, nPolys);
+  const std::size_t nCounts = FittingCount(r, countsOffset, 4, nPolys);
   const std::size_t pointsOffset = countsOffset + static_cast<std::size_t>(nPolys) * 4;
-  const std::size_t available = r.Fitting(pointsOffset, reader.Size(), r.U32(28));
+  const std::size_t available = FittingCount(r, pointsOffset, reader.Size(), r.U32(28));
   TPolyPolyData data;
   data.counts.reserve(nCounts);
   std::size_t next = 0;
@@ -90,7 +91,7 @@ TPolyPolyData ReadPolyPoly(const TkvRecordView& r, bool points16) {
 
 }  // namespace
 
-void TkvMetafileProcessor::DoPolyPolyline(const TkvRecordView& r, bool points16) {
+void TkvMetafileProcessor::DoPolyPolyline(const TEmfRecord& r, bool points16) {
   const TPolyPolyData data = ReadPolyPoly(r, points16);
   auto item = std::make_unique<TkvPolyShapeItem>();
   FPolyShapeItem = item.get();
@@ -108,7 +109,7 @@ void TkvMetafileProcessor::DoPolyPolyline(const TkvRecordView& r, bool points16)
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoPolyPolygon(const TkvRecordView& r, bool points16) {
+void TkvMetafileProcessor::DoPolyPolygon(const TEmfRecord& r, bool points16) {
   const TPolyPolyData data = ReadPolyPoly(r, points16);
   auto item = std::make_unique<TkvPolyPolygonItem>();
   FPolyPolygonItem = item.get();
@@ -124,10 +125,10 @@ void TkvMetafileProcessor::DoPolyPolygon(const TkvRecordView& r, bool points16) 
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoPolyDraw16(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoPolyDraw16(const TEmfRecord& r) {
   const std::uint32_t cpts = r.U32(PolyCountOffset);
   const std::size_t typesOffset = PolyPointsOffset + static_cast<std::size_t>(cpts) * 4;
-  const std::size_t n = std::min(r.Fitting(PolyPointsOffset, 4, cpts), r.Fitting(typesOffset, 1, cpts));
+  const std::size_t n = std::min(FittingCount(r, PolyPointsOffset, 4, cpts), FittingCount(r, typesOffset, 1, cpts));
   if (n == 0) return;
   const TLogPointReader reader{r, true};
   auto item = std::make_unique<TkvPolyDrawItem>();
@@ -135,15 +136,15 @@ void TkvMetafileProcessor::DoPolyDraw16(const TkvRecordView& r) {
   item->FNoPoints = static_cast<int>(n);
   item->SetPoints();
   for (std::size_t i = 0; i < n; ++i) {
-    const TkvLogPoint p = reader.At(PolyPointsOffset, i);
+    const TPoint p = reader.At(PolyPointsOffset, i);
     item->FPoints[i] = NativePoint(p.X, p.Y);
     item->FOperations[i] = r.U8(typesOffset + i);
   }
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoLineTo(const TkvRecordView& r) {
-  const TkvLogPoint to{r.I32(8), r.I32(12)};
+void TkvMetafileProcessor::DoLineTo(const TEmfRecord& r) {
+  const TPoint to{r.I32(8), r.I32(12)};
   TkvShapeItem& item = AppendShape(
       TkvShapeType::stLine, {NativePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y), NativePoint(to.X, to.Y)});
   if (FGDIOBJ) {
@@ -153,25 +154,25 @@ void TkvMetafileProcessor::DoLineTo(const TkvRecordView& r) {
   MoveCurrentPosition(to);
 }
 
-void TkvMetafileProcessor::DoBox(const TkvRecordView& r, TkvShapeType type) {
+void TkvMetafileProcessor::DoBox(const TEmfRecord& r, TkvShapeType type) {
   TkvShapeItem& item = AppendShape(type, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20))});
   constexpr std::uint32_t R2_NOP = 11;
   if (type == TkvShapeType::stRectangle && FROP2 == R2_NOP) item.Pen().SetColor(FBKColor);
 }
 
-void TkvMetafileProcessor::DoRoundRect(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoRoundRect(const TEmfRecord& r) {
   // The corner ellipse's size is a size, not a position: it scales with the extents and the
   // reference device only.
   const TkvPoint corner{r.I32(24) * ModeScaleX() * FDeviceFactorX, r.I32(28) * ModeScaleY() * FDeviceFactorY};
   AppendShape(TkvShapeType::stRoundRect, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20)), corner});
 }
 
-void TkvMetafileProcessor::DoArcLike(const TkvRecordView& r, TkvShapeType type) {
+void TkvMetafileProcessor::DoArcLike(const TEmfRecord& r, TkvShapeType type) {
   AppendShape(type, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20)),
                      NativePoint(r.I32(24), r.I32(28)), NativePoint(r.I32(32), r.I32(36))});
 }
 
-void TkvMetafileProcessor::DoFillRgn(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoFillRgn(const TEmfRecord& r) {
   constexpr std::uint32_t StockObjectBit = 0x80000000u;
   const std::uint32_t ih = r.U32(28);
   // The fill takes the named brush, never the current one. A stock brush is looked up like a

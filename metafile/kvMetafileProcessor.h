@@ -7,40 +7,26 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/kvCstDocEng.h"
+#include "platform/EmfRecords.h"
+#include "platform/Geometry.h"
 #include "platform/GraphicsObjects.h"
 #include "platform/Set.h"
 
-class TkvRecordView;
+class TMetafile;
 
 enum class TkvEMFAlignments {
   TA_NOUPDATECP, TA_UPDATECP, TA_LEFT, TA_RIGHT, TA_CENTER, TA_TOP, TA_BOTTOM, TA_BASELINE, TA_RTLREADING, TA_MASK
 };
 using TkvEMFAlignment = TSet<TkvEMFAlignments>;
 
-// A logical point and size in 32-bit integers, as the records carry them.
-struct TkvLogPoint {
-  std::int32_t X = 0;
-  std::int32_t Y = 0;
-  bool operator==(const TkvLogPoint&) const = default;
-};
-struct TkvLogSize {
-  std::int32_t cx = 1;
-  std::int32_t cy = 1;
-  bool operator==(const TkvLogSize&) const = default;
-};
-
-// World transform: x' = x·eM11 + y·eM21 + eDx, y' = x·eM12 + y·eM22 + eDy.
-struct TkvXForm {
-  float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
-  bool operator==(const TkvXForm&) const = default;
-};
 // A·B: applies A first, then B.
-TkvXForm CombineTransform(const TkvXForm& a, const TkvXForm& b);
+TXForm CombineTransform(const TXForm& a, const TXForm& b);
 
 // A font of the metafile with the escapement of its logical font.
 class TkvFont : public TFont {
@@ -84,11 +70,11 @@ public:
   TColor FCurrentTextColor = 0;
   int FBKMode = 0;
   std::uint32_t FMapMode = 0;
-  TkvXForm FXForm;
-  TkvLogSize FWinExtent;
-  TkvLogSize FViewExtent;
-  TkvLogPoint FWinOrg;
-  TkvLogPoint FViewOrg;
+  TXForm FXForm;
+  TSize FWinExtent{1, 1};
+  TSize FViewExtent{1, 1};
+  TPoint FWinOrg;
+  TPoint FViewOrg;
   TkvEMFAlignment FTextAlign;
 };
 
@@ -99,12 +85,15 @@ public:
   TkvMetafileProcessor(const TkvMetafileProcessor&) = delete;
   TkvMetafileProcessor& operator=(const TkvMetafileProcessor&) = delete;
 
-  // Plays the bytes of an enhanced metafile with its origin at the native point (AStartX,
-  // AStartY).
-  void Execute(const std::vector<std::uint8_t>& AEnhancedMetafile, double AStartX, double AStartY);
+  // Plays a metafile picture (enhanced or Windows format) with its origin at the native point
+  // (AStartX, AStartY).
+  void Execute(const TMetafile& AMetafile, double AStartX, double AStartY);
+  // Plays the bytes of an enhanced metafile. Raises EMetafileError when they have no valid header;
+  // a record stream broken off early plays up to the fault.
+  void Execute(std::span<const std::uint8_t> AEnhancedMetafile, double AStartX, double AStartY);
 
   // Handles one record; the enumeration calls it in file order.
-  void HandleRecord(const TkvRecordView& ARecord);
+  void HandleRecord(const TEmfRecord& ARecord);
 
   // Logical to native conversion, relative to the metafile's origin (no start offset).
   TkvPoint MapPoint(double x, double y) const;
@@ -119,10 +108,10 @@ public:
   const TkvPalette& CurrentPalette() const { return *FCurrentPalette; }
   TColor TextColor() const { return FTextColor; }
   TColor BKColor() const { return FBKColor; }
-  const TkvXForm& XForm() const { return FXForm; }
+  const TXForm& XForm() const { return FXForm; }
   const TkvRect& ClipRect() const { return FClipRect; }
   bool IsClipRect() const { return FIsClipRect; }
-  TkvLogPoint CurrentPathPoint() const { return FCurrentPathPoint; }
+  TPoint CurrentPathPoint() const { return FCurrentPathPoint; }
   int CurrentRecord() const { return FCurrentRecord; }
   const std::vector<std::unique_ptr<TkvGDIOBJ>>& ObjectTable() const { return FGDIOBJList; }
   std::size_t SavedStateCount() const { return FMetaState.size(); }
@@ -133,60 +122,60 @@ private:
   // Playback state and mapping.
   double NativeFactorX() const;
   double NativeFactorY() const;
-  void DoHeader(const TkvRecordView& r);
+  void DoHeader(const TEmfRecord& r);
   TkvPoint TransformPoint(double x, double y) const;
   // Device units per logical unit that the map mode gives (before the native factors).
   double ModeScaleX() const;
   double ModeScaleY() const;
   void UpdateMapFactors();
   static TColor ValidColor(std::uint32_t c);
-  void DoSetWindowExtEx(const TkvRecordView& r);
-  void DoSetWindowOrgEx(const TkvRecordView& r);
-  void DoSetViewportExtEx(const TkvRecordView& r);
-  void DoSetViewportOrgEx(const TkvRecordView& r);
-  void DoScaleViewportExtEx(const TkvRecordView& r);
-  void DoScaleWindowExtEx(const TkvRecordView& r);
-  void DoSetMapMode(const TkvRecordView& r);
-  void DoSetWorldTransform(const TkvRecordView& r);
-  void DoModifyWorldTransform(const TkvRecordView& r);
-  void DoMoveToEx(const TkvRecordView& r);
-  void DoSimpleState(const TkvRecordView& r);
+  void DoSetWindowExtEx(const TEmfRecord& r);
+  void DoSetWindowOrgEx(const TEmfRecord& r);
+  void DoSetViewportExtEx(const TEmfRecord& r);
+  void DoSetViewportOrgEx(const TEmfRecord& r);
+  void DoScaleViewportExtEx(const TEmfRecord& r);
+  void DoScaleWindowExtEx(const TEmfRecord& r);
+  void DoSetMapMode(const TEmfRecord& r);
+  void DoSetWorldTransform(const TEmfRecord& r);
+  void DoModifyWorldTransform(const TEmfRecord& r);
+  void DoMoveToEx(const TEmfRecord& r);
+  void DoSimpleState(const TEmfRecord& r);
   void DoSaveDC();
-  void DoRestoreDC(const TkvRecordView& r);
+  void DoRestoreDC(const TEmfRecord& r);
   void DoEOF();
 
   // Object table.
   void PutEntry(std::uint32_t ih, std::unique_ptr<TkvGDIOBJ> entry);
   void SelectStockObject(std::uint32_t n);
   static std::optional<TBrush> StockBrush(std::uint32_t n);
-  void DoCreatePen(const TkvRecordView& r);
-  void DoExtCreatePen(const TkvRecordView& r);
-  void DoCreateBrushIndirect(const TkvRecordView& r);
-  void DoCreatePalette(const TkvRecordView& r);
-  void DoSelectObject(const TkvRecordView& r);
-  void DoSelectPalette(const TkvRecordView& r);
-  void DoDeleteObject(const TkvRecordView& r);
+  void DoCreatePen(const TEmfRecord& r);
+  void DoExtCreatePen(const TEmfRecord& r);
+  void DoCreateBrushIndirect(const TEmfRecord& r);
+  void DoCreatePalette(const TEmfRecord& r);
+  void DoSelectObject(const TEmfRecord& r);
+  void DoSelectPalette(const TEmfRecord& r);
+  void DoDeleteObject(const TEmfRecord& r);
   TkvGDIOBJ* TableEntry(std::uint32_t ih) const;
 
   // Drawing records.
   TkvPoint NativePoint(double x, double y) const;
   void AppendItem(std::unique_ptr<TkvDocumentItem> item);
   TkvShapeItem& AppendShape(TkvShapeType type, TkvPoints points);
-  void MoveCurrentPosition(TkvLogPoint p);
-  void DoPoly(const TkvRecordView& r, TkvShapeType type, bool fromCurrentPosition, bool points16);
-  void DoPolyPolyline(const TkvRecordView& r, bool points16);
-  void DoPolyPolygon(const TkvRecordView& r, bool points16);
-  void DoPolyDraw16(const TkvRecordView& r);
-  void DoLineTo(const TkvRecordView& r);
-  void DoBox(const TkvRecordView& r, TkvShapeType type);
-  void DoRoundRect(const TkvRecordView& r);
-  void DoArcLike(const TkvRecordView& r, TkvShapeType type);
-  void DoFillRgn(const TkvRecordView& r);
+  void MoveCurrentPosition(TPoint p);
+  void DoPoly(const TEmfRecord& r, TkvShapeType type, bool fromCurrentPosition, bool points16);
+  void DoPolyPolyline(const TEmfRecord& r, bool points16);
+  void DoPolyPolygon(const TEmfRecord& r, bool points16);
+  void DoPolyDraw16(const TEmfRecord& r);
+  void DoLineTo(const TEmfRecord& r);
+  void DoBox(const TEmfRecord& r, TkvShapeType type);
+  void DoRoundRect(const TEmfRecord& r);
+  void DoArcLike(const TEmfRecord& r, TkvShapeType type);
+  void DoFillRgn(const TEmfRecord& r);
 
   // Paths and clipping.
-  void DoPathRecord(const TkvRecordView& r, TkvPathOperation operation);
-  void DoIntersectClipRect(const TkvRecordView& r);
-  void DoExtSelectClipRgn(const TkvRecordView& r);
+  void DoPathRecord(const TEmfRecord& r, TkvPathOperation operation);
+  void DoIntersectClipRect(const TEmfRecord& r);
+  void DoExtSelectClipRgn(const TEmfRecord& r);
   void AppendClipRestore();
 
   TkvCustomDocumentEngine& FEngine;
@@ -205,7 +194,7 @@ private:
   std::unique_ptr<TkvPalette> FCurrentPalette;
   TkvEMFAlignment FTextAlignment{TkvEMFAlignments::TA_LEFT};
   TColor FTextColor = 0;
-  TkvLogPoint FCurrentPathPoint;
+  TPoint FCurrentPathPoint;
   double FUpdatePathX = 0;
   std::uint8_t FBKMode = 2;
   TkvRect FStretchBltRect;
@@ -234,13 +223,13 @@ private:
   TkvPolyDrawItem* FPolyDrawItem = nullptr;
   int FWidth = 0;
   int FHeight = 0;
-  TkvXForm FXForm;
+  TXForm FXForm;
   // Saved states under their key text, searched front to back.
   std::vector<std::pair<std::string, std::unique_ptr<TkvMetaState>>> FMetaState;
-  TkvLogPoint FViewPortOrigin;
-  TkvLogSize FViewPortExtent;
-  TkvLogPoint FWindowOrigin;
-  TkvLogSize FWindowExtent;
+  TPoint FViewPortOrigin;
+  TSize FViewPortExtent{1, 1};
+  TPoint FWindowOrigin;
+  TSize FWindowExtent{1, 1};
   double FMapMXmul = 1.0;
   double FMapMYmul = 1.0;
   // Screen pixels per device unit of the metafile's reference device (from its header).

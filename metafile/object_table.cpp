@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "metafile/RecordTypes.h"
-#include "metafile/RecordView.h"
+#include "metafile/MapModes.h"
+#include "platform/EmfRecords.h"
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/Screen.h"
@@ -89,7 +89,7 @@ void TkvMetafileProcessor::PutEntry(std::uint32_t ih, std::unique_ptr<TkvGDIOBJ>
     FGDIOBJList[ih - 1] = std::move(entry);
 }
 
-void TkvMetafileProcessor::DoCreatePen(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoCreatePen(const TEmfRecord& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goPen);
   const std::int32_t width = r.I32(16);
   entry->FPen.SetWidth(width != 0 ? PenWidthOf(MapPenWidth(width)) : 1);
@@ -98,7 +98,7 @@ void TkvMetafileProcessor::DoCreatePen(const TkvRecordView& r) {
   PutEntry(r.U32(8), std::move(entry));
 }
 
-void TkvMetafileProcessor::DoExtCreatePen(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoExtCreatePen(const TEmfRecord& r) {
   constexpr std::uint32_t PS_GEOMETRIC = 0x10000;
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goPen);
   const std::uint32_t style = r.U32(28);
@@ -123,7 +123,7 @@ void TkvMetafileProcessor::DoExtCreatePen(const TkvRecordView& r) {
   PutEntry(r.U32(8), std::move(entry));
 }
 
-void TkvMetafileProcessor::DoCreateBrushIndirect(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoCreateBrushIndirect(const TEmfRecord& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goBrush);
   entry->FBrush.SetColor(static_cast<TColor>(r.U32(16)));
   switch (r.U32(12)) {
@@ -135,15 +135,17 @@ void TkvMetafileProcessor::DoCreateBrushIndirect(const TkvRecordView& r) {
   PutEntry(r.U32(8), std::move(entry));
 }
 
-void TkvMetafileProcessor::DoCreatePalette(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoCreatePalette(const TEmfRecord& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goPalette);
   TkvLogPalette& p = entry->FPalette.FLogPalette;
   p.palVersion = r.U16(12);
   p.palNumEntries = r.U16(14);
-  p.peRed = r.U8(16);
-  p.peGreen = r.U8(17);
-  p.peBlue = r.U8(18);
-  p.peFlags = r.U8(19);
+  if (r.Bytes().Contains(16, 4)) {
+    p.peRed = r.U8(16);
+    p.peGreen = r.U8(17);
+    p.peBlue = r.U8(18);
+    p.peFlags = r.U8(19);
+  }
   PutEntry(r.U32(8), std::move(entry));
 }
 
@@ -186,7 +188,7 @@ void TkvMetafileProcessor::SelectStockObject(std::uint32_t n) {
   }
 }
 
-void TkvMetafileProcessor::DoSelectObject(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoSelectObject(const TEmfRecord& r) {
   const std::uint32_t ih = r.U32(8);
   if (ih == 0) {
     SelectStockObject(0);
@@ -207,7 +209,7 @@ void TkvMetafileProcessor::DoSelectObject(const TkvRecordView& r) {
   }
 }
 
-void TkvMetafileProcessor::DoSelectPalette(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoSelectPalette(const TEmfRecord& r) {
   const std::uint32_t ih = r.U32(8);
   if (ih & StockObjectBit) {
     SelectStockObject(ih & ~StockObjectBit);
@@ -216,7 +218,7 @@ void TkvMetafileProcessor::DoSelectPalette(const TkvRecordView& r) {
   if (const TkvGDIOBJ* entry = TableEntry(ih)) FCurrentPalette->FLogPalette = entry->FPalette.FLogPalette;
 }
 
-void TkvMetafileProcessor::DoDeleteObject(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoDeleteObject(const TEmfRecord& r) {
   const std::uint32_t ih = r.U32(8);
   if (!TableEntry(ih)) return;
   auto empty = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goNone);

@@ -2,12 +2,13 @@
 // item list, and the figure records in between produce their ordinary items. Clip regions become
 // clip items with rectangles in native units.
 
-#include "metafile/RecordTypes.h"
-#include "metafile/RecordView.h"
+#include "metafile/MapModes.h"
+#include "metafile/RecordArrays.h"
+#include "platform/EmfRecords.h"
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
 
-void TkvMetafileProcessor::DoPathRecord(const TkvRecordView& r, TkvPathOperation operation) {
+void TkvMetafileProcessor::DoPathRecord(const TEmfRecord& r, TkvPathOperation operation) {
   auto item = std::make_unique<TkvPathItem>();
   FPathItem = item.get();
   item->SetPathOperation(operation);
@@ -26,7 +27,7 @@ void TkvMetafileProcessor::DoPathRecord(const TkvRecordView& r, TkvPathOperation
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoIntersectClipRect(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoIntersectClipRect(const TEmfRecord& r) {
   FIsClipRect = true;
   FIsIntersectClipRect = true;
   FClipRect = MapRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
@@ -39,7 +40,7 @@ void TkvMetafileProcessor::AppendClipRestore() {
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoExtSelectClipRgn(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoExtSelectClipRgn(const TEmfRecord& r) {
   const std::uint32_t cbRgnData = r.U32(8);
   if (cbRgnData == 0) {
     FClipRect = {};
@@ -50,11 +51,11 @@ void TkvMetafileProcessor::DoExtSelectClipRgn(const TkvRecordView& r) {
   constexpr std::size_t HeaderOffset = 16;
   constexpr std::size_t BoundOffset = HeaderOffset + 16;
   constexpr std::size_t RectsOffset = HeaderOffset + 32;
-  if (!r.Has(HeaderOffset, 32)) return;
+  if (!r.Bytes().Contains(HeaderOffset, 32)) return;
   const std::uint32_t nCount = r.U32(HeaderOffset + 8);
   if (nCount == 0) return;
   // Only the rectangles the record holds are used.
-  const std::size_t n = r.Fitting(RectsOffset, 16, nCount);
+  const std::size_t n = FittingCount(r, RectsOffset, 16, nCount);
   // Region rectangles are in device units, not mapped.
   auto x = [&](std::size_t offset) { return RoundToInt32(r.I32(offset) * FDeviceFactorX + FStartX); };
   auto y = [&](std::size_t offset) { return RoundToInt32(r.I32(offset) * FDeviceFactorY + FStartY); };

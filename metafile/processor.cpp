@@ -1,11 +1,10 @@
 // The processor's lifecycle, the enumeration of a metafile and the record dispatch.
 
-#include <cstring>
-
-#include "metafile/RecordTypes.h"
-#include "metafile/RecordView.h"
+#include "metafile/MapModes.h"
+#include "platform/EmfRecords.h"
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/Exceptions.h"
+#include "platform/EmfReader.h"
+#include "platform/Metafile.h"
 
 TkvMetafileProcessor::TkvMetafileProcessor(TkvCustomDocumentEngine& ADocumentEngine)
     : FEngine(ADocumentEngine),
@@ -22,19 +21,30 @@ TkvMetafileProcessor::TkvMetafileProcessor(TkvCustomDocumentEngine& ADocumentEng
 
 TkvMetafileProcessor::~TkvMetafileProcessor() = default;
 
-void TkvMetafileProcessor::Execute(const std::vector<std::uint8_t>& AEnhancedMetafile, double AStartX, double AStartY) {
+void TkvMetafileProcessor::Execute(const TMetafile& AMetafile, double AStartX, double AStartY) {
+  // A Windows metafile was converted to enhanced format when the picture was loaded.
+  FWidth = AMetafile.Width();
+  FHeight = AMetafile.Height();
+  Execute(AMetafile.EmfData(), AStartX, AStartY);
+}
+
+void TkvMetafileProcessor::Execute(std::span<const std::uint8_t> AEnhancedMetafile, double AStartX, double AStartY) {
   FStartX = AStartX;
   FStartY = AStartY;
-  std::size_t offset = 0;
-  while (offset + 8 <= AEnhancedMetafile.size()) {
-    std::uint32_t type = 0, size = 0;
-    std::memcpy(&type, AEnhancedMetafile.data() + offset, 4);
-    std::memcpy(&size, AEnhancedMetafile.data() + offset + 4, 4);
-    if (size < 8 || size % 4 != 0 || size > AEnhancedMetafile.size() - offset)
-      throw EMetafileError("Corrupt metafile record");
-    HandleRecord(TkvRecordView(type, AEnhancedMetafile.data() + offset, size));
-    offset += size;
+  const TEmfReader reader(AEnhancedMetafile);
+  bool ended = false;
+  try {
+    reader.Enumerate([&](const TEmfRecord& record) {
+      HandleRecord(record);
+      ended = ended || record.Type() == EMR_EOF;
+    });
+  } catch (...) {
+    // The items appended so far stay on the page; the run is closed for the back end first.
+    if (!ended) DoEOF();
+    throw;
   }
+  // A stream broken off before its EOF record keeps what was sound, closed like a complete one.
+  if (!ended) DoEOF();
 }
 
 void TkvMetafileProcessor::AppendItem(std::unique_ptr<TkvDocumentItem> item) {
@@ -49,124 +59,121 @@ namespace {
 // The size of a record's fixed fields; a shorter record of a known type is skipped, so that no
 // handler works on fields the record does not have.
 std::size_t FixedSize(std::uint32_t type) {
-  using namespace emr;
   switch (type) {
-    case HEADER: return 88;
-    case SETWINDOWEXTEX: case SETWINDOWORGEX: case SETVIEWPORTEXTEX: case SETVIEWPORTORGEX: case MOVETOEX:
-    case LINETO: return 16;
-    case SETMAPMODE: case SETBKMODE: case SETPOLYFILLMODE: case SETROP2: case SETSTRETCHBLTMODE: case SETICMMODE:
-    case SETMITERLIMIT: case SETTEXTCOLOR: case SETBKCOLOR: case RESTOREDC: case SELECTOBJECT: case SELECTPALETTE:
-    case DELETEOBJECT: case SELECTCLIPPATH: return 12;
-    case SCALEVIEWPORTEXTEX: case SCALEWINDOWEXTEX: case RECTANGLE: case ELLIPSE: case INTERSECTCLIPRECT:
-    case CREATEBRUSHINDIRECT: return 24;
-    case SETWORLDTRANSFORM: case ROUNDRECT: case FILLRGN: return 32;
-    case MODIFYWORLDTRANSFORM: return 36;
-    case ARC: case CHORD: case PIE: return 40;
-    case CREATEPEN: return 28;
-    case EXTCREATEPEN: return 52;
-    case CREATEPALETTE: return 16;
-    case EXTSELECTCLIPRGN: return 16;
-    case POLYBEZIER: case POLYGON: case POLYLINE: case POLYBEZIERTO: case POLYLINETO: case POLYBEZIER16:
-    case POLYGON16: case POLYLINE16: case POLYBEZIERTO16: case POLYLINETO16: case POLYDRAW16: return 28;
-    case POLYPOLYLINE: case POLYPOLYGON: case POLYPOLYLINE16: case POLYPOLYGON16: return 32;
+    case EMR_HEADER: return 88;
+    case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX: case EMR_MOVETOEX:
+    case EMR_LINETO: return 16;
+    case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETSTRETCHBLTMODE: case EMR_SETICMMODE:
+    case EMR_SETMITERLIMIT: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_RESTOREDC: case EMR_SELECTOBJECT: case EMR_SELECTPALETTE:
+    case EMR_DELETEOBJECT: case EMR_SELECTCLIPPATH: return 12;
+    case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_INTERSECTCLIPRECT:
+    case EMR_CREATEBRUSHINDIRECT: return 24;
+    case EMR_SETWORLDTRANSFORM: case EMR_ROUNDRECT: case EMR_FILLRGN: return 32;
+    case EMR_MODIFYWORLDTRANSFORM: return 36;
+    case EMR_ARC: case EMR_CHORD: case EMR_PIE: return 40;
+    case EMR_CREATEPEN: return 28;
+    case EMR_EXTCREATEPEN: return 52;
+    case EMR_CREATEPALETTE: return 16;
+    case EMR_EXTSELECTCLIPRGN: return 16;
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO: case EMR_POLYBEZIER16:
+    case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: case EMR_POLYDRAW16: return 28;
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: return 32;
     default: return 8;
   }
 }
 
 }  // namespace
 
-void TkvMetafileProcessor::HandleRecord(const TkvRecordView& r) {
-  if (!r.Data()) return;
+void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
   ++FCurrentRecord;
   if (r.Size() < FixedSize(r.Type())) return;
-  using namespace emr;
   using ST = TkvShapeType;
   using PO = TkvPathOperation;
   switch (r.Type()) {
-    case HEADER: DoHeader(r); break;
+    case EMR_HEADER: DoHeader(r); break;
 
     // Mapping, transform and simple state.
-    case SETWINDOWEXTEX: DoSetWindowExtEx(r); break;
-    case SETWINDOWORGEX: DoSetWindowOrgEx(r); break;
-    case SETVIEWPORTEXTEX: DoSetViewportExtEx(r); break;
-    case SETVIEWPORTORGEX: DoSetViewportOrgEx(r); break;
-    case SCALEVIEWPORTEXTEX: DoScaleViewportExtEx(r); break;
-    case SCALEWINDOWEXTEX: DoScaleWindowExtEx(r); break;
-    case SETMAPMODE: DoSetMapMode(r); break;
-    case SETWORLDTRANSFORM: DoSetWorldTransform(r); break;
-    case MODIFYWORLDTRANSFORM: DoModifyWorldTransform(r); break;
-    case MOVETOEX: DoMoveToEx(r); break;
-    case SETBKMODE:
-    case SETPOLYFILLMODE:
-    case SETROP2:
-    case SETSTRETCHBLTMODE:
-    case SETICMMODE:
-    case SETMITERLIMIT:
-    case SETTEXTCOLOR:
-    case SETBKCOLOR: DoSimpleState(r); break;
-    case SAVEDC: DoSaveDC(); break;
-    case RESTOREDC: DoRestoreDC(r); break;
-    case EOF_: DoEOF(); break;
+    case EMR_SETWINDOWEXTEX: DoSetWindowExtEx(r); break;
+    case EMR_SETWINDOWORGEX: DoSetWindowOrgEx(r); break;
+    case EMR_SETVIEWPORTEXTEX: DoSetViewportExtEx(r); break;
+    case EMR_SETVIEWPORTORGEX: DoSetViewportOrgEx(r); break;
+    case EMR_SCALEVIEWPORTEXTEX: DoScaleViewportExtEx(r); break;
+    case EMR_SCALEWINDOWEXTEX: DoScaleWindowExtEx(r); break;
+    case EMR_SETMAPMODE: DoSetMapMode(r); break;
+    case EMR_SETWORLDTRANSFORM: DoSetWorldTransform(r); break;
+    case EMR_MODIFYWORLDTRANSFORM: DoModifyWorldTransform(r); break;
+    case EMR_MOVETOEX: DoMoveToEx(r); break;
+    case EMR_SETBKMODE:
+    case EMR_SETPOLYFILLMODE:
+    case EMR_SETROP2:
+    case EMR_SETSTRETCHBLTMODE:
+    case EMR_SETICMMODE:
+    case EMR_SETMITERLIMIT:
+    case EMR_SETTEXTCOLOR:
+    case EMR_SETBKCOLOR: DoSimpleState(r); break;
+    case EMR_SAVEDC: DoSaveDC(); break;
+    case EMR_RESTOREDC: DoRestoreDC(r); break;
+    case EMR_EOF: DoEOF(); break;
 
     // Object table.
-    case CREATEPEN: DoCreatePen(r); break;
-    case EXTCREATEPEN: DoExtCreatePen(r); break;
-    case CREATEBRUSHINDIRECT: DoCreateBrushIndirect(r); break;
-    case CREATEPALETTE: DoCreatePalette(r); break;
-    case SELECTOBJECT: DoSelectObject(r); break;
-    case SELECTPALETTE: DoSelectPalette(r); break;
-    case DELETEOBJECT: DoDeleteObject(r); break;
+    case EMR_CREATEPEN: DoCreatePen(r); break;
+    case EMR_EXTCREATEPEN: DoExtCreatePen(r); break;
+    case EMR_CREATEBRUSHINDIRECT: DoCreateBrushIndirect(r); break;
+    case EMR_CREATEPALETTE: DoCreatePalette(r); break;
+    case EMR_SELECTOBJECT: DoSelectObject(r); break;
+    case EMR_SELECTPALETTE: DoSelectPalette(r); break;
+    case EMR_DELETEOBJECT: DoDeleteObject(r); break;
 
     // Drawing records; Bézier curves and point lists are drawn even when shapes are off.
-    case POLYBEZIER: DoPoly(r, ST::stPolyBezier, false, false); break;
-    case POLYBEZIER16: DoPoly(r, ST::stPolyBezier, false, true); break;
-    case POLYBEZIERTO: DoPoly(r, ST::stPolyBezier, true, false); break;
-    case POLYBEZIERTO16: DoPoly(r, ST::stPolyBezier, true, true); break;
-    case POLYDRAW16: DoPolyDraw16(r); break;
-    case POLYGON: if (FProcessShape) DoPoly(r, ST::stPolygon, false, false); break;
-    case POLYGON16: if (FProcessShape) DoPoly(r, ST::stPolygon, false, true); break;
-    case POLYLINE: if (FProcessShape) DoPoly(r, ST::stPolyLine, false, false); break;
-    case POLYLINE16: if (FProcessShape) DoPoly(r, ST::stPolyLine, false, true); break;
-    case POLYLINETO: if (FProcessShape) DoPoly(r, ST::stPolyLine, true, false); break;
-    case POLYLINETO16: if (FProcessShape) DoPoly(r, ST::stPolyLine, true, true); break;
-    case POLYPOLYLINE: if (FProcessShape) DoPolyPolyline(r, false); break;
-    case POLYPOLYLINE16: if (FProcessShape) DoPolyPolyline(r, true); break;
-    case POLYPOLYGON: if (FProcessShape) DoPolyPolygon(r, false); break;
-    case POLYPOLYGON16: if (FProcessShape) DoPolyPolygon(r, true); break;
-    case LINETO: if (FProcessShape) DoLineTo(r); break;
-    case RECTANGLE: if (FProcessShape) DoBox(r, ST::stRectangle); break;
-    case ELLIPSE: if (FProcessShape) DoBox(r, ST::stEllipse); break;
-    case ROUNDRECT: if (FProcessShape) DoRoundRect(r); break;
-    case ARC: if (FProcessShape) DoArcLike(r, ST::stArc); break;
-    case CHORD: if (FProcessShape) DoArcLike(r, ST::stChord); break;
-    case PIE: if (FProcessShape) DoArcLike(r, ST::stPie); break;
-    case FILLRGN: if (FProcessShape) DoFillRgn(r); break;
+    case EMR_POLYBEZIER: DoPoly(r, ST::stPolyBezier, false, false); break;
+    case EMR_POLYBEZIER16: DoPoly(r, ST::stPolyBezier, false, true); break;
+    case EMR_POLYBEZIERTO: DoPoly(r, ST::stPolyBezier, true, false); break;
+    case EMR_POLYBEZIERTO16: DoPoly(r, ST::stPolyBezier, true, true); break;
+    case EMR_POLYDRAW16: DoPolyDraw16(r); break;
+    case EMR_POLYGON: if (FProcessShape) DoPoly(r, ST::stPolygon, false, false); break;
+    case EMR_POLYGON16: if (FProcessShape) DoPoly(r, ST::stPolygon, false, true); break;
+    case EMR_POLYLINE: if (FProcessShape) DoPoly(r, ST::stPolyLine, false, false); break;
+    case EMR_POLYLINE16: if (FProcessShape) DoPoly(r, ST::stPolyLine, false, true); break;
+    case EMR_POLYLINETO: if (FProcessShape) DoPoly(r, ST::stPolyLine, true, false); break;
+    case EMR_POLYLINETO16: if (FProcessShape) DoPoly(r, ST::stPolyLine, true, true); break;
+    case EMR_POLYPOLYLINE: if (FProcessShape) DoPolyPolyline(r, false); break;
+    case EMR_POLYPOLYLINE16: if (FProcessShape) DoPolyPolyline(r, true); break;
+    case EMR_POLYPOLYGON: if (FProcessShape) DoPolyPolygon(r, false); break;
+    case EMR_POLYPOLYGON16: if (FProcessShape) DoPolyPolygon(r, true); break;
+    case EMR_LINETO: if (FProcessShape) DoLineTo(r); break;
+    case EMR_RECTANGLE: if (FProcessShape) DoBox(r, ST::stRectangle); break;
+    case EMR_ELLIPSE: if (FProcessShape) DoBox(r, ST::stEllipse); break;
+    case EMR_ROUNDRECT: if (FProcessShape) DoRoundRect(r); break;
+    case EMR_ARC: if (FProcessShape) DoArcLike(r, ST::stArc); break;
+    case EMR_CHORD: if (FProcessShape) DoArcLike(r, ST::stChord); break;
+    case EMR_PIE: if (FProcessShape) DoArcLike(r, ST::stPie); break;
+    case EMR_FILLRGN: if (FProcessShape) DoFillRgn(r); break;
 
     // Paths and clipping.
-    case BEGINPATH: DoPathRecord(r, PO::poBeginPath); break;
-    case ENDPATH: DoPathRecord(r, PO::poEndPath); break;
-    case CLOSEFIGURE: DoPathRecord(r, PO::poCloseFigure); break;
-    case ABORTPATH: DoPathRecord(r, PO::poAbortPath); break;
-    case FILLPATH: DoPathRecord(r, PO::poFillPath); break;
-    case STROKEANDFILLPATH: DoPathRecord(r, PO::poStrokeAndFillPath); break;
-    case STROKEPATH: DoPathRecord(r, PO::poStrokePath); break;
-    case SELECTCLIPPATH: DoPathRecord(r, PO::poSelectClipPath); break;
-    case INTERSECTCLIPRECT: DoIntersectClipRect(r); break;
-    case EXTSELECTCLIPRGN: DoExtSelectClipRgn(r); break;
+    case EMR_BEGINPATH: DoPathRecord(r, PO::poBeginPath); break;
+    case EMR_ENDPATH: DoPathRecord(r, PO::poEndPath); break;
+    case EMR_CLOSEFIGURE: DoPathRecord(r, PO::poCloseFigure); break;
+    case EMR_ABORTPATH: DoPathRecord(r, PO::poAbortPath); break;
+    case EMR_FILLPATH: DoPathRecord(r, PO::poFillPath); break;
+    case EMR_STROKEANDFILLPATH: DoPathRecord(r, PO::poStrokeAndFillPath); break;
+    case EMR_STROKEPATH: DoPathRecord(r, PO::poStrokePath); break;
+    case EMR_SELECTCLIPPATH: DoPathRecord(r, PO::poSelectClipPath); break;
+    case EMR_INTERSECTCLIPRECT: DoIntersectClipRect(r); break;
+    case EMR_EXTSELECTCLIPRGN: DoExtSelectClipRgn(r); break;
 
     // Pattern brushes, text and font records, and bitmap transfers are not translated yet: they
     // are skipped like the ignored records.
-    case CREATEMONOBRUSH:
-    case CREATEDIBPATTERNBRUSHPT:
-    case SETTEXTALIGN:
-    case EXTCREATEFONTINDIRECTW:
-    case EXTTEXTOUTA:
-    case EXTTEXTOUTW:
-    case BITBLT:
-    case STRETCHBLT:
-    case MASKBLT:
-    case SETDIBITSTODEVICE:
-    case STRETCHDIBITS: break;
+    case EMR_CREATEMONOBRUSH:
+    case EMR_CREATEDIBPATTERNBRUSHPT:
+    case EMR_SETTEXTALIGN:
+    case EMR_EXTCREATEFONTINDIRECTW:
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW:
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_MASKBLT:
+    case EMR_SETDIBITSTODEVICE:
+    case EMR_STRETCHDIBITS: break;
 
     default: break;
   }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "metafile/RecordTypes.h"
-#include "metafile/RecordView.h"
+#include "metafile/MapModes.h"
+#include "platform/EmfRecords.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/Screen.h"
 
@@ -22,20 +22,15 @@ std::int32_t ScaleExtent(std::int32_t value, std::int32_t num, std::int32_t deno
   return static_cast<std::int32_t>(static_cast<std::int64_t>(product) / denom);
 }
 
-TkvXForm ReadXForm(const TkvRecordView& r, std::size_t offset) {
-  return {r.F32(offset), r.F32(offset + 4), r.F32(offset + 8),
-          r.F32(offset + 12), r.F32(offset + 16), r.F32(offset + 20)};
-}
-
 // A transform with an infinite or undefined element would turn every later point into garbage.
-bool IsFinite(const TkvXForm& x) {
+bool IsFinite(const TXForm& x) {
   return std::isfinite(x.eM11) && std::isfinite(x.eM12) && std::isfinite(x.eM21) && std::isfinite(x.eM22) &&
          std::isfinite(x.eDx) && std::isfinite(x.eDy);
 }
 
 }  // namespace
 
-TkvXForm CombineTransform(const TkvXForm& a, const TkvXForm& b) {
+TXForm CombineTransform(const TXForm& a, const TXForm& b) {
   const double a11 = a.eM11, a12 = a.eM12, a21 = a.eM21, a22 = a.eM22, adx = a.eDx, ady = a.eDy;
   const double b11 = b.eM11, b12 = b.eM12, b21 = b.eM21, b22 = b.eM22, bdx = b.eDx, bdy = b.eDy;
   return {static_cast<float>(a11 * b11 + a12 * b21), static_cast<float>(a11 * b12 + a12 * b22),
@@ -66,7 +61,7 @@ double TkvMetafileProcessor::NativeFactorY() const {
   return (res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0) * FDeviceFactorY;
 }
 
-void TkvMetafileProcessor::DoHeader(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoHeader(const TEmfRecord& r) {
   // Logical units of MM_TEXT are pixels of the reference device. A metafile recorded against a
   // printer (1200 dpi, say) would otherwise come out many times the size of its own frame.
   FDeviceFactorX = DeviceFactor(r.I32(72), r.I32(80));
@@ -142,76 +137,76 @@ TColor TkvMetafileProcessor::ValidColor(std::uint32_t c) {
   return (c >> 24) == 0 ? static_cast<TColor>(c) : 0;
 }
 
-void TkvMetafileProcessor::DoSetWindowExtEx(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoSetWindowExtEx(const TEmfRecord& r) {
   FWindowExtent = {r.I32(8), r.I32(12)};
   UpdateMapFactors();
   FIsWindowsExt = true;
 }
 
-void TkvMetafileProcessor::DoSetWindowOrgEx(const TkvRecordView& r) { FWindowOrigin = {r.I32(8), r.I32(12)}; }
+void TkvMetafileProcessor::DoSetWindowOrgEx(const TEmfRecord& r) { FWindowOrigin = {r.I32(8), r.I32(12)}; }
 
-void TkvMetafileProcessor::DoSetViewportExtEx(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoSetViewportExtEx(const TEmfRecord& r) {
   FViewPortExtent = {r.I32(8), r.I32(12)};
   UpdateMapFactors();
 }
 
-void TkvMetafileProcessor::DoSetViewportOrgEx(const TkvRecordView& r) { FViewPortOrigin = {r.I32(8), r.I32(12)}; }
+void TkvMetafileProcessor::DoSetViewportOrgEx(const TEmfRecord& r) { FViewPortOrigin = {r.I32(8), r.I32(12)}; }
 
-void TkvMetafileProcessor::DoScaleViewportExtEx(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoScaleViewportExtEx(const TEmfRecord& r) {
   FViewPortExtent.cx = ScaleExtent(FViewPortExtent.cx, r.I32(8), r.I32(12));
   FViewPortExtent.cy = ScaleExtent(FViewPortExtent.cy, r.I32(16), r.I32(20));
   UpdateMapFactors();
 }
 
-void TkvMetafileProcessor::DoScaleWindowExtEx(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoScaleWindowExtEx(const TEmfRecord& r) {
   FWindowExtent.cx = ScaleExtent(FWindowExtent.cx, r.I32(8), r.I32(12));
   FWindowExtent.cy = ScaleExtent(FWindowExtent.cy, r.I32(16), r.I32(20));
   UpdateMapFactors();
 }
 
-void TkvMetafileProcessor::DoSetMapMode(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoSetMapMode(const TEmfRecord& r) {
   FMapMode = r.U32(8);
   if (FMapMode != MM_TEXT) return;
   FViewPortOrigin = {};
-  FViewPortExtent = {};
+  FViewPortExtent = {1, 1};
   FWindowOrigin = {};
-  FWindowExtent = {};
+  FWindowExtent = {1, 1};
   FMapMXmul = 1.0;
   FMapMYmul = 1.0;
 }
 
-void TkvMetafileProcessor::DoSetWorldTransform(const TkvRecordView& r) {
-  const TkvXForm x = ReadXForm(r, 8);
+void TkvMetafileProcessor::DoSetWorldTransform(const TEmfRecord& r) {
+  const TXForm x = r.XForm(8);
   if (IsFinite(x)) FXForm = x;
 }
 
-void TkvMetafileProcessor::DoModifyWorldTransform(const TkvRecordView& r) {
-  const TkvXForm x = ReadXForm(r, 8);
+void TkvMetafileProcessor::DoModifyWorldTransform(const TEmfRecord& r) {
+  const TXForm x = r.XForm(8);
   if (!IsFinite(x)) return;
   switch (r.U32(32)) {
-    case 1: FXForm = TkvXForm{}; break;                      // MWT_IDENTITY
+    case 1: FXForm = TXForm{}; break;                      // MWT_IDENTITY
     case 2: FXForm = CombineTransform(x, FXForm); break;     // MWT_LEFTMULTIPLY
     case 3: FXForm = CombineTransform(FXForm, x); break;     // MWT_RIGHTMULTIPLY
     default: FXForm = x; break;
   }
 }
 
-void TkvMetafileProcessor::DoMoveToEx(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoMoveToEx(const TEmfRecord& r) {
   FCurrentPathPoint = {r.I32(8), r.I32(12)};
   FUpdatePathX = 0;
 }
 
-void TkvMetafileProcessor::DoSimpleState(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoSimpleState(const TEmfRecord& r) {
   const std::uint32_t value = r.U32(8);
   switch (r.Type()) {
-    case emr::SETBKMODE: FBKMode = static_cast<std::uint8_t>(value & 0xFF); break;
-    case emr::SETPOLYFILLMODE: FPolyFillMode = value; break;
-    case emr::SETROP2: FROP2 = value; break;
-    case emr::SETSTRETCHBLTMODE: FStretchMode = value; break;
-    case emr::SETICMMODE: FICMMode = value; break;
-    case emr::SETMITERLIMIT: FMiterLimit = r.F32(8); break;
-    case emr::SETTEXTCOLOR: FTextColor = ValidColor(value); break;
-    case emr::SETBKCOLOR: FBKColor = ValidColor(value); break;
+    case EMR_SETBKMODE: FBKMode = static_cast<std::uint8_t>(value & 0xFF); break;
+    case EMR_SETPOLYFILLMODE: FPolyFillMode = value; break;
+    case EMR_SETROP2: FROP2 = value; break;
+    case EMR_SETSTRETCHBLTMODE: FStretchMode = value; break;
+    case EMR_SETICMMODE: FICMMode = value; break;
+    case EMR_SETMITERLIMIT: FMiterLimit = r.F32(8); break;
+    case EMR_SETTEXTCOLOR: FTextColor = ValidColor(value); break;
+    case EMR_SETBKCOLOR: FBKColor = ValidColor(value); break;
     default: break;
   }
 }
@@ -233,7 +228,7 @@ void TkvMetafileProcessor::DoSaveDC() {
   FMetaState.emplace_back(std::to_string(FMetaState.size()), std::move(state));
 }
 
-void TkvMetafileProcessor::DoRestoreDC(const TkvRecordView& r) {
+void TkvMetafileProcessor::DoRestoreDC(const TEmfRecord& r) {
   std::int64_t n = r.I32(8);
   if (!FMetaState.empty() && n != 0) {
     if (n < 0) n += static_cast<std::int64_t>(FMetaState.size());

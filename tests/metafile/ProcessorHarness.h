@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/kvCstPlnEng.h"
-#include "metafile/RecordView.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "tests/metafile/RecordBuilder.h"
 
@@ -37,15 +36,22 @@ public:
   TkvMetafileProcessor& NewProcessor(double startX = 0, double startY = 0);
   TkvMetafileProcessor& Processor() { return *FProcessor; }
 
-  // Plays the records, after a header, as one metafile (no EOF record unless given).
-  void Play(std::vector<RecordBuilder> records);
+  // The bytes of a metafile of the header and the records.
+  std::vector<std::uint8_t> File(std::vector<RecordBuilder> records);
+  // Plays the records, after a header, as one metafile; the run ends with an EOF item.
+  void Play(std::vector<RecordBuilder> records) { PlayFile(File(std::move(records))); }
+  void PlayFile(const std::vector<std::uint8_t>& file);
+  // Hands the records to the processor one by one, outside a run (no start offset, no EOF).
+  void Feed(std::vector<RecordBuilder> records);
   // The header record Play puts first.
   void SetHeader(RecordBuilder header) { FHeader = std::move(header); }
 
-  const TList<TkvDocumentItem>& Items() { return FEngine.PageItems(); }
+  // The page's items without the EOF item that ends a run.
+  TList<TkvDocumentItem> Items();
+  const TList<TkvDocumentItem>& AllItems() { return FEngine.PageItems(); }
   template <typename T>
   T& Item(std::size_t index) {
-    auto* item = dynamic_cast<T*>(Items().at(index));
+    auto* item = dynamic_cast<T*>(AllItems().at(index));
     if (!item) throw std::runtime_error("item of another class");
     return *item;
   }

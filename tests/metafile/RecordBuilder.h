@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "metafile/RecordView.h"
 
 namespace metafile_test {
 

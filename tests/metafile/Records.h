@@ -4,7 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "metafile/RecordTypes.h"
+#include "metafile/MapModes.h"
+#include "platform/EmfRecords.h"
 #include "tests/metafile/RecordBuilder.h"
 
 namespace metafile_test::rec {
@@ -15,48 +16,48 @@ inline RecordBuilder PointRecord(std::uint32_t type, std::int32_t x, std::int32_
   return std::move(RecordBuilder(type).I32(x).I32(y));
 }
 
-inline RecordBuilder SetMapMode(std::uint32_t mode) { return Simple(emr::SETMAPMODE, mode); }
-inline RecordBuilder SetWindowExt(std::int32_t cx, std::int32_t cy) { return PointRecord(emr::SETWINDOWEXTEX, cx, cy); }
-inline RecordBuilder SetWindowOrg(std::int32_t x, std::int32_t y) { return PointRecord(emr::SETWINDOWORGEX, x, y); }
-inline RecordBuilder SetViewportExt(std::int32_t cx, std::int32_t cy) { return PointRecord(emr::SETVIEWPORTEXTEX, cx, cy); }
-inline RecordBuilder SetViewportOrg(std::int32_t x, std::int32_t y) { return PointRecord(emr::SETVIEWPORTORGEX, x, y); }
+inline RecordBuilder SetMapMode(std::uint32_t mode) { return Simple(EMR_SETMAPMODE, mode); }
+inline RecordBuilder SetWindowExt(std::int32_t cx, std::int32_t cy) { return PointRecord(EMR_SETWINDOWEXTEX, cx, cy); }
+inline RecordBuilder SetWindowOrg(std::int32_t x, std::int32_t y) { return PointRecord(EMR_SETWINDOWORGEX, x, y); }
+inline RecordBuilder SetViewportExt(std::int32_t cx, std::int32_t cy) { return PointRecord(EMR_SETVIEWPORTEXTEX, cx, cy); }
+inline RecordBuilder SetViewportOrg(std::int32_t x, std::int32_t y) { return PointRecord(EMR_SETVIEWPORTORGEX, x, y); }
 inline RecordBuilder ScaleWindowExt(std::int32_t xn, std::int32_t xd, std::int32_t yn, std::int32_t yd) {
-  return std::move(RecordBuilder(emr::SCALEWINDOWEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
+  return std::move(RecordBuilder(EMR_SCALEWINDOWEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
 }
 inline RecordBuilder ScaleViewportExt(std::int32_t xn, std::int32_t xd, std::int32_t yn, std::int32_t yd) {
-  return std::move(RecordBuilder(emr::SCALEVIEWPORTEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
+  return std::move(RecordBuilder(EMR_SCALEVIEWPORTEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
 }
 inline RecordBuilder XFormRecord(std::uint32_t type, std::initializer_list<float> m) {
   RecordBuilder r(type);
   for (float f : m) r.F32(f);
   return r;
 }
-inline RecordBuilder SetWorldTransform(std::initializer_list<float> m) { return XFormRecord(emr::SETWORLDTRANSFORM, m); }
+inline RecordBuilder SetWorldTransform(std::initializer_list<float> m) { return XFormRecord(EMR_SETWORLDTRANSFORM, m); }
 inline RecordBuilder ModifyWorldTransform(std::initializer_list<float> m, std::uint32_t mode) {
-  RecordBuilder r = XFormRecord(emr::MODIFYWORLDTRANSFORM, m);
+  RecordBuilder r = XFormRecord(EMR_MODIFYWORLDTRANSFORM, m);
   r.U32(mode);
   return r;
 }
-inline RecordBuilder MoveTo(std::int32_t x, std::int32_t y) { return PointRecord(emr::MOVETOEX, x, y); }
-inline RecordBuilder LineTo(std::int32_t x, std::int32_t y) { return PointRecord(emr::LINETO, x, y); }
-inline RecordBuilder SaveDC() { return NoParams(emr::SAVEDC); }
-inline RecordBuilder RestoreDC(std::int32_t n) { return std::move(RecordBuilder(emr::RESTOREDC).I32(n)); }
-inline RecordBuilder Eof() { return std::move(RecordBuilder(emr::EOF_).U32(0).U32(16).U32(20)); }
+inline RecordBuilder MoveTo(std::int32_t x, std::int32_t y) { return PointRecord(EMR_MOVETOEX, x, y); }
+inline RecordBuilder LineTo(std::int32_t x, std::int32_t y) { return PointRecord(EMR_LINETO, x, y); }
+inline RecordBuilder SaveDC() { return NoParams(EMR_SAVEDC); }
+inline RecordBuilder RestoreDC(std::int32_t n) { return std::move(RecordBuilder(EMR_RESTOREDC).I32(n)); }
+inline RecordBuilder Eof() { return std::move(RecordBuilder(EMR_EOF).U32(0).U32(16).U32(20)); }
 
 inline RecordBuilder CreatePen(std::uint32_t ih, std::uint32_t style, std::int32_t width, std::uint32_t color) {
-  return std::move(RecordBuilder(emr::CREATEPEN).U32(ih).U32(style).I32(width).I32(0).U32(color));
+  return std::move(RecordBuilder(EMR_CREATEPEN).U32(ih).U32(style).I32(width).I32(0).U32(color));
 }
 inline RecordBuilder ExtCreatePen(std::uint32_t ih, std::uint32_t style, std::uint32_t width, std::uint32_t color) {
   // offBmi, cbBmi, offBits, cbBits, then elpPenStyle, elpWidth, elpBrushStyle, elpColor, elpHatch,
   // elpNumEntries.
-  return std::move(RecordBuilder(emr::EXTCREATEPEN).U32(ih).U32(0).U32(0).U32(0).U32(0)
+  return std::move(RecordBuilder(EMR_EXTCREATEPEN).U32(ih).U32(0).U32(0).U32(0).U32(0)
                        .U32(style).U32(width).U32(0).U32(color).U32(0).U32(0));
 }
 inline RecordBuilder CreateBrush(std::uint32_t ih, std::uint32_t style, std::uint32_t color, std::uint32_t hatch = 0) {
-  return std::move(RecordBuilder(emr::CREATEBRUSHINDIRECT).U32(ih).U32(style).U32(color).U32(hatch));
+  return std::move(RecordBuilder(EMR_CREATEBRUSHINDIRECT).U32(ih).U32(style).U32(color).U32(hatch));
 }
-inline RecordBuilder SelectObject(std::uint32_t ih) { return Simple(emr::SELECTOBJECT, ih); }
-inline RecordBuilder DeleteObject(std::uint32_t ih) { return Simple(emr::DELETEOBJECT, ih); }
+inline RecordBuilder SelectObject(std::uint32_t ih) { return Simple(EMR_SELECTOBJECT, ih); }
+inline RecordBuilder DeleteObject(std::uint32_t ih) { return Simple(EMR_DELETEOBJECT, ih); }
 inline constexpr std::uint32_t Stock(std::uint32_t n) { return 0x80000000u | n; }
 
 inline RecordBuilder Box(std::uint32_t type, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {

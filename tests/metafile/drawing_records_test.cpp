@@ -23,32 +23,32 @@ struct ShapeCase {
 
 TEST(MetafileDrawing, ShapesGetTheirPointsInRecordOrder) {
   const std::vector<ShapeCase> cases = {
-      {"rectangle", {Box(emr::RECTANGLE, 10, 20, 30, 40)}, ST::stRectangle, {{10, 20}, {30, 40}}},
-      {"rectangle given right to left keeps its corners", {Box(emr::RECTANGLE, 30, 40, 10, 20)}, ST::stRectangle,
+      {"rectangle", {Box(EMR_RECTANGLE, 10, 20, 30, 40)}, ST::stRectangle, {{10, 20}, {30, 40}}},
+      {"rectangle given right to left keeps its corners", {Box(EMR_RECTANGLE, 30, 40, 10, 20)}, ST::stRectangle,
        {{30, 40}, {10, 20}}},
-      {"ellipse", {Box(emr::ELLIPSE, 1, 2, 3, 4)}, ST::stEllipse, {{1, 2}, {3, 4}}},
-      {"arc", {std::move(Box(emr::ARC, 0, 0, 10, 10).I32(10).I32(5).I32(0).I32(5))}, ST::stArc,
+      {"ellipse", {Box(EMR_ELLIPSE, 1, 2, 3, 4)}, ST::stEllipse, {{1, 2}, {3, 4}}},
+      {"arc", {std::move(Box(EMR_ARC, 0, 0, 10, 10).I32(10).I32(5).I32(0).I32(5))}, ST::stArc,
        {{0, 0}, {10, 10}, {10, 5}, {0, 5}}},
-      {"chord", {std::move(Box(emr::CHORD, 0, 0, 10, 10).I32(1).I32(2).I32(3).I32(4))}, ST::stChord,
+      {"chord", {std::move(Box(EMR_CHORD, 0, 0, 10, 10).I32(1).I32(2).I32(3).I32(4))}, ST::stChord,
        {{0, 0}, {10, 10}, {1, 2}, {3, 4}}},
-      {"pie", {std::move(Box(emr::PIE, 0, 0, 10, 10).I32(1).I32(2).I32(3).I32(4))}, ST::stPie,
+      {"pie", {std::move(Box(EMR_PIE, 0, 0, 10, 10).I32(1).I32(2).I32(3).I32(4))}, ST::stPie,
        {{0, 0}, {10, 10}, {1, 2}, {3, 4}}},
       {"round rectangle: the corner size ignores the transform",
-       {SetWorldTransform({2, 0, 0, 2, 7, 7}), std::move(Box(emr::ROUNDRECT, 0, 0, 10, 10).I32(20).I32(10))},
+       {SetWorldTransform({2, 0, 0, 2, 7, 7}), std::move(Box(EMR_ROUNDRECT, 0, 0, 10, 10).I32(20).I32(10))},
        ST::stRoundRect, {{7, 7}, {27, 27}, {20, 10}}},
       {"round rectangle: the corner size scales with the extents",
-       {SetMapMode(8), SetWindowExt(2, 2), SetViewportExt(1, 1), std::move(Box(emr::ROUNDRECT, 0, 0, 10, 10).I32(20).I32(10))},
+       {SetMapMode(8), SetWindowExt(2, 2), SetViewportExt(1, 1), std::move(Box(EMR_ROUNDRECT, 0, 0, 10, 10).I32(20).I32(10))},
        ST::stRoundRect, {{0, 0}, {5, 5}, {10, 5}}},
-      {"polygon", {Poly(emr::POLYGON, {{1, 2}, {3, 4}, {5, 6}}, false)}, ST::stPolygon, {{1, 2}, {3, 4}, {5, 6}}},
-      {"polygon, 16-bit points", {Poly(emr::POLYGON16, {{-1, 2}, {3, -4}}, true)}, ST::stPolygon, {{-1, 2}, {3, -4}}},
-      {"polyline", {Poly(emr::POLYLINE16, {{1, 2}, {3, 4}}, true)}, ST::stPolyLine, {{1, 2}, {3, 4}}},
-      {"bezier", {Poly(emr::POLYBEZIER, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, false)}, ST::stPolyBezier,
+      {"polygon", {Poly(EMR_POLYGON, {{1, 2}, {3, 4}, {5, 6}}, false)}, ST::stPolygon, {{1, 2}, {3, 4}, {5, 6}}},
+      {"polygon, 16-bit points", {Poly(EMR_POLYGON16, {{-1, 2}, {3, -4}}, true)}, ST::stPolygon, {{-1, 2}, {3, -4}}},
+      {"polyline", {Poly(EMR_POLYLINE16, {{1, 2}, {3, 4}}, true)}, ST::stPolyLine, {{1, 2}, {3, 4}}},
+      {"bezier", {Poly(EMR_POLYBEZIER, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, false)}, ST::stPolyBezier,
        {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
-      {"bezier from the current position", {MoveTo(5, 5), Poly(emr::POLYBEZIERTO, {{1, 1}, {2, 2}, {3, 3}}, false)},
+      {"bezier from the current position", {MoveTo(5, 5), Poly(EMR_POLYBEZIERTO, {{1, 1}, {2, 2}, {3, 3}}, false)},
        ST::stPolyBezier, {{5, 5}, {1, 1}, {2, 2}, {3, 3}}},
-      {"polyline from the current position", {MoveTo(0, 0), Poly(emr::POLYLINETO16, {{4, 0}, {4, 4}}, true)},
+      {"polyline from the current position", {MoveTo(0, 0), Poly(EMR_POLYLINETO16, {{4, 0}, {4, 4}}, true)},
        ST::stPolyLine, {{0, 0}, {4, 0}, {4, 4}}},
-      {"a -TO record without points holds the current position", {MoveTo(3, 3), Poly(emr::POLYLINETO, {}, false)},
+      {"a -TO record without points holds the current position", {MoveTo(3, 3), Poly(EMR_POLYLINETO, {}, false)},
        ST::stPolyLine, {{3, 3}}},
   };
   for (const auto& c : cases) {
@@ -67,7 +67,7 @@ TEST(MetafileDrawing, ShapesGetTheirPointsInRecordOrder) {
 TEST(MetafileDrawing, LinesFollowTheCurrentPositionWithTheStartOffset) {
   ProcessorHarness h;
   h.NewProcessor(100, 200);
-  h.Play({MoveTo(10, 10), LineTo(20, 10), LineTo(20, 20), Poly(emr::POLYLINETO16, {{30, 20}, {30, 30}}, true),
+  h.Play({MoveTo(10, 10), LineTo(20, 10), LineTo(20, 20), Poly(EMR_POLYLINETO16, {{30, 20}, {30, 30}}, true),
           LineTo(0, 0)});
   ASSERT_EQ(h.Items().size(), 4u);
   EXPECT_EQ(h.Item<TkvShapeItem>(0).GetPoints(), (TkvPoints{{110, 210}, {120, 210}}));
@@ -75,13 +75,13 @@ TEST(MetafileDrawing, LinesFollowTheCurrentPositionWithTheStartOffset) {
   EXPECT_EQ(h.Item<TkvShapeItem>(2).GetPoints(), (TkvPoints{{120, 220}, {130, 220}, {130, 230}}));
   EXPECT_EQ(h.Item<TkvShapeItem>(3).GetPoints(), (TkvPoints{{130, 230}, {100, 200}}));
   EXPECT_EQ(h.Item<TkvShapeItem>(0).ShapeType(), ST::stLine);
-  EXPECT_EQ(h.Processor().CurrentPathPoint(), (TkvLogPoint{0, 0}));
+  EXPECT_EQ(h.Processor().CurrentPathPoint(), (TPoint{0, 0}));
 }
 
 TEST(MetafileDrawing, ShapesCopyTheSelectedPenAndBrush) {
   ProcessorHarness h;
   h.Play({CreatePen(1, 1, 3, clRed), SelectObject(1), CreateBrush(2, 2, clBlue, 4), SelectObject(2),
-          Box(emr::ELLIPSE, 0, 0, 5, 5), DeleteObject(1), SelectObject(Stock(8)), Box(emr::ELLIPSE, 0, 0, 5, 5)});
+          Box(EMR_ELLIPSE, 0, 0, 5, 5), DeleteObject(1), SelectObject(Stock(8)), Box(EMR_ELLIPSE, 0, 0, 5, 5)});
   const auto& first = h.Item<TkvShapeItem>(0);
   EXPECT_EQ(first.Pen().Color(), clRed);
   EXPECT_EQ(first.Pen().Width(), 3);
@@ -93,8 +93,8 @@ TEST(MetafileDrawing, ShapesCopyTheSelectedPenAndBrush) {
 
 TEST(MetafileDrawing, RectangleUnderR2NopIsOutlinedInTheBackgroundColour) {
   ProcessorHarness h;
-  h.Play({Simple(emr::SETBKCOLOR, clLime), Simple(emr::SETROP2, 11), Box(emr::RECTANGLE, 0, 0, 5, 5),
-          Box(emr::ELLIPSE, 0, 0, 5, 5), Simple(emr::SETROP2, 13), Box(emr::RECTANGLE, 0, 0, 5, 5)});
+  h.Play({Simple(EMR_SETBKCOLOR, clLime), Simple(EMR_SETROP2, 11), Box(EMR_RECTANGLE, 0, 0, 5, 5),
+          Box(EMR_ELLIPSE, 0, 0, 5, 5), Simple(EMR_SETROP2, 13), Box(EMR_RECTANGLE, 0, 0, 5, 5)});
   EXPECT_EQ(h.Item<TkvShapeItem>(0).Pen().Color(), clLime);
   EXPECT_EQ(h.Item<TkvShapeItem>(1).Pen().Color(), clBlack);
   EXPECT_EQ(h.Item<TkvShapeItem>(2).Pen().Color(), clBlack);
@@ -105,7 +105,7 @@ TEST(MetafileDrawing, LineJoinAndCapComeFromTheLastTableEntry) {
   using C = TkvPenCapStyle;
   ProcessorHarness h;
   h.Play({MoveTo(0, 0), LineTo(1, 1), ExtCreatePen(1, 0x10000 | 0x200 | 0x2000, 1, 0), SelectObject(1),
-          LineTo(2, 2), Poly(emr::POLYLINE, {{0, 0}, {1, 1}}, false), CreateBrush(2, 0, 0), LineTo(3, 3)});
+          LineTo(2, 2), Poly(EMR_POLYLINE, {{0, 0}, {1, 1}}, false), CreateBrush(2, 0, 0), LineTo(3, 3)});
   ASSERT_EQ(h.Items().size(), 4u);
   EXPECT_EQ(h.Item<TkvShapeItem>(0).PenJoinStyle(), J::pjsNone) << "before any object was created";
   EXPECT_EQ(h.Item<TkvShapeItem>(1).PenJoinStyle(), J::pjsMiter);
@@ -117,10 +117,10 @@ TEST(MetafileDrawing, LineJoinAndCapComeFromTheLastTableEntry) {
 TEST(MetafileDrawing, PolyPolygonsAndPolyPolylines) {
   ProcessorHarness h;
   h.NewProcessor(10, 0);
-  h.Play({Simple(emr::SETPOLYFILLMODE, 1),
-          PolyPoly(emr::POLYPOLYGON16, {4, 3}, {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {2, 1}, {2, 2}}, true),
-          Simple(emr::SETPOLYFILLMODE, 2), PolyPoly(emr::POLYPOLYGON, {2}, {{5, 5}, {6, 6}}, false),
-          PolyPoly(emr::POLYPOLYLINE, {2, 2}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, false)});
+  h.Play({Simple(EMR_SETPOLYFILLMODE, 1),
+          PolyPoly(EMR_POLYPOLYGON16, {4, 3}, {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {2, 1}, {2, 2}}, true),
+          Simple(EMR_SETPOLYFILLMODE, 2), PolyPoly(EMR_POLYPOLYGON, {2}, {{5, 5}, {6, 6}}, false),
+          PolyPoly(EMR_POLYPOLYLINE, {2, 2}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, false)});
   ASSERT_EQ(h.Items().size(), 3u);
   const auto& pp = h.Item<TkvPolyPolygonItem>(0);
   EXPECT_EQ(pp.NoPoly(), 2);
@@ -137,9 +137,9 @@ TEST(MetafileDrawing, PolyPolygonsAndPolyPolylines) {
 
 TEST(MetafileDrawing, PolyDrawKeepsThePointTypes) {
   ProcessorHarness h;
-  RecordBuilder draw(emr::POLYDRAW16);
+  RecordBuilder draw(EMR_POLYDRAW16);
   draw.Rect(0, 0, 0, 0).U32(3).I16(1).I16(2).I16(3).I16(4).I16(5).I16(6).U8(6).U8(2).U8(3);
-  RecordBuilder empty(emr::POLYDRAW16);
+  RecordBuilder empty(EMR_POLYDRAW16);
   empty.Rect(0, 0, 0, 0).U32(0);
   h.Play({std::move(draw), std::move(empty)});
   ASSERT_EQ(h.Items().size(), 1u) << "a record without points draws nothing";
@@ -151,7 +151,7 @@ TEST(MetafileDrawing, PolyDrawKeepsThePointTypes) {
 
 TEST(MetafileDrawing, FillRgnPaintsItsBoundsWithTheNamedBrush) {
   auto fillRgn = [](std::uint32_t ih) {
-    return std::move(RecordBuilder(emr::FILLRGN).Rect(10, 20, 30, 40).U32(0).U32(ih));
+    return std::move(RecordBuilder(EMR_FILLRGN).Rect(10, 20, 30, 40).U32(0).U32(ih));
   };
   ProcessorHarness h;
   h.NewProcessor(5, 5);
@@ -171,28 +171,28 @@ TEST(MetafileDrawing, FillRgnPaintsItsBoundsWithTheNamedBrush) {
 TEST(MetafileDrawing, WithoutShapesOnlyCurvesAndPointListsAreDrawn) {
   ProcessorHarness h;
   h.Engine().SetItemsToRender({TkvItemsToRenderKind::irText, TkvItemsToRenderKind::irImage});
-  RecordBuilder draw(emr::POLYDRAW16);
+  RecordBuilder draw(EMR_POLYDRAW16);
   draw.Rect(0, 0, 0, 0).U32(1).I16(1).I16(2).U8(6);
   h.NewProcessor();
-  h.Play({MoveTo(1, 1), Poly(emr::POLYGON, {{0, 0}, {1, 1}, {2, 0}}, false), LineTo(9, 9),
-          Box(emr::RECTANGLE, 0, 0, 1, 1), Poly(emr::POLYBEZIER, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, false),
-          std::move(draw), NoParams(emr::BEGINPATH)});
+  h.Play({MoveTo(1, 1), Poly(EMR_POLYGON, {{0, 0}, {1, 1}, {2, 0}}, false), LineTo(9, 9),
+          Box(EMR_RECTANGLE, 0, 0, 1, 1), Poly(EMR_POLYBEZIER, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, false),
+          std::move(draw), NoParams(EMR_BEGINPATH)});
   ASSERT_EQ(h.Items().size(), 3u);
   EXPECT_EQ(h.Item<TkvShapeItem>(0).ShapeType(), ST::stPolyBezier);
   EXPECT_NO_THROW(h.Item<TkvPolyDrawItem>(1));
   EXPECT_NO_THROW(h.Item<TkvPathItem>(2));
-  EXPECT_EQ(h.Processor().CurrentPathPoint(), (TkvLogPoint{1, 1})) << "a skipped line does not move";
+  EXPECT_EQ(h.Processor().CurrentPathPoint(), (TPoint{1, 1})) << "a skipped line does not move";
 }
 
 TEST(MetafileDrawing, CountsBeyondTheRecordAreCutToWhatItHolds) {
   ProcessorHarness h;
-  RecordBuilder polygon(emr::POLYGON);
+  RecordBuilder polygon(EMR_POLYGON);
   polygon.Rect(0, 0, 0, 0).U32(1000000).I32(1).I32(2).I32(3).I32(4);
-  RecordBuilder polyPolygon(emr::POLYPOLYGON16);
+  RecordBuilder polyPolygon(EMR_POLYPOLYGON16);
   polyPolygon.Rect(0, 0, 0, 0).U32(2).U32(50).U32(2).U32(40).I16(1).I16(1).I16(2).I16(2).I16(3).I16(3);
-  RecordBuilder polyLines(emr::POLYPOLYLINE);
+  RecordBuilder polyLines(EMR_POLYPOLYLINE);
   polyLines.Rect(0, 0, 0, 0).U32(0xFFFFFFFF).U32(0xFFFFFFFF).U32(3);
-  RecordBuilder shortLine(emr::LINETO);
+  RecordBuilder shortLine(EMR_LINETO);
   h.Play({std::move(polygon), std::move(polyPolygon), std::move(polyLines), MoveTo(4, 4), std::move(shortLine)});
   ASSERT_EQ(h.Items().size(), 3u) << "a record shorter than its fields is skipped";
   EXPECT_EQ(h.Item<TkvShapeItem>(0).GetPoints(), (TkvPoints{{1, 2}, {3, 4}}));
@@ -202,5 +202,5 @@ TEST(MetafileDrawing, CountsBeyondTheRecordAreCutToWhatItHolds) {
   const auto& lines = h.Item<TkvPolyShapeItem>(2);
   ASSERT_EQ(lines.Shapes().size(), 1u) << "only the counts the record holds";
   EXPECT_TRUE(lines.Shapes()[0]->GetPoints().empty());
-  EXPECT_EQ(h.Processor().CurrentPathPoint(), (TkvLogPoint{4, 4}));
+  EXPECT_EQ(h.Processor().CurrentPathPoint(), (TPoint{4, 4}));
 }

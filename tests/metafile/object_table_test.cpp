@@ -187,15 +187,15 @@ TEST(MetafileObjectTable, StockObjects) {
 
 TEST(MetafileObjectTable, PalettesAreKeptAndSelected) {
   ProcessorHarness h;
-  RecordBuilder create(emr::CREATEPALETTE);
+  RecordBuilder create(EMR_CREATEPALETTE);
   create.U32(3).U16(0x300).U16(2).U8(10).U8(20).U8(30).U8(0).U8(1).U8(2).U8(3).U8(0);
-  h.Play({CreatePen(1, 0, 1, 0), std::move(create), Simple(emr::SELECTPALETTE, 3)});
+  h.Play({CreatePen(1, 0, 1, 0), std::move(create), Simple(EMR_SELECTPALETTE, 3)});
   EXPECT_EQ(h.Processor().ObjectTable().at(2)->FGDIOBJType, TkvGDIOBJType::goPalette);
   const TkvLogPalette& p = h.Processor().CurrentPalette().FLogPalette;
   EXPECT_EQ(p.palVersion, 0x300);
   EXPECT_EQ(p.palNumEntries, 2);
   EXPECT_EQ(p.peRed, 10);
   EXPECT_EQ(p.peBlue, 30);
-  h.Play({Simple(emr::SELECTPALETTE, Stock(15))});
+  h.Play({Simple(EMR_SELECTPALETTE, Stock(15))});
   EXPECT_EQ(h.Processor().CurrentPalette().FLogPalette.palNumEntries, 0);
 }

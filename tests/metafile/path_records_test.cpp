@@ -14,7 +14,7 @@ namespace {
 // EMR_EXTSELECTCLIPRGN with a region of the given bounds and rectangles.
 RecordBuilder ClipRegion(std::uint32_t mode, TkvIntRect bound, std::vector<TkvIntRect> rects,
                          std::uint32_t countInHeader) {
-  RecordBuilder r(emr::EXTSELECTCLIPRGN);
+  RecordBuilder r(EMR_EXTSELECTCLIPRGN);
   r.U32(32 + 16 * static_cast<std::uint32_t>(rects.size())).U32(mode);
   r.U32(32).U32(1).U32(countInHeader).U32(16 * static_cast<std::uint32_t>(rects.size()));
   r.Rect(bound.Left, bound.Top, bound.Right, bound.Bottom);
@@ -22,17 +22,17 @@ RecordBuilder ClipRegion(std::uint32_t mode, TkvIntRect bound, std::vector<TkvIn
   return r;
 }
 
-RecordBuilder NoRegion() { return std::move(RecordBuilder(emr::EXTSELECTCLIPRGN).U32(0).U32(5)); }
+RecordBuilder NoRegion() { return std::move(RecordBuilder(EMR_EXTSELECTCLIPRGN).U32(0).U32(5)); }
 
 }  // namespace
 
 TEST(MetafilePaths, PathRecordsStandBetweenTheirFigures) {
   ProcessorHarness h;
   h.Play({CreatePen(1, 0, 2, clRed), SelectObject(1), CreateBrush(2, 0, clBlue), SelectObject(2),
-          Simple(emr::SETPOLYFILLMODE, 2), NoParams(emr::BEGINPATH), MoveTo(0, 0), LineTo(10, 0), LineTo(10, 10),
-          NoParams(emr::CLOSEFIGURE), NoParams(emr::ENDPATH), Box(emr::FILLPATH, 0, 0, -1, -1),
-          Simple(emr::SETPOLYFILLMODE, 1), Box(emr::STROKEANDFILLPATH, 0, 0, -1, -1), Box(emr::STROKEPATH, 0, 0, -1, -1),
-          Simple(emr::SELECTCLIPPATH, 1), NoParams(emr::ABORTPATH)});
+          Simple(EMR_SETPOLYFILLMODE, 2), NoParams(EMR_BEGINPATH), MoveTo(0, 0), LineTo(10, 0), LineTo(10, 10),
+          NoParams(EMR_CLOSEFIGURE), NoParams(EMR_ENDPATH), Box(EMR_FILLPATH, 0, 0, -1, -1),
+          Simple(EMR_SETPOLYFILLMODE, 1), Box(EMR_STROKEANDFILLPATH, 0, 0, -1, -1), Box(EMR_STROKEPATH, 0, 0, -1, -1),
+          Simple(EMR_SELECTCLIPPATH, 1), NoParams(EMR_ABORTPATH)});
   const auto& items = h.Items();
   ASSERT_EQ(items.size(), 10u);
   const PO expected[] = {PO::poBeginPath, PO::poCloseFigure, PO::poEndPath, PO::poFillPath, PO::poStrokeAndFillPath,
@@ -78,24 +78,34 @@ TEST(MetafileClipping, RegionsBecomeClipItemsInDeviceUnits) {
   EXPECT_EQ(three.FClipRects[3], (TkvIntRect{120, 220, 130, 230}));
   EXPECT_TRUE(h.Item<TkvClipItem>(2).Restore());
   EXPECT_EQ(h.Item<TkvClipItem>(2).NoRects(), 0);
-  EXPECT_TRUE(h.Processor().IsClipRect()) << "set by the one-rectangle region";
+}
+
+TEST(MetafileClipping, OnlyAOneRectangleRegionSetsTheClipFlag) {
+  ProcessorHarness many, one;
+  many.Feed({ClipRegion(1, {0, 0, 30, 30}, {{0, 0, 10, 10}, {10, 10, 20, 20}}, 2)});
+  one.Feed({ClipRegion(5, {10, 10, 50, 40}, {{10, 10, 50, 40}}, 1)});
+  EXPECT_FALSE(many.Processor().IsClipRect());
+  EXPECT_TRUE(one.Processor().IsClipRect());
 }
 
 TEST(MetafileClipping, ClipRectangleIsKeptForImagesOnly) {
   ProcessorHarness h;
   h.NewProcessor(100, 100);
-  h.Play({SetMapMode(8), SetWindowExt(2, 2), SetViewportExt(1, 1), Box(emr::INTERSECTCLIPRECT, 10, 20, 30, 40)});
+  h.Play({SetMapMode(8), SetWindowExt(2, 2), SetViewportExt(1, 1), Box(EMR_INTERSECTCLIPRECT, 10, 20, 30, 40)});
   EXPECT_TRUE(h.Items().empty());
-  EXPECT_TRUE(h.Processor().IsClipRect());
   EXPECT_EQ(h.Processor().ClipRect(), (TkvRect{5, 10, 15, 20})) << "mapped, without the start offset";
-  h.Play({NoRegion()});
-  EXPECT_EQ(h.Processor().ClipRect(), TkvRect{});
-  EXPECT_TRUE(h.Processor().IsClipRect()) << "only EOF ends it";
+
+  ProcessorHarness g;
+  g.Feed({Box(EMR_INTERSECTCLIPRECT, 10, 20, 30, 40), NoRegion()});
+  EXPECT_EQ(g.Processor().ClipRect(), TkvRect{});
+  EXPECT_TRUE(g.Processor().IsClipRect()) << "only EOF ends it";
+  ASSERT_EQ(g.AllItems().size(), 1u);
+  EXPECT_TRUE(g.Item<TkvClipItem>(0).Restore());
 }
 
 TEST(MetafileClipping, RegionDataShorterThanItsHeaderClaims) {
   ProcessorHarness h;
-  RecordBuilder truncatedHeader(emr::EXTSELECTCLIPRGN);
+  RecordBuilder truncatedHeader(EMR_EXTSELECTCLIPRGN);
   truncatedHeader.U32(32).U32(5).U32(32).U32(1);
   h.Play({ClipRegion(5, {0, 0, 9, 9}, {{0, 0, 4, 4}, {4, 4, 9, 9}}, 1000), std::move(truncatedHeader)});
   ASSERT_EQ(h.Items().size(), 1u);

@@ -88,7 +88,7 @@ TEST(MetafileMapping, ModifyWorldTransformCombinesInTheRecordOrder) {
   using rec::ModifyWorldTransform;
   struct Case {
     std::uint32_t mode;
-    TkvXForm expected;
+    TXForm expected;
   };
   const Case cases[] = {
       {2, {2, 0, 0, 2, 20, 0}},  // left multiply: the translation is applied before the scale
@@ -106,7 +106,7 @@ TEST(MetafileMapping, ModifyWorldTransformCombinesInTheRecordOrder) {
 
 namespace {
 
-RecordBuilder TextColor(std::uint32_t c) { return rec::Simple(emr::SETTEXTCOLOR, c); }
+RecordBuilder TextColor(std::uint32_t c) { return rec::Simple(EMR_SETTEXTCOLOR, c); }
 
 std::size_t ClipRestoreItems(ProcessorHarness& h) {
   std::size_t n = 0;
@@ -146,7 +146,7 @@ TEST(MetafileSavedStates, RestoreDCFindsStatesRelativeToTheLastSaved) {
     EXPECT_EQ(h.Processor().TextColor(), c.expected);
     EXPECT_EQ(h.Processor().SavedStateCount(), c.savedLeft);
     std::size_t restores = 0;
-    for (const auto& r : c.records) restores += r.Type() == emr::RESTOREDC;
+    for (const auto& r : c.records) restores += r.Type() == EMR_RESTOREDC;
     EXPECT_EQ(ClipRestoreItems(h), restores) << "every RestoreDC ends the clipping";
   }
 }
@@ -154,9 +154,9 @@ TEST(MetafileSavedStates, RestoreDCFindsStatesRelativeToTheLastSaved) {
 TEST(MetafileSavedStates, RestoreBringsBackObjectsAndMappingButNotTheBackground) {
   using namespace rec;
   ProcessorHarness h;
-  h.Play({CreatePen(1, 0, 1, clRed), SelectObject(1), Simple(emr::SETBKCOLOR, clBlue), SaveDC(),
+  h.Play({CreatePen(1, 0, 1, clRed), SelectObject(1), Simple(EMR_SETBKCOLOR, clBlue), SaveDC(),
           CreatePen(2, 1, 1, clGreen), SelectObject(2), SetMapMode(8), SetWindowExt(10, 10), SetViewportExt(20, 20),
-          Simple(emr::SETBKCOLOR, clYellow), Box(emr::INTERSECTCLIPRECT, 1, 2, 3, 4), RestoreDC(-1), MoveTo(0, 0),
+          Simple(EMR_SETBKCOLOR, clYellow), Box(EMR_INTERSECTCLIPRECT, 1, 2, 3, 4), RestoreDC(-1), MoveTo(0, 0),
           LineTo(10, 10)});
   EXPECT_EQ(h.Processor().CurrentPen().Color(), clRed);
   EXPECT_EQ(h.Processor().CurrentPen().Style(), TPenStyle::psSolid);
@@ -172,26 +172,62 @@ TEST(MetafileState, ColoursThatAreNotPlainRgbBecomeBlack) {
     TColor expected;
   };
   const Case cases[] = {
-      {emr::SETTEXTCOLOR, 0x000000FF, 0x0000FF},
-      {emr::SETTEXTCOLOR, 0x02FF0000, 0},  // palette-relative
-      {emr::SETBKCOLOR, 0x01000005, 0},    // palette index
-      {emr::SETBKCOLOR, 0x00123456, 0x123456},
+      {EMR_SETTEXTCOLOR, 0x000000FF, 0x0000FF},
+      {EMR_SETTEXTCOLOR, 0x02FF0000, 0},  // palette-relative
+      {EMR_SETBKCOLOR, 0x01000005, 0},    // palette index
+      {EMR_SETBKCOLOR, 0x00123456, 0x123456},
   };
   for (const auto& c : cases) {
     ProcessorHarness h;
     h.Play({rec::Simple(c.type, c.value)});
-    const TColor got = c.type == emr::SETTEXTCOLOR ? h.Processor().TextColor() : h.Processor().BKColor();
+    const TColor got = c.type == EMR_SETTEXTCOLOR ? h.Processor().TextColor() : h.Processor().BKColor();
     EXPECT_EQ(got, c.expected) << std::hex << c.value;
   }
 }
 
 TEST(MetafileState, EofAppendsAnEndItemAndEndsTheClipRectangle) {
   ProcessorHarness h;
-  h.Play({rec::Box(emr::INTERSECTCLIPRECT, 1, 2, 3, 4)});
+  h.Feed({rec::Box(EMR_INTERSECTCLIPRECT, 1, 2, 3, 4)});
   EXPECT_TRUE(h.Processor().IsClipRect());
-  EXPECT_TRUE(h.Items().empty()) << "a clip rectangle alone appends nothing";
-  h.Play({rec::Eof()});
-  ASSERT_EQ(h.Items().size(), 1u);
+  EXPECT_TRUE(h.AllItems().empty()) << "a clip rectangle alone appends nothing";
+  h.Feed({rec::Eof()});
+  ASSERT_EQ(h.AllItems().size(), 1u);
   EXPECT_TRUE(h.Item<TkvEOFItem>(0).Status());
   EXPECT_FALSE(h.Processor().IsClipRect());
+}
+
+TEST(MetafileRun, EveryRunEndsWithOneEofItem) {
+  auto eofItems = [](ProcessorHarness& h) {
+    std::size_t n = 0;
+    for (auto* item : h.AllItems()) n += dynamic_cast<TkvEOFItem*>(item) != nullptr;
+    return n;
+  };
+  {
+    SCOPED_TRACE("complete file");
+    ProcessorHarness h;
+    h.Play({rec::Box(EMR_ELLIPSE, 0, 0, 1, 1), rec::Eof()});
+    EXPECT_EQ(h.AllItems().size(), 2u);
+    EXPECT_EQ(eofItems(h), 1u);
+  }
+  {
+    SCOPED_TRACE("broken off before its EOF record: the sound records are kept");
+    ProcessorHarness h;
+    std::vector<std::uint8_t> file =
+        h.File({rec::Box(EMR_ELLIPSE, 0, 0, 1, 1), rec::Box(EMR_RECTANGLE, 0, 0, 2, 2), rec::Eof()});
+    // The rectangle (the third record, after the 88-byte header and the 24-byte ellipse) claims
+    // more bytes than the file has.
+    file[88 + 24 + 4] = 200;
+    h.PlayFile(file);
+    ASSERT_EQ(h.AllItems().size(), 2u);
+    EXPECT_NO_THROW(h.Item<TkvShapeItem>(0));
+    EXPECT_NO_THROW(h.Item<TkvEOFItem>(1));
+  }
+}
+
+TEST(MetafileRun, BytesWithoutAMetafileHeaderAreRefused) {
+  ProcessorHarness h;
+  h.NewProcessor();
+  const std::vector<std::uint8_t> notEmf(200, 0x41);
+  EXPECT_THROW(h.Processor().Execute(notEmf, 0, 0), EMetafileError);
+  EXPECT_TRUE(h.AllItems().empty());
 }
