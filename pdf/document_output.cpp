@@ -34,7 +34,7 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
   }
   FWriter = std::make_unique<TkvPDFObjectWriter>(*output);
   FImageXRefList.clear();
-  FImageResources.clear();
+  FXObjectResources.clear();
   FImageStream.Clear();
   FContentStream.Clear();
   FPageList.clear();
@@ -58,7 +58,7 @@ std::string TkvCustomPDFEngine::ImageResourceName(int imageIndex, int variant) {
 
 void TkvCustomPDFEngine::AddXObjectResource(int imageIndex, int variant, int objNo) {
   if (imageIndex < 0 || variant < 0) return;
-  auto& variants = FImageResources;
+  auto& variants = FXObjectResources;
   if (variants.size() <= static_cast<std::size_t>(imageIndex)) variants.resize(static_cast<std::size_t>(imageIndex) + 1);
   auto& list = variants[static_cast<std::size_t>(imageIndex)];
   if (list.size() <= static_cast<std::size_t>(variant)) list.resize(static_cast<std::size_t>(variant) + 1, 0);
@@ -74,15 +74,15 @@ std::string TkvCustomPDFEngine::GetResourceEntries() const {
   }
   text += "/ProcSet " + FormatObjRef(kProcSetObjNo);
   bool anyImage = false;
-  for (const auto& list : FImageResources)
+  for (const auto& list : FXObjectResources)
     for (const int objNo : list) anyImage = anyImage || objNo > 0;
   if (anyImage || FBGImageObj >= 0) {
     text += "/XObject <<";
-    for (std::size_t i = 0; i < FImageResources.size(); ++i)
-      for (std::size_t j = 0; j < FImageResources[i].size(); ++j)
-        if (FImageResources[i][j] > 0)
+    for (std::size_t i = 0; i < FXObjectResources.size(); ++i)
+      for (std::size_t j = 0; j < FXObjectResources[i].size(); ++j)
+        if (FXObjectResources[i][j] > 0)
           text += "/" + ImageResourceName(static_cast<int>(i), static_cast<int>(j)) + " " +
-                  FormatObjRef(FImageResources[i][j]);
+                  FormatObjRef(FXObjectResources[i][j]);
     if (FBGImageObj >= 0) text += " /Img0 " + FormatObjRef(FBGImageObj);
     text += " >>";
   }
@@ -144,7 +144,7 @@ void TkvCustomPDFEngine::AbortDocumentOutput() {
 void TkvCustomPDFEngine::FreeDocumentState() {
   FWriter.reset();
   FImageXRefList.clear();
-  FImageResources.clear();
+  FXObjectResources.clear();
   FImageStream.Clear();
   FContentStream.Clear();
   FPageList.clear();

@@ -76,7 +76,7 @@ protected:
   virtual void EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, int objNo);
   virtual std::string EncryptString(const std::string& text, int objNo, int genNo = 0);
 
-  // --- Object writer ---
+  // --- Object writer (while a document is open) ---
   int GetNewObjNo() { return FWriter->GetNewObjNo(); }
   void WriteObject(const std::string& text, int objNo, bool closeObject) { FWriter->WriteObject(text, objNo, closeObject); }
   void AddXRefEntry(std::int64_t offset, int objNo) { FWriter->AddXRefEntry(offset, objNo); }
@@ -105,12 +105,12 @@ protected:
 
   // Writer state of the open document (see the constructor and BeginDocumentOutput).
   std::unique_ptr<TStream> FOwnedOutputStream;  // the file; null when writing to the user's stream
-  std::unique_ptr<TkvPDFObjectWriter> FWriter;
-  TMemoryStream FContentStream;                        // the current page's content
-  TMemoryStream FImageStream;                          // the current page's image objects
+  std::unique_ptr<TkvPDFObjectWriter> FWriter;  // exists while a document is open
+  TMemoryStream FContentStream;                 // the current page's content
+  TMemoryStream FImageStream;                   // the current page's image objects
   std::vector<std::pair<std::int64_t, int>> FImageXRefList;  // offset in FImageStream, object number
   std::vector<std::pair<std::string, int>> FPattern;         // pattern resource name, object number
-  std::vector<std::vector<int>> FImageResources;             // per image index: object number per variant
+  std::vector<std::vector<int>> FXObjectResources;           // per image index: object number per variant
   std::vector<std::unique_ptr<TkvPageInfo>> FPageList;       // index = page number - 1; null when skipped
   int FBGImageObj = -1;
   int FContentsObjNo = 0;

@@ -448,6 +448,45 @@ TEST_F(PdfDocumentTest, FailureDuringTheDocumentDeletesThePartialFile) {
   }
 }
 
+// Registers resources the way the image and graphics operations do.
+class TResourceEngine : public TkvPDFEngine {
+public:
+  using TkvPDFEngine::ImageResourceName;
+
+protected:
+  void EndPageOutput() override {
+    const int image = GetNewObjNo();
+    WriteImageBufferObject("/Type/XObject/Subtype/Image/Width 1/Height 1/ColorSpace/DeviceGray"
+                           "/BitsPerComponent 8/Length 1\r\n",
+                           image, false);
+    FImageStream.WriteString("stream\r\n\x7F\r\nendstream\r\nendobj\r\n");
+    AddXObjectResource(11, 0, image);
+    AddXObjectResource(1, 10, image);
+    AddXObjectResource(0, 0, image);
+    const int pattern = GetNewObjNo();
+    WriteObject("/PatternType 1/PaintType 1/TilingType 1/BBox [0 0 8 8]/XStep 8/YStep 8/Resources <<>>"
+                "/Length 0\r\n",
+                pattern, false);
+    FWriter->WriteText("stream\r\n\r\nendstream\r\nendobj\r\n");
+    AddPatternResource("P1", pattern);
+    TkvPDFEngine::EndPageOutput();
+  }
+};
+
+TEST_F(PdfDocumentTest, RegisteredResourcesAndPageImages) {
+  EXPECT_EQ(TResourceEngine::ImageResourceName(0, 0), "Img00");
+  EXPECT_EQ(TResourceEngine::ImageResourceName(12, 3), "Img123");
+  EXPECT_NE(TResourceEngine::ImageResourceName(1, 10), TResourceEngine::ImageResourceName(11, 0));
+
+  const std::string file = Write<TResourceEngine>();
+  EXPECT_EQ(Between(file, "\n5 0 obj\r\n<<\r\n", "\r\n>>\r\nendobj"),
+            "/ColorSpace <</CSP [/Pattern /DeviceRGB]>>\r\n/Pattern <</P1 10 0 R>>\r\n"
+            "/ProcSet 4 0 R/XObject <</Img00 9 0 R/Img1_10 9 0 R/Img110 9 0 R >>");
+  // The page's image follows its length object; its offset is checked with every other one.
+  EXPECT_LT(file.find("\n8 0 obj"), file.find("\n9 0 obj"));
+  EXPECT_NE(file.find("\n9 0 obj\r\n<<\r\n/Type/XObject"), std::string::npos);
+}
+
 class TCoordinateEngine : public TkvPDFEngine {
 public:
   using TkvPDFEngine::ConvertX;
