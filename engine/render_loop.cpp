@@ -60,7 +60,9 @@ void TkvCustomDocumentEngine::RenderPage() {
   DetachStreamResources();
   FreeItemList(page->DocumentItems());
   if (!FPreferences->UseImagesAsResources() && eachPage) FreeImageResources();
-  FPages[static_cast<std::size_t>(FCurrentPage - 1)].reset();
+  // By identity: an event handler may have moved the current page meanwhile.
+  for (auto& slot : FPages)
+    if (slot.get() == page) slot.reset();
 }
 
 void TkvCustomDocumentEngine::RenderItemList(TList<TkvDocumentItem>& list) {

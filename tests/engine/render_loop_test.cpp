@@ -267,7 +267,7 @@ TEST(ImageResourceTest, LifetimeFollowsUseImagesAsResources) {
     engine.NewPage();
     EXPECT_EQ(CountingGraphic::alive, c.keptAfterPage1 ? 1 : 0);
     // Once its page was freed, the stream's entry no longer points at it.
-    if (c.eachPage) EXPECT_EQ(engine.GetImageResource(streamIndex)->Stream, nullptr);
+    EXPECT_EQ(engine.GetImageResource(streamIndex)->Stream, c.eachPage ? nullptr : data);
     EXPECT_EQ(engine.ImageResourceCount(), 2) << "indices stay valid";
     engine.EndDoc();
     EXPECT_EQ(CountingGraphic::alive, 0);
