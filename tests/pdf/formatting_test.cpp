@@ -25,6 +25,7 @@ TEST(FormatNumber, FixedPointWithFourDecimals) {
       {-3.14159, "-3.1416"},
       {1E6, "1000000.0000"},
       {1E20, "100000000000000000000.0000"},  // never exponent form
+      {1152921504606846976.0, "1152921504606846980.0000"},  // 2^60 kept to 18 digits
       {0.00005, "0.0001"},                   // a dropped 5 rounds up ...
       {-0.00005, "-0.0001"},                 // ... away from zero
       {2.00005, "2.0000"},                   // 18 digits see 2.0000499…; 15 would round up
