@@ -422,6 +422,18 @@ TEST(PdfEngine, AcceptsTheImageFormatsItCanWrite) {
   EXPECT_EQ(other.Preferences().EmbedTrueTypeFonts(), TkvTTFontEmbedding::etfSubset);
 }
 
+TEST_F(PdfDocumentTest, EngineDestroyedDuringADocumentLeavesNoFile) {
+  {
+    TkvPDFEngine engine;
+    Configure(engine);
+    engine.SetFileName(FDir.File("out.pdf"));
+    engine.BeginDoc();
+    engine.NewPage();
+    ASSERT_TRUE(std::filesystem::exists(FDir.File("out.pdf")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(FDir.File("out.pdf")));
+}
+
 // Fails while writing the second page, after the file was created and page 1 written.
 class TFailingPageEngine : public TkvPDFEngine {
 protected:
