@@ -82,6 +82,10 @@ class TkvMetafileProcessor {
 public:
   explicit TkvMetafileProcessor(TkvCustomDocumentEngine& ADocumentEngine);
   ~TkvMetafileProcessor();
+
+  // What an engine's ProcessMetafile does: runs one processor over the metafile with its origin
+  // at (X, Y) in the current band. An empty picture adds nothing.
+  static void ProcessMetafile(TkvCustomDocumentEngine& engine, const TMetafile& metafile, double X, double Y);
   TkvMetafileProcessor(const TkvMetafileProcessor&) = delete;
   TkvMetafileProcessor& operator=(const TkvMetafileProcessor&) = delete;
 

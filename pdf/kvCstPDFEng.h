@@ -64,6 +64,8 @@ protected:
   void AbortDocumentOutput() override;
   bool IsImageFormatSupported(TkvOutputImageFormat Format, std::string& Message) override;
   std::unique_ptr<TkvPreferences> GetPreferencesClass() override;
+  // Translates the metafile's records into items with the metafile processor.
+  void ProcessMetafile(TMetafile& metafile, double X, double Y) override;
 
   // --- Document-level texts that the interactive additions extend ---
   virtual std::string GetCatalogEntries();
