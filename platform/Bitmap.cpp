@@ -330,7 +330,7 @@ void TBitmap::DrawInto(TBitmap& target, const TRect& dest, TCopyMode mode) const
   const int left = std::max(dest.Left, 0), right = std::min(dest.Right, target.FWidth);
   const int top = std::max(dest.Top, 0), bottom = std::min(dest.Bottom, target.FHeight);
   if (left >= right || top >= bottom) return;
-  const std::int64_t dw = dest.Width(), dh = dest.Height();
+  const std::int64_t dw = std::int64_t{dest.Right} - dest.Left, dh = std::int64_t{dest.Bottom} - dest.Top;
   const bool transparent = Transparent();
   const std::uint32_t transparentRGB = transparent ? ColorToRGB(TransparentColor()) : 0;
   const int bits = BitsPerPixel(FPixelFormat);
@@ -347,10 +347,11 @@ void TBitmap::DrawInto(TBitmap& target, const TRect& dest, TCopyMode mode) const
   // Nearest-neighbour sampling: each target pixel takes the source pixel under its centre.
   std::vector<int> sourceX(static_cast<std::size_t>(right - left));
   for (int x = left; x < right; ++x)
-    sourceX[static_cast<std::size_t>(x - left)] = static_cast<int>(((x - dest.Left) * 2 + 1) * std::int64_t{FWidth} / (2 * dw));
+    sourceX[static_cast<std::size_t>(x - left)] =
+        static_cast<int>(((std::int64_t{x} - dest.Left) * 2 + 1) * FWidth / (2 * dw));
   PixelWriter write(target.FPixelFormat, target.FPalette);
   for (int y = top; y < bottom; ++y) {
-    const int sy = static_cast<int>(((y - dest.Top) * 2 + 1) * std::int64_t{FHeight} / (2 * dh));
+    const int sy = static_cast<int>(((std::int64_t{y} - dest.Top) * 2 + 1) * FHeight / (2 * dh));
     const std::uint8_t* src = ScanLine(sy);
     std::uint8_t* dst = target.ScanLine(y);
     for (int x = left; x < right; ++x) {

@@ -122,6 +122,17 @@ TEST(JpegTest, BadDataFailsWithAClearErrorAtLoadOrDecode) {
   }
 }
 
+TEST(JpegTest, DrawsItsPixelsIntoBitmaps) {
+  TJPEGImage image;
+  image.LoadFromFile(Jpeg("size-17x9.jpg").string());
+  TBitmap target(20, 10, TPixelFormat::pf32bit);
+  target.Fill(clWhite);
+  target.Draw(3, 1, image);
+  EXPECT_EQ(target.Pixel(2, 0), clWhite);
+  EXPECT_EQ(target.Pixel(3, 1), image.Bitmap().Pixel(0, 0));
+  EXPECT_EQ(target.Pixel(19, 9), image.Bitmap().Pixel(16, 8));
+}
+
 TEST(JpegTest, CompressionHonoursTheQuality) {
   TBitmap source(64, 48);
   for (int y = 0; y < 48; ++y)
