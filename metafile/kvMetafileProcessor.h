@@ -156,6 +156,10 @@ private:
   void DoExtCreatePen(const TEmfRecord& r);
   void DoCreateBrushIndirect(const TEmfRecord& r);
   void DoCreatePalette(const TEmfRecord& r);
+  void DoCreatePatternBrush(const TEmfRecord& r);
+  // The DIB at the record's offsets as a bitmap; null when it is missing or does not decode.
+  static std::shared_ptr<TBitmap> RecordBitmap(const TEmfRecord& r, std::uint32_t offBmi, std::uint32_t cbBmi,
+                                               std::uint32_t offBits, std::uint32_t cbBits);
   void DoSelectObject(const TEmfRecord& r);
   void DoSelectPalette(const TEmfRecord& r);
   void DoDeleteObject(const TEmfRecord& r);

@@ -74,6 +74,7 @@ std::size_t FixedSize(std::uint32_t type) {
     case EMR_CREATEPEN: return 28;
     case EMR_EXTCREATEPEN: return 52;
     case EMR_CREATEPALETTE: return 16;
+    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: return 32;
     case EMR_EXTSELECTCLIPRGN: return 16;
     case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO: case EMR_POLYBEZIER16:
     case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: case EMR_POLYDRAW16: return 28;
@@ -120,6 +121,8 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_EXTCREATEPEN: DoExtCreatePen(r); break;
     case EMR_CREATEBRUSHINDIRECT: DoCreateBrushIndirect(r); break;
     case EMR_CREATEPALETTE: DoCreatePalette(r); break;
+    case EMR_CREATEMONOBRUSH:
+    case EMR_CREATEDIBPATTERNBRUSHPT: DoCreatePatternBrush(r); break;
     case EMR_SELECTOBJECT: DoSelectObject(r); break;
     case EMR_SELECTPALETTE: DoSelectPalette(r); break;
     case EMR_DELETEOBJECT: DoDeleteObject(r); break;
@@ -161,10 +164,8 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_INTERSECTCLIPRECT: DoIntersectClipRect(r); break;
     case EMR_EXTSELECTCLIPRGN: DoExtSelectClipRgn(r); break;
 
-    // Pattern brushes, text and font records, and bitmap transfers are not translated yet: they
-    // are skipped like the ignored records.
-    case EMR_CREATEMONOBRUSH:
-    case EMR_CREATEDIBPATTERNBRUSHPT:
+    // Text and font records and bitmap transfers are not translated yet: they are skipped like
+    // the ignored records.
     case EMR_SETTEXTALIGN:
     case EMR_EXTCREATEFONTINDIRECTW:
     case EMR_EXTTEXTOUTA:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/BmpCodec.h"
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
 
@@ -198,4 +199,43 @@ TEST(MetafileObjectTable, PalettesAreKeptAndSelected) {
   EXPECT_EQ(p.peBlue, 30);
   h.Play({Simple(EMR_SELECTPALETTE, Stock(15))});
   EXPECT_EQ(h.Processor().CurrentPalette().FLogPalette.palNumEntries, 0);
+}
+
+namespace {
+
+// EMR_CREATEDIBPATTERNBRUSHPT (or _MONOBRUSH) carrying the DIB of a bitmap.
+RecordBuilder PatternBrush(std::uint32_t type, std::uint32_t ih, const TDIBParts& dib) {
+  const auto cbBmi = static_cast<std::uint32_t>(dib.Info.size());
+  const auto cbBits = static_cast<std::uint32_t>(dib.Bits.size());
+  RecordBuilder r(type);
+  r.U32(ih).U32(0).U32(32).U32(cbBmi).U32(32 + cbBmi).U32(cbBits);
+  for (auto b : dib.Info) r.U8(b);
+  for (auto b : dib.Bits) r.U8(b);
+  return r;
+}
+
+}  // namespace
+
+TEST(MetafileObjectTable, PatternBrushesCarryTheirBitmap) {
+  TBitmap pattern(2, 2);
+  pattern.SetPixel(0, 0, clRed);
+  pattern.SetPixel(1, 0, clLime);
+  pattern.SetPixel(0, 1, clBlue);
+  pattern.SetPixel(1, 1, clWhite);
+  const TDIBParts dib = EncodeDIB(pattern);
+  TDIBParts noBits = dib;
+  noBits.Bits.clear();
+  TDIBParts garbage = dib;
+  garbage.Info[14] = 77;  // no such bit count
+
+  ProcessorHarness h;
+  h.Play({PatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, 1, dib), PatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, 2, noBits),
+          PatternBrush(EMR_CREATEMONOBRUSH, 3, garbage), SelectObject(1), SelectObject(2), SelectObject(3)});
+  ASSERT_EQ(h.Processor().ObjectTable().size(), 1u) << "records without a usable bitmap make no entry";
+  const auto& bitmap = h.Processor().CurrentBrush().Bitmap();
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->Width(), 2);
+  EXPECT_EQ(bitmap->Pixel(0, 0), clRed);
+  EXPECT_EQ(bitmap->Pixel(1, 0), clLime);
+  EXPECT_EQ(bitmap->Pixel(0, 1), clBlue);
 }
