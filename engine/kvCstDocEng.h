@@ -95,6 +95,25 @@ public:
 
   // Text, image, shape, paragraph, table, metafile and band operations.
 
+  // Encoded JPEG data placed unchanged: from a stream (rewound and copied) with its pixel size,
+  // or from a graphic's own saved form. Neither is kept.
+  virtual void DrawJPEGDirect(const TkvRect& ARect, int AImagePixelWidth, int AImagePixelHeight, TStream& AStream);
+  virtual void DrawJPEGDirect(const TkvRect& ImageRect, const TGraphic& AGraphic);
+  // A copy of the graphic at a point, sized from its pixels and the input resolution.
+  virtual void DrawImage(double X, double Y, const TGraphic& AGraphic);
+  // A copy of the graphic fitted to a rectangle by the image settings.
+  virtual void DrawImage(const TkvRect& ImageRect, const TGraphic& AGraphic);
+  // An image resource registered before, fitted to a rectangle.
+  virtual void DrawImage(const TkvRect& ImageRect, int Index);
+  // A copy of the graphic in a cell of the open table's last row.
+  virtual void DrawImage(int ColumnNo, double Width, double Height, const TGraphic& AGraphic);
+  // Registers a copy and keeps image resources for the rest of the document; −1 when refused.
+  virtual int AddImageAsResource(const TGraphic& AGraphic);
+  // Copies the graphic into the image resources and returns its index; −1 outside a document
+  // or without the image capability. A graphic that cannot be copied raises
+  // EUnsupportedGraphics (or goes to OnErrorMessage, returning −1).
+  virtual int RegisterImage(const TGraphic& AGraphic, bool AsResource);
+
   // Shapes. Coordinates are in the measurement unit, relative to the band's top-left corner;
   // each call snapshots Pen (and, when IsFill, Brush) into a new shape item. Outside a document,
   // without ckShape or with irShape excluded from ItemsToRender they do nothing.
@@ -114,6 +133,13 @@ public:
                      bool IsFill);
   // The start point, then three points per curve.
   virtual void PolyBezier(const TkvPoints& Points);
+
+  // Metafiles translated into page items now: at the band's top-left corner, or at X, Y in the
+  // measurement unit. With a rectangle the metafile is stretched onto the page canvas and
+  // translated with it at the next page change.
+  virtual void PlayMetafile(TMetafile& Metafile);
+  virtual void PlayMetafile(const TkvRect& DestRect, TMetafile& Metafile);
+  virtual void PlayMetafile(double X, double Y, TMetafile& Metafile);
 
   // Engine states.
   // Returns the index of the saved state, or −1 outside a document.
@@ -294,6 +320,14 @@ protected:
 
   // ---- Services for back ends ----
 
+  // A new bitmap of an image item's picture as the back end writes it: in the item's pixel
+  // format, on its brush, sized, stretched, cropped or centred by its settings and the back
+  // end's capabilities.
+  std::unique_ptr<TBitmap> PrepareImageBitmap(const TkvImageItem& Item);
+  // Appends an image item showing resource Index in a native rectangle relative to the band,
+  // sized by the image settings; nothing for an invalid index or a corner outside the band.
+  void CreateImageItem(const TkvRect& R, int Index);
+
   // Builds the preferences object again from GetPreferencesClass: a constructor of a class that
   // overrides it calls this, because the base constructor cannot reach the override.
   void CreatePreferences();
@@ -370,6 +404,8 @@ private:
   // The metafile translator appends to the current lists and reads the input resolution.
   friend class TkvMetafileProcessor;
 
+  // A document is open, the back end draws images and ItemsToRender accepts them.
+  bool CanDrawImages() const;
   void InitDocument();
   void FinalizeDocument();
   // After a failure inside a document: closes it, deleting its files, with EngineStatus esError.
