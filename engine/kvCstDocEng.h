@@ -324,6 +324,8 @@ protected:
   // format, on its brush, sized, stretched, cropped or centred by its settings and the back
   // end's capabilities.
   std::unique_ptr<TBitmap> PrepareImageBitmap(const TkvImageItem& Item);
+  // The bitmap as baseline JPEG data at a quality of 1 … 100 (other values are clamped).
+  std::unique_ptr<TMemoryStream> EncodeJPEG(const TBitmap& Bitmap, int Quality);
   // Appends an image item showing resource Index in a native rectangle relative to the band,
   // sized by the image settings; nothing for an invalid index or a corner outside the band.
   void CreateImageItem(const TkvRect& R, int Index);
