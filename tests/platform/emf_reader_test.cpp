@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/EmfReader.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "tests/support/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> CorpusFiles(const std::string& folder, const std::string& extension) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(testing_support::CorpusDir() / folder))
+    if (entry.path().extension() == extension) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Reads every field of a record through the view a handler of its type would use, the way the
+// metafile processor does; returns false when a view refused a field.
+bool ReadThroughViews(const TEmfRecord& r) {
+  try {
+    switch (r.Type()) {
+      case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+      case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16:
+      case EMR_POLYLINETO16: (void)TEmrPoly(r).Points(); break;
+      case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16:
+        (void)TEmrPolyPoly(r).Figures(); break;
+      case EMR_POLYDRAW: case EMR_POLYDRAW16: {
+        const TEmrPolyDraw v(r);
+        for (std::uint32_t i = 0; i < v.Count(); ++i) (void)v.Point(i), (void)v.PointType(i);
+        break;
+      }
+      case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: {
+        const TEmrExtTextOut v(r);
+        if (v.Wide()) (void)v.WideText(); else (void)v.AnsiText();
+        (void)v.Dx(), (void)v.ClipRect();
+        break;
+      }
+      case EMR_EXTCREATEFONTINDIRECTW: (void)TEmrCreateFont(r).FaceName(); break;
+      case EMR_EXTCREATEPEN: { const TEmrExtCreatePen v(r); (void)v.Dib(), (void)v.StyleEntries(); break; }
+      case EMR_CREATEPEN: (void)TEmrCreatePen(r).Color(); break;
+      case EMR_CREATEBRUSHINDIRECT: (void)TEmrCreateBrush(r).Hatch(); break;
+      case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: (void)TEmrCreateDibBrush(r).Dib(); break;
+      case EMR_BITBLT: case EMR_STRETCHBLT: { const TEmrBitBlt v(r); (void)v.Dib(), (void)v.SrcSize(); break; }
+      case EMR_MASKBLT: { const TEmrMaskBlt v(r); (void)v.Dib(), (void)v.MaskDib(); break; }
+      case EMR_SETDIBITSTODEVICE: (void)TEmrSetDIBitsToDevice(r).Dib(); break;
+      case EMR_STRETCHDIBITS: (void)TEmrStretchDIBits(r).Dib(); break;
+      case EMR_FILLRGN: case EMR_FRAMERGN: case EMR_INVERTRGN: case EMR_PAINTRGN: case EMR_EXTSELECTCLIPRGN:
+        (void)TEmrRegion(r).Region(); break;
+      case EMR_SETWORLDTRANSFORM: (void)TEmrTransform(r).XForm(); break;
+      case EMR_MODIFYWORLDTRANSFORM: (void)TEmrTransform(r).Mode(); break;
+      case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: (void)TEmrArc(r).End(); break;
+      case EMR_ROUNDRECT: (void)TEmrRoundRect(r).Corner(); break;
+      case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT:
+        (void)TEmrRect(r).Box(); break;
+      case EMR_GDICOMMENT: (void)TEmrComment(r).Data(); break;
+      case EMR_SETWINDOWEXTEX: case EMR_SETVIEWPORTEXTEX: (void)TEmrExtent(r).Extent(); break;
+      case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTORGEX: case EMR_MOVETOEX: case EMR_LINETO:
+        (void)TEmrPoint(r).Point(); break;
+      case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: (void)TEmrScaleExtent(r).YDenom(); break;
+      case EMR_CREATEPALETTE: {
+        const TEmrCreatePalette v(r);
+        for (std::uint32_t i = 0; i < v.EntryCount(); ++i) (void)v.Entry(i);
+        break;
+      }
+      default: break;
+    }
+    return true;
+  } catch (const EMetafileError&) {
+    return false;
+  }
+}
+
+TEST(EmfReaderTest, EveryGoodCorpusFileEnumeratesToItsEofRecord) {
+  std::size_t files = 0;
+  for (const char* folder : {"emf", "emf-plus", "emf-uemf", "emf-written"}) {
+    for (const fs::path& file : CorpusFiles(folder, ".emf")) {
+      SCOPED_TRACE(file.string());
+      const std::vector<std::uint8_t> bytes = ReadFileBytes(file.string());
+      const TEmfReader reader(bytes);
+      std::size_t refused = 0;
+      std::uint32_t lastType = 0;
+      const TEmfEnumeration result = reader.Enumerate([&](const TEmfRecord& r) {
+        lastType = r.Type();
+        if (!ReadThroughViews(r)) ++refused;
+      });
+      EXPECT_TRUE(result.Complete()) << result.Error;
+      EXPECT_EQ(lastType, EMR_EOF);
+      EXPECT_EQ(refused, 0u);
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 150u);  // the four folders are there and were read
+}
+
+}  // namespace
+
+namespace {
+
+// What the reader makes of each corrupt file. Corruption in values that only a handler can judge
+// (a wrong save index, a wrong object handle) leaves a sound record stream; corruption in sizes,
+// counts and offsets is caught by the reader or by the record views.
+enum class Outcome { Refused, StreamStops, ViewRefuses, SoundStructure };
+
+TEST(EmfReaderTest, CorruptCorpusFilesStopCleanlyOrAreRefused) {
+  struct Case { const char* file; Outcome outcome; };
+  const Case cases[] = {
+      {"bad_corrupted_2014-12-02-215339.emf", Outcome::SoundStructure},  // RESTOREDC index
+      {"bad_corrupted_2014-12-02-215400.emf", Outcome::SoundStructure},  // description offset
+      {"bad_corrupted_2014-12-02-215428.emf", Outcome::Refused},         // header
+      {"bad_corrupted_2014-12-07-160856.emf", Outcome::SoundStructure},  // BEGINPATH
+      {"bad_corrupted_2014-12-07-235709.emf", Outcome::ViewRefuses},     // EXTTEXTOUTW string
+      {"bad_corrupted_2014-12-13-105759.emf", Outcome::ViewRefuses},
+      {"bad_corrupted_2014-12-13-133727.emf", Outcome::SoundStructure},  // CREATEPEN handle
+      {"bad_corrupted_2016-02-02-210039.emf", Outcome::SoundStructure},  // empty string
+      {"bad_corrupted_2016-02-02-225639.emf", Outcome::StreamStops},
+      {"bad_corrupted_2017-02-12-010400.emf", Outcome::SoundStructure},  // inside an EMF+ comment
+  };
+  EXPECT_EQ(std::size(cases), CorpusFiles("emf-bad", ".emf").size()) << "a corrupt file has no expectation";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes((testing_support::CorpusDir() / "emf-bad" / c.file).string());
+    if (c.outcome == Outcome::Refused) {
+      EXPECT_THROW(TEmfReader{bytes}, EMetafileError);
+      continue;
+    }
+    const TEmfReader reader(bytes);
+    std::size_t refused = 0;
+    const TEmfEnumeration result = reader.Enumerate([&](const TEmfRecord& r) {
+      if (!ReadThroughViews(r)) ++refused;
+    });
+    EXPECT_EQ(result.Complete(), c.outcome != Outcome::StreamStops) << result.Error;
+    EXPECT_EQ(refused > 0, c.outcome == Outcome::ViewRefuses || c.outcome == Outcome::StreamStops);
+    if (c.outcome == Outcome::StreamStops) {
+      EXPECT_EQ(result.Records, 604u);
+      EXPECT_NE(result.Error.find("record 604 at byte 63752"), std::string::npos) << result.Error;
+    }
+  }
+  // The bad description offset is dropped, not trusted.
+  const TEmfReader badDescription(ReadFileBytes(
+      (testing_support::CorpusDir() / "emf-bad" / "bad_corrupted_2014-12-02-215400.emf").string()));
+  EXPECT_TRUE(badDescription.Header().Description.empty());
+}
+
+}  // namespace
