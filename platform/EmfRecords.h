@@ -100,7 +100,7 @@ private:
 };
 
 // ---- Typed views. Each checks the record's fixed part when it is made and every array element
-// or embedded block when it is read. A view refers to its record, which must outlive it.
+// or embedded block when it is read. A view keeps a copy of the record (not of its bytes).
 
 class TEmrView {
 public:
@@ -110,7 +110,7 @@ protected:
   TEmrView(const TEmfRecord& record, std::size_t fixedSize) : FRecord(record) {
     record.Require(0, fixedSize, "fixed part");
   }
-  const TEmfRecord& FRecord;
+  TEmfRecord FRecord;
 };
 
 // Records with one point: EMR_MOVETOEX, EMR_LINETO, EMR_SETWINDOWORGEX, EMR_SETVIEWPORTORGEX,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/EmfReader.h"
@@ -145,6 +147,120 @@ TEST(EmfReaderTest, CorruptCorpusFilesStopCleanlyOrAreRefused) {
   const TEmfReader badDescription(ReadFileBytes(
       (testing_support::CorpusDir() / "emf-bad" / "bad_corrupted_2014-12-02-215400.emf").string()));
   EXPECT_TRUE(badDescription.Header().Description.empty());
+}
+
+}  // namespace
+
+#include "platform/EmfWriter.h"
+
+namespace {
+
+// A small sound file: header, MOVETO, POLYGON16 (three points), LINETO, EOF.
+std::vector<std::uint8_t> SmallFile() {
+  TEmfWriter w;
+  w.Point(EMR_MOVETOEX, {1, 2});
+  const TPoint triangle[] = {{0, 0}, {10, 0}, {5, 8}};
+  w.Poly(EMR_POLYGON, triangle);
+  w.Point(EMR_LINETO, {3, 4});
+  return w.Finish(Rect(0, 0, 99, 99));
+}
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t v) {
+  std::memcpy(bytes.data() + offset, &v, 4);
+}
+
+TEST(EmfReaderTest, BrokenRecordStreamsGiveTheSoundRecordsAndAnError) {
+  const std::vector<std::uint8_t> good = SmallFile();
+  const std::size_t header = TEmfReader(good).Header().HeaderSize;
+  const std::size_t polygon = header + 16;  // after the 16-byte MOVETO record
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    std::size_t soundRecords;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"cut inside a record", [&](auto& b) { b.resize(polygon + 20); }, 2, "runs past the end of the file"},
+      {"cut inside a record's size", [&](auto& b) { b.resize(polygon + 6); }, 2, "truncated record"},
+      {"size not a multiple of four", [&](auto& b) { PutU32(b, polygon + 4, 41); }, 2, "invalid record size 41"},
+      {"size below eight", [&](auto& b) { PutU32(b, polygon + 4, 4); }, 2, "invalid record size 4"},
+      {"size beyond the file", [&](auto& b) { PutU32(b, polygon + 4, 0xFFFFFFF0u); }, 2, "runs past the end"},
+      {"no EOF record", [&](auto& b) { b.resize(b.size() - 20); }, 4, "without an EOF record"},
+      {"a second header", [&](auto& b) { PutU32(b, polygon, EMR_HEADER); }, 2, "a second header record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes = good;
+    c.damage(bytes);
+    std::vector<std::uint32_t> types;
+    const TEmfEnumeration result = TEmfReader(bytes).Enumerate([&](const TEmfRecord& r) { types.push_back(r.Type()); });
+    EXPECT_FALSE(result.Complete());
+    EXPECT_FALSE(result.ReachedEof);
+    EXPECT_EQ(result.Records, c.soundRecords);
+    EXPECT_EQ(types.size(), c.soundRecords);
+    EXPECT_NE(result.Error.find(c.error), std::string::npos) << result.Error;
+  }
+}
+
+TEST(EmfReaderTest, HeadersThatAreNoEmfAreRefused) {
+  const std::vector<std::uint8_t> good = SmallFile();
+  const std::function<void(std::vector<std::uint8_t>&)> damages[] = {
+      [](auto& b) { b.resize(60); },                    // shorter than a header
+      [](auto& b) { PutU32(b, 0, EMR_EOF); },           // not a header record
+      [](auto& b) { PutU32(b, 40, 0x12345678); },       // no signature
+      [](auto& b) { PutU32(b, 4, 84); },                // header below its fixed size
+      [](auto& b) { PutU32(b, 4, 0x7FFFFFF0); },        // header beyond the file
+  };
+  for (const auto& damage : damages) {
+    std::vector<std::uint8_t> bytes = good;
+    damage(bytes);
+    EXPECT_THROW(TEmfReader{bytes}, EMetafileError);
+  }
+}
+
+// Builds one record from 32-bit words (type and size first) for the view tests.
+TEmfRecord RecordOf(const std::vector<std::uint32_t>& words, std::vector<std::uint8_t>& storage) {
+  storage.resize(words.size() * 4);
+  std::memcpy(storage.data(), words.data(), storage.size());
+  PutU32(storage, 4, static_cast<std::uint32_t>(storage.size()));
+  return TEmfRecord(TByteView(storage), 7, 1000);
+}
+
+TEST(EmfReaderTest, ViewsRefuseFieldsBeyondTheirRecord) {
+  std::vector<std::uint8_t> s;
+  // A POLYGON16 that claims 1000 points but holds one.
+  EXPECT_THROW(TEmrPoly(RecordOf({EMR_POLYGON16, 0, 0, 0, 0, 0, 1000, 0x00020001}, s)), EMetafileError);
+  // A poly-polygon whose figures need more points than the record has.
+  EXPECT_THROW(TEmrPolyPoly(RecordOf({EMR_POLYPOLYGON16, 0, 0, 0, 0, 0, 1, 1, 2, 0x00010001}, s)), EMetafileError);
+  // A record too short for its fixed part.
+  EXPECT_THROW(TEmrArc(RecordOf({EMR_ARC, 0, 1, 2, 3}, s)), EMetafileError);
+  // A text whose string offset points past the record, and one whose count does.
+  std::vector<std::uint32_t> text(19, 0);
+  text[0] = EMR_EXTTEXTOUTW;
+  text[11] = 2;           // two characters
+  text[12] = 72;          // at offset 72: the last word
+  text[13] = ETO_NO_RECT;
+  const TEmrExtTextOut fits(RecordOf(text, s));
+  EXPECT_EQ(fits.WideText().size(), 2u);
+  text[11] = 3;
+  std::vector<std::uint8_t> s2;
+  const TEmrExtTextOut tooLong(RecordOf(text, s2));
+  try {
+    (void)tooLong.WideText();
+    ADD_FAILURE() << "no error";
+  } catch (const EMetafileError& e) {
+    // The message names the record, its place in the file and the field.
+    EXPECT_NE(std::string(e.what()).find("EMF record 7 (type 84, 76 bytes at file offset 1000): string of 6 bytes"),
+              std::string::npos) << e.what();
+  }
+  text[11] = 1;
+  text[12] = 0xFFFFFFFE;
+  std::vector<std::uint8_t> s3;
+  EXPECT_THROW((void)TEmrExtTextOut(RecordOf(text, s3)).WideText(), EMetafileError);
+  // A region whose rectangle count exceeds its data.
+  EXPECT_THROW((void)TEmrRegion(RecordOf({EMR_EXTSELECTCLIPRGN, 0, 48, 5, 32, 1, 9, 144, 0, 0, 1, 1, 0, 0, 1, 1}, s))
+                   .Region(),
+               EMetafileError);
 }
 
 }  // namespace
