@@ -130,6 +130,7 @@ void TkvCustomPDFEngine::EndDocumentOutput() {
 
   WriteObject(GetResourceEntries(), kResourcesObjNo, true);
   WriteObject(GetProcSet(), kProcSetObjNo, true);
+  WritePatternObjects();
   WriteEncryptionDictionary();
   WriteObject(GetDocInfoEntries(), kDocInfoObjNo, true);
   FWriter->WriteXRefAndTrailer(GetTrailerEntries());

@@ -35,6 +35,12 @@ bool AllFinite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+bool AllPointsFinite(const TkvPoints& points, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!AllFinite({points[i].X, points[i].Y})) return false;
+  return true;
+}
+
 TkvEllipsePoints GetEllipsePoints(double X1, double Y1, double X2, double Y2) {
   TkvEllipsePoints e;
   e.L = std::min(X1, X2);

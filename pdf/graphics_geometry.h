@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/DocumentTypes.h"
+
 // A number of page geometry for a content stream: FormatNumber of the value, held inside the range
 // that PDF readers represent (coordinates far beyond any page would be written with hundreds of
 // digits and make readers drop the whole shape).
@@ -13,6 +15,8 @@ std::string FormatCoordinate(double value);
 
 // True when every given value is finite; shapes with a NaN or infinite coordinate are not drawn.
 bool AllFinite(std::initializer_list<double> values);
+// The same for the first count points.
+bool AllPointsFinite(const TkvPoints& points, int count);
 
 // The four-curve ellipse inscribed in a box: L, R are the smaller and larger x, B, T the smaller
 // and larger y, (cx, cy) the centre, dx and dy the distances of the control points from the axis

@@ -1,5 +1,11 @@
 #include "pdf/graphics_style.h"
 
+#include <algorithm>
+
+#include "pdf/Compression.h"
+#include "pdf/PdfObjectWriter.h"
+#include "pdf/kvCstPDFEng.h"
+
 namespace {
 
 // Square caps and bevel joins with a 0.3 wide line, so that neighbouring cells join seamlessly.
@@ -40,4 +46,57 @@ const TkvHatchPattern* FindHatchPattern(const std::string& name) {
   for (const auto& p : kHatchPatterns)
     if (name == p.Name) return &p;
   return nullptr;
+}
+
+std::string TkvCustomPDFEngine::GetLineStyleOperators(TPenStyle PenStyle) const {
+  std::string text = DashOperator(PenStyle);
+  switch (FPenJoin) {
+    case TkvPenJoinStyle::pjsBevel: text += "2 j "; break;
+    case TkvPenJoinStyle::pjsMiter: text += "0 j "; break;
+    case TkvPenJoinStyle::pjsRound: text += "1 j "; break;
+    case TkvPenJoinStyle::pjsNone: break;
+  }
+  switch (FPenCap) {
+    case TkvPenCapStyle::pcsRound: text += "1 J "; break;
+    case TkvPenCapStyle::pcsSquare: text += "2 J "; break;
+    case TkvPenCapStyle::pcsFlat: text += "0 J "; break;
+    case TkvPenCapStyle::pcsNone: break;
+  }
+  return text;
+}
+
+std::string TkvCustomPDFEngine::GetHatchPatternName(TBrushStyle BrushStyle) {
+  const TkvHatchPattern* pattern = FindHatchPattern(BrushStyle);
+  if (!pattern) return "";
+  const bool known = std::any_of(FPattern.begin(), FPattern.end(),
+                                 [&](const auto& entry) { return entry.first == pattern->Name; });
+  if (!known) AddPatternResource(pattern->Name, GetNewObjNo());
+  return pattern->Name;
+}
+
+void TkvCustomPDFEngine::WritePatternObject(const std::string& dictionary, const std::string& content, int objNo) {
+  std::string text = dictionary;
+  int lengthObjNo = 0;
+  if (Compression().Enabled()) {
+    lengthObjNo = GetNewObjNo();
+    text += "/Length\r\n" + FormatObjRef(lengthObjNo) + "/Filter/FlateDecode";
+  } else {
+    text += "/Length " + std::to_string(content.size()) + "\r\n";
+  }
+  WriteObject(text, objNo, false);
+  FWriter->WriteText("stream\r\n");
+  TMemoryStream source, data;
+  source.WriteString(content);
+  const std::int64_t length = CompressStream(source, data, Compression().Level(), Compression().Enabled());
+  EncryptStream(data, length, 0, objNo);
+  FWriter->Output().CopyFrom(data, 0);
+  FWriter->WriteText("\r\nendstream\r\nendobj\r\n");
+  if (lengthObjNo != 0) WriteObject(std::to_string(length), lengthObjNo, true);
+}
+
+void TkvCustomPDFEngine::WritePatternObjects() {
+  // Other patterns (the background picture) are written by the code that registered them.
+  for (const auto& [name, objNo] : FPattern)
+    if (const TkvHatchPattern* pattern = FindHatchPattern(name))
+      WritePatternObject(kHatchPatternDictionary, pattern->Content, objNo);
 }

@@ -24,6 +24,12 @@ struct TkvPageInfo {
 
 enum class TkvTTFontEmbedding { etfNone, etfFull, etfSubset };
 
+// Where a metafile path bracket stands: open (shapes extend the path), closed but not yet
+// painted, or none.
+enum class TkvPathStatus { psNoPath, psPathBegins, psPathEnds };
+
+class TkvArcGeometry;
+
 class TkvPDFPreferences : public TkvPlainSheetPreferences {
 public:
   using TkvPlainSheetPreferences::TkvPlainSheetPreferences;
@@ -66,6 +72,43 @@ protected:
   std::unique_ptr<TkvPreferences> GetPreferencesClass() override;
   // Translates the metafile's records into items with the metafile processor.
   void ProcessMetafile(TMetafile& metafile, double X, double Y) override;
+
+  // --- Page graphics: shapes, paths and clipping ---
+  void RenderLine(const TPen& Pen, double X1, double Y1, double X2, double Y2) override;
+  void RenderRectangle(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2) override;
+  void RenderRoundRect(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2, double X3,
+                       double Y3) override;
+  void RenderEllipse(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2) override;
+  void RenderPolygon(const TkvPoints& Points, int NoPoints, bool IsClosed, const TPen& Pen,
+                     const TBrush* Brush) override;
+  void RenderPolyShapeItem(TkvPolyShapeItem& Item, bool IsClosed) override;
+  void RenderArc(const TPen& Pen, double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                 double Y4) override;
+  void RenderPie(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2, double X3,
+                 double Y3, double X4, double Y4) override;
+  void RenderChord(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2, double X3,
+                   double Y3, double X4, double Y4) override;
+  void RenderPolyBezier(const TkvPoints& Points, int NoPoints, const TPen& Pen) override;
+  void RenderPolyPolygonItem(TkvPolyPolygonItem& Item) override;
+  void RenderPolyDrawItem(TkvPolyDrawItem& Item) override;
+  void RenderPathItem(TkvPathItem& Item) override;
+  void RenderClipItem(TkvClipItem& Item) override;
+  void RenderEOFItem(TkvEOFItem& Item) override;
+
+  // Dash, join (FPenJoin) and cap (FPenCap) operators of a pen style, each followed by a blank.
+  std::string GetLineStyleOperators(TPenStyle PenStyle) const;
+  // The pattern resource name of a hatch brush style ("PH" …), registered on its first use in
+  // the document; empty for styles that are not hatches.
+  std::string GetHatchPatternName(TBrushStyle BrushStyle);
+  // Writes one pattern object: its dictionary entries, then the content as a stream whose
+  // length is direct, or indirect when compressed.
+  void WritePatternObject(const std::string& dictionary, const std::string& content, int objNo);
+  // The hatch pattern objects registered in this document, in registration order.
+  void WritePatternObjects();
+  // The path and clip state of a fresh page.
+  void ResetGraphicsState();
+  // The text that ends the page's graphics: one Q for every q that clipping left open.
+  std::string CloseGraphicsState();
 
   // --- Document-level texts that the interactive additions extend ---
   virtual std::string GetCatalogEntries();
@@ -118,12 +161,44 @@ protected:
   int FContentsObjNo = 0;
   int FLengthObjNo = 0;
   std::string FAnnots;  // " N 0 R" per annotation of the current page
-  // True while a clip path is in force; the page's last "Q" closes it.
+  // Clip and path state of the page being rendered. While FIsClipState, shape blocks are not
+  // wrapped in q … Q, so their settings stay in force for later shapes.
   bool FIsClipState = false;
+  TkvPathStatus FPathStatus = TkvPathStatus::psNoPath;
+  bool FIsPathClosed = false;
+  bool FFirstPoint = true;
+  TkvPoint FInitialPos;  // engine coordinates: first point of the current figure
+  std::string FPath;     // the path under construction
+  bool FIsClipPath = false;
+  // The q operators that clipping wrote and no restore has closed yet.
+  int FOpenClipStates = 0;
   double FPixelToPointMultiplier;
   std::string FCreationTime;
 
 private:
+  // Numbers of page geometry, converted into user space of the current page.
+  std::string FormatX(double x) const;
+  std::string FormatY(double y) const;
+  std::string FormatPoint(double x, double y) const;
+  std::string FormatPoint(const TkvPoint& p) const { return FormatPoint(p.X, p.Y); }
+  double LengthX(double width) const;
+  double LengthY(double height) const;
+  // Line style, width and stroke colour of a pen.
+  std::string PenOperators(const TPen& pen) const;
+  // The fill colour operators of a solid or hatch brush; empty for an invisible brush.
+  std::string FillOperators(const TBrush* brush);
+  // One shape's operators, in a q … Q of their own unless a clip state is open.
+  std::string GraphicsBlock(const std::string& text) const;
+  std::string GetArcPath(const TPen& pen, const TkvArcGeometry& arc, double X3, double Y3, double X4, double Y4) const;
+  void RenderClosedArc(const TPen& pen, const TBrush* brush, double X1, double Y1, double X2, double Y2, double X3,
+                       double Y3, double X4, double Y4, bool toCentre);
+  std::string FormatBezierSegments(const TkvPoints& points, int count) const;
+  std::string PaintPrefix(const TPen* pen, const TBrush* brush) const;
+  void SelectClipPath(std::uint32_t mode);
+  std::string FormatClipRects(const TkvClipItem& item) const;
+  void SaveClipState(const std::string& text);
+  void RestoreClipState(const std::string& text);
+
   void WritePageBackground();
   std::string GetResourceEntries() const;
   std::string GetProcSet() const;

@@ -8,7 +8,7 @@
 void TkvCustomPDFEngine::BeginPageOutput() {
   TkvCustomPlainSheetEngine::BeginPageOutput();
   const int page = CurrentPage();
-  FIsClipState = false;
+  ResetGraphicsState();
   FImageXRefList.clear();
   FImageStream.Clear();
   FContentStream.Clear();
@@ -66,7 +66,7 @@ void TkvCustomPDFEngine::EndPageOutput() {
   if (FCompression.Enabled()) dictionary += "/Filter /FlateDecode";
   WriteObject(dictionary + "\r\n", FContentsObjNo, false);
 
-  WriteContent(FIsClipState ? "\r\nQ\r\n" : "\r\n\r\n");
+  WriteContent(CloseGraphicsState());
   FWriter->WriteText("stream\r\n");
   TMemoryStream data;
   const std::int64_t length = CompressStream(FContentStream, data, FCompression.Level(), FCompression.Enabled());

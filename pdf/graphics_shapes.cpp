@@ -1,0 +1,307 @@
+// Shapes as content-stream operators: line style, fills, rectangles, ellipses, arcs, polygons
+// and Bézier curves. Inside a path bracket lines, rectangles, ellipses, polygons and Bézier
+// curves only extend the path under construction.
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/PdfFormatting.h"
+#include "pdf/graphics_geometry.h"
+#include "pdf/graphics_style.h"
+#include "pdf/kvCstPDFEng.h"
+#include "platform/Screen.h"
+
+namespace {
+
+bool IsVisible(const TPen& pen) { return pen.Style() != TPenStyle::psClear; }
+bool IsVisible(const TBrush* brush) { return brush && brush->Style() != TBrushStyle::bsClear; }
+// Arcs, pies, Bézier curves and poly-shapes stroke only with a pen that has a width.
+bool StrokesWithWidth(const TPen& pen) { return pen.Width() != 0 && IsVisible(pen); }
+
+int UsablePoints(const TkvPoints& points, int count) {
+  return std::clamp(count, 0, static_cast<int>(points.size()));
+}
+
+}  // namespace
+
+std::string TkvCustomPDFEngine::FormatX(double x) const { return FormatCoordinate(ConvertX(x)); }
+std::string TkvCustomPDFEngine::FormatY(double y) const { return FormatCoordinate(ConvertY(CurrentPage(), y)); }
+std::string TkvCustomPDFEngine::FormatPoint(double x, double y) const { return FormatX(x) + " " + FormatY(y); }
+// A width or height: scaled like a coordinate, without the flip.
+double TkvCustomPDFEngine::LengthX(double width) const { return ConvertX(width); }
+double TkvCustomPDFEngine::LengthY(double height) const {
+  return height * FPixelToPointMultiplier * (static_cast<double>(InputYRes()) / ScreenPixelsPerInch());
+}
+
+std::string TkvCustomPDFEngine::PenOperators(const TPen& pen) const {
+  return GetLineStyleOperators(pen.Style()) + FormatNumber(pen.Width() * FPixelToPointMultiplier) + " w " +
+         FormatColor(pen.Color()) + " RG ";
+}
+
+std::string TkvCustomPDFEngine::FillOperators(const TBrush* brush) {
+  if (!IsVisible(brush)) return "";
+  if (brush->Style() == TBrushStyle::bsSolid) return FormatColor(brush->Color()) + " rg ";
+  const std::string name = GetHatchPatternName(brush->Style());
+  if (name.empty()) return "";
+  return "/CSP cs " + FormatColor(brush->Color()) + " /" + name + " scn n ";
+}
+
+std::string TkvCustomPDFEngine::GraphicsBlock(const std::string& text) const {
+  // Inside a clip state the clip's q is still open; a nested q … Q would be harmless, but the
+  // settings of one shape are meant to stay in force for the next.
+  if (FIsClipState) return "\r\n" + text + "\r\n";
+  return "\r\nq\r\n" + text + "\r\nQ";
+}
+
+void TkvCustomPDFEngine::RenderLine(const TPen& Pen, double X1, double Y1, double X2, double Y2) {
+  if (!AllFinite({X1, Y1, X2, Y2})) return;
+  if (FPathStatus == TkvPathStatus::psPathBegins) {
+    if (FFirstPoint) {
+      FPath += FormatPoint(X1, Y1) + " m " + FormatPoint(X2, Y2) + " l ";
+      FInitialPos = TkvPoint{X1, Y1};
+      FFirstPoint = false;
+    } else {
+      FPath += FormatPoint(X2, Y2) + " l ";
+    }
+    return;
+  }
+  if (!IsVisible(Pen)) return;
+  WriteContent((FIsClipState ? "\r\n" : "\r\nq ") + PenOperators(Pen) + FormatPoint(X1, Y1) + " m " +
+               FormatPoint(X2, Y2) + " l " + "S" + (FIsClipState ? "\r\n" : "\r\nQ"));
+}
+
+void TkvCustomPDFEngine::RenderRectangle(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
+                                         double Y2) {
+  if (!AllFinite({X1, Y1, X2, Y2})) return;
+  const std::string r = FormatPoint(X1, Y2) + " " + FormatCoordinate(LengthX(X2 - X1)) + " " +
+                        FormatCoordinate(LengthY(Y2 - Y1)) + " re";
+  if (FPathStatus == TkvPathStatus::psPathBegins) {
+    FPath += r + " ";
+    return;
+  }
+  std::string text;
+  if (const std::string fill = FillOperators(Brush); !fill.empty()) text += fill + r + " f ";
+  if (IsVisible(Pen)) text += PenOperators(Pen) + r + " s";
+  if (!text.empty()) WriteContent(GraphicsBlock(text));
+}
+
+void TkvCustomPDFEngine::RenderRoundRect(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
+                                         double Y2, double X3, double Y3) {
+  if (!AllFinite({X1, Y1, X2, Y2, X3, Y3})) return;
+  // The corner arithmetic assumes the first corner is the top-left one.
+  if (X2 < X1) std::swap(X1, X2);
+  if (Y2 < Y1) std::swap(Y1, Y2);
+  if (X3 > X2 - X1) X3 = X2 - X1 + 1;
+  if (Y3 > Y2 - Y1) Y3 = Y2 - Y1 + 1;
+  const TkvEllipsePoints e = GetEllipsePoints(ConvertX(X1), ConvertY(CurrentPage(), Y1), ConvertX(X1 + X3), ConvertY(CurrentPage(), Y1 + Y3));
+  const double s = LengthX(X2 - X1 - X3);
+  const double v = LengthY(Y2 - Y1 - Y3);
+  auto pt = [](double x, double y) { return FormatCoordinate(x) + " " + FormatCoordinate(y); };
+  const std::string rr =
+      pt(e.cx, e.T) + " m " + pt(s + e.cx, e.T) + " l " +
+      FormatCurve(s + e.cx + e.dx, e.T, s + e.R, e.cy + e.dy, s + e.R, e.cy) + " " + pt(s + e.R, e.cy - v) + " l " +
+      FormatCurve(s + e.R, e.cy - e.dy - v, s + e.cx + e.dx, e.B - v, s + e.cx, e.B - v) + " " +
+      pt(e.cx, e.B - v) + " l " + FormatCurve(e.cx - e.dx, e.B - v, e.L, e.cy - e.dy - v, e.L, e.cy - v) + " " +
+      pt(e.L, e.cy) + " l " + FormatCurve(e.L, e.cy + e.dy, e.cx - e.dx, e.T, e.cx, e.T);
+  std::string text;
+  if (const std::string fill = FillOperators(Brush); !fill.empty()) text += fill + rr + " f ";
+  if (IsVisible(Pen)) text += PenOperators(Pen) + rr + " s";
+  if (!text.empty()) WriteContent(GraphicsBlock(text));
+}
+
+void TkvCustomPDFEngine::RenderEllipse(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
+                                       double Y2) {
+  if (!AllFinite({X1, Y1, X2, Y2})) return;
+  if (FPathStatus == TkvPathStatus::psPathBegins) {
+    // Computed in engine space and converted afterwards: the figure starts at the bottom centre
+    // of the page and runs counter-clockwise.
+    TkvEllipsePoints e = GetEllipsePoints(X1, Y1, X2, Y2);
+    if (FFirstPoint) {
+      FInitialPos = TkvPoint{e.cx, e.T};
+      FFirstPoint = false;
+    }
+    // Every ellipse is a figure of its own; without the moveto its first curve would start at
+    // the end of whatever the path held before.
+    FPath += FormatPoint(e.cx, e.T) + " m ";
+    TkvEllipsePoints c;
+    c.L = ConvertX(e.L), c.R = ConvertX(e.R), c.cx = ConvertX(e.cx), c.dx = LengthX(e.dx);
+    c.T = ConvertY(CurrentPage(), e.T), c.B = ConvertY(CurrentPage(), e.B), c.cy = ConvertY(CurrentPage(), e.cy), c.dy = -LengthY(e.dy);
+    FPath += FormatEllipseCurves(c, true);
+    return;
+  }
+  const TkvEllipsePoints e = GetEllipsePoints(ConvertX(X1), ConvertY(CurrentPage(), Y1), ConvertX(X2), ConvertY(CurrentPage(), Y2));
+  const std::string path =
+      FormatCoordinate(e.cx) + " " + FormatCoordinate(e.T) + " m " + FormatEllipseCurves(e, false) + " ";
+  std::string text;
+  // A blank after every fill operator, also for hatches, keeps "f" apart from the stroke part.
+  if (const std::string fill = FillOperators(Brush); !fill.empty()) text += fill + path + " f ";
+  if (IsVisible(Pen)) text += PenOperators(Pen) + path + " s";
+  if (!text.empty()) WriteContent(GraphicsBlock(text));
+}
+
+std::string TkvCustomPDFEngine::GetArcPath(const TPen& Pen, const TkvArcGeometry& arc, double X3, double Y3,
+                                           double X4, double Y4) const {
+  return (IsVisible(Pen) ? PenOperators(Pen) : std::string()) +
+         arc.PathText(ConvertX(X3), ConvertY(CurrentPage(), Y3), ConvertX(X4), ConvertY(CurrentPage(), Y4));
+}
+
+void TkvCustomPDFEngine::RenderArc(const TPen& Pen, double X1, double Y1, double X2, double Y2, double X3,
+                                   double Y3, double X4, double Y4) {
+  if (!AllFinite({X1, Y1, X2, Y2, X3, Y3, X4, Y4}) || !StrokesWithWidth(Pen)) return;
+  const TkvArcGeometry arc(ConvertX(X1), ConvertY(CurrentPage(), Y1), ConvertX(X2), ConvertY(CurrentPage(), Y2));
+  WriteContent(GraphicsBlock(PenOperators(Pen) + GetArcPath(Pen, arc, X3, Y3, X4, Y4) + " S"));
+}
+
+void TkvCustomPDFEngine::RenderClosedArc(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
+                                         double Y2, double X3, double Y3, double X4, double Y4, bool ToCentre) {
+  if (!AllFinite({X1, Y1, X2, Y2, X3, Y3, X4, Y4})) return;
+  if (!StrokesWithWidth(Pen) && !IsVisible(Brush)) return;
+  const TkvArcGeometry arc(ConvertX(X1), ConvertY(CurrentPage(), Y1), ConvertX(X2), ConvertY(CurrentPage(), Y2));
+  std::string path = GetArcPath(Pen, arc, X3, Y3, X4, Y4);
+  if (ToCentre) path += " " + FormatCoordinate(arc.cx()) + " " + FormatCoordinate(arc.cy()) + " l";
+  std::string text;
+  if (const std::string fill = FillOperators(Brush); !fill.empty()) text += fill + path + " f ";
+  if (StrokesWithWidth(Pen)) text += PenOperators(Pen) + path + " s";
+  if (!text.empty()) WriteContent(GraphicsBlock(text));
+}
+
+void TkvCustomPDFEngine::RenderPie(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
+                                   double Y2, double X3, double Y3, double X4, double Y4) {
+  RenderClosedArc(Pen, Brush, X1, Y1, X2, Y2, X3, Y3, X4, Y4, true);
+}
+
+void TkvCustomPDFEngine::RenderChord(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
+                                     double Y2, double X3, double Y3, double X4, double Y4) {
+  // The closing operators draw the chord's straight side.
+  RenderClosedArc(Pen, Brush, X1, Y1, X2, Y2, X3, Y3, X4, Y4, false);
+}
+
+void TkvCustomPDFEngine::RenderPolygon(const TkvPoints& Points, int NoPoints, bool IsClosed, const TPen& Pen,
+                                       const TBrush* Brush) {
+  const int n = UsablePoints(Points, NoPoints);
+  if (n == 0 || !AllPointsFinite(Points, n)) return;
+  if (FPathStatus == TkvPathStatus::psPathBegins) {
+    if (FFirstPoint) {
+      FPath += FormatPoint(Points[0].X, Points[0].Y) + " m ";
+      FInitialPos = Points[0];
+      FFirstPoint = false;
+    }
+    for (int i = 1; i < n; ++i) FPath += FormatPoint(Points[i].X, Points[i].Y) + " l ";
+    return;
+  }
+  std::string path = FormatPoint(Points[0].X, Points[0].Y) + " m ";
+  for (int i = 1; i < n; ++i) path += FormatPoint(Points[i].X, Points[i].Y) + " l ";
+  if (!IsClosed) {
+    if (IsVisible(Pen)) WriteContent(GraphicsBlock(PenOperators(Pen) + path + " S "));
+    return;
+  }
+  path += FormatPoint(Points[0].X, Points[0].Y) + " l ";
+  const std::string fill = FillOperators(Brush);
+  const bool stroke = IsVisible(Pen);
+  // A path without a painting operator would leave the content stream in path construction.
+  if (fill.empty() && !stroke) return;
+  const char* op = !fill.empty() && stroke ? "B* " : stroke ? " S " : " f ";
+  WriteContent(GraphicsBlock(fill + (stroke ? PenOperators(Pen) : std::string()) + path + op));
+}
+
+std::string TkvCustomPDFEngine::FormatBezierSegments(const TkvPoints& Points, int NoPoints) const {
+  std::string text;
+  for (int i = 1; i + 2 < NoPoints; i += 3)
+    text += FormatPoint(Points[i].X, Points[i].Y) + " " + FormatPoint(Points[i + 1].X, Points[i + 1].Y) + " " +
+            FormatPoint(Points[i + 2].X, Points[i + 2].Y) + " c ";
+  return text;
+}
+
+void TkvCustomPDFEngine::RenderPolyBezier(const TkvPoints& Points, int NoPoints, const TPen& Pen) {
+  const int n = UsablePoints(Points, NoPoints);
+  if (n == 0 || !AllPointsFinite(Points, n)) return;
+  if (FPathStatus == TkvPathStatus::psPathBegins) {
+    if (FFirstPoint) {
+      FPath += FormatPoint(Points[0].X, Points[0].Y) + " m ";
+      FInitialPos = Points[0];
+      FFirstPoint = false;
+    }
+    FPath += FormatBezierSegments(Points, n);
+    return;
+  }
+  if (!StrokesWithWidth(Pen) || n <= 3) return;
+  const std::string text =
+      PenOperators(Pen) + FormatPoint(Points[0].X, Points[0].Y) + " m " + FormatBezierSegments(Points, n) + "S";
+  WriteContent(FIsClipState ? "\r\n" + text + "\r\n" : "\r\nq\r\n" + text + "\r\nQ");
+}
+
+void TkvCustomPDFEngine::RenderPolyShapeItem(TkvPolyShapeItem& Item, bool IsClosed) {
+  const auto& shapes = Item.Shapes();
+  if (shapes.empty()) return;
+  const TkvShapeItem& first = *shapes[0];
+  const TPen& pen = first.Pen();
+  const TBrush* brush = first.Brush();
+  const bool stroke = StrokesWithWidth(pen);
+  const bool fill = IsClosed && IsVisible(brush);
+  if (!stroke && !fill) return;
+  std::string path;
+  for (const auto& shape : shapes) {
+    const TkvPoints& points = shape->GetPoints();
+    const int n = UsablePoints(points, shape->NoPoints());
+    if (!AllPointsFinite(points, n)) return;
+    for (int i = 0; i < n; ++i) path += FormatPoint(points[i].X, points[i].Y) + (i == 0 ? " m " : " l ");
+    if (IsClosed && n > 0) path += FormatPoint(points[0].X, points[0].Y) + " l ";
+  }
+  if (path.empty()) return;
+  std::string text = stroke ? PenOperators(pen) : std::string();
+  if (fill) {
+    const std::string colour = FormatColor(brush->Color());
+    const std::string name = brush->Style() == TBrushStyle::bsSolid ? "" : GetHatchPatternName(brush->Style());
+    if (brush->Style() == TBrushStyle::bsSolid)
+      text += colour + " rg";
+    else if (!name.empty())
+      text += "/CSP cs " + colour + " /" + name + " scn n";
+    if (brush->Style() == TBrushStyle::bsSolid || !name.empty()) {
+      text += "\r\n" + path + "\r\n" + (Item.FillAlternate() ? "f*" : "f");
+      // The stroke part follows on a line of its own; "f" directly followed by a number would
+      // read as one unknown operator.
+      if (stroke) text += "\r\n";
+    }
+  }
+  if (stroke) text += path + (IsClosed ? "s" : "S");
+  WriteContent(FIsClipState ? text + "\r\n" : "\r\nq\r\n" + text + "\r\nQ");
+}
+
+void TkvCustomPDFEngine::RenderPolyPolygonItem(TkvPolyPolygonItem& Item) {
+  const int total = std::clamp(Item.FNoPoints.empty() ? 0 : Item.FNoPoints[0], 0,
+                               static_cast<int>(Item.FPoints.size()));
+  if (total == 0 || !AllPointsFinite(Item.FPoints, total)) return;
+  // Polygon j has FNoPoints[j + 1] points; points beyond the declared polygons are not drawn.
+  std::string path;
+  int polygon = 0, left = 0;
+  for (int k = 0; k < total; ++k) {
+    bool starts = false;
+    while (left == 0 && polygon + 1 < static_cast<int>(Item.FNoPoints.size())) {
+      left = std::max(Item.FNoPoints[++polygon], 0);
+      starts = true;
+    }
+    if (left == 0) break;
+    path += FormatPoint(Item.FPoints[k].X, Item.FPoints[k].Y) + (starts ? " m \r\n" : " l \r\n");
+    --left;
+  }
+  if (path.empty()) return;
+  path += "\r\n";
+  const TBrush& brush = Item.Brush();
+  const TPen& pen = Item.Pen();
+  std::string text = "\r\n";
+  bool filled = false;
+  if (IsVisible(&brush)) {
+    const std::string colour = FormatColor(brush.Color());
+    const char* op = Item.FillAlternate() ? "f*" : "f";
+    if (brush.Style() == TBrushStyle::bsSolid) {
+      text += colour + " rg" + "\r\n" + path + "\r\n" + op;
+      filled = true;
+    } else if (const std::string name = GetHatchPatternName(brush.Style()); !name.empty()) {
+      text += "/CSP cs " + colour + " /" + name + " scn n" + "\r\n" + path + "\r\n" + op;
+      filled = true;
+    }
+  }
+  if (IsVisible(pen)) text += (filled ? "\r\n" : "") + PenOperators(pen) + path + " s";
+  else if (!filled) return;
+  WriteContent(GraphicsBlock(text));
+}
