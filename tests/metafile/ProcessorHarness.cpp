@@ -1,5 +1,7 @@
 #include "tests/metafile/ProcessorHarness.h"
 
+#include <cstring>
+
 namespace metafile_test {
 
 TkvMetafileProcessor& ProcessorHarness::NewProcessor(double startX, double startY) {
@@ -11,13 +13,21 @@ TkvMetafileProcessor& ProcessorHarness::NewProcessor(double startX, double start
   return *FProcessor;
 }
 
-std::vector<std::uint8_t> ProcessorHarness::File(std::vector<RecordBuilder> records) {
-  std::vector<std::uint8_t> file = FHeader.Bytes();
-  for (RecordBuilder& r : records) {
-    const auto& bytes = r.Bytes();
-    file.insert(file.end(), bytes.begin(), bytes.end());
+std::vector<std::uint8_t> ProcessorHarness::File(const std::function<void(TEmfWriter&)>& draw) {
+  TEmfWriter writer;
+  draw(writer);
+  std::vector<std::uint8_t> file = writer.Finish(Rect(0, 0, 2645, 2645));
+  if (FDevice) {
+    const std::int32_t fields[] = {FDevice->first.cx, FDevice->first.cy, FDevice->second.cx, FDevice->second.cy};
+    std::memcpy(file.data() + 72, fields, sizeof fields);  // szlDevice, szlMillimeters
   }
   return file;
+}
+
+std::vector<std::uint8_t> ProcessorHarness::File(const std::vector<TEmfRecordBuilder>& records) {
+  return File([&](TEmfWriter& w) {
+    for (const TEmfRecordBuilder& r : records) w.Add(TEmfRecordBuilder(r));
+  });
 }
 
 void ProcessorHarness::PlayFile(const std::vector<std::uint8_t>& file) {
@@ -25,10 +35,10 @@ void ProcessorHarness::PlayFile(const std::vector<std::uint8_t>& file) {
   FProcessor->Execute(file, FStartX, FStartY);
 }
 
-void ProcessorHarness::Feed(std::vector<RecordBuilder> records) {
+void ProcessorHarness::Feed(const std::vector<TEmfRecordBuilder>& records) {
   if (!FProcessor) NewProcessor();
-  for (RecordBuilder& r : records) {
-    const auto& bytes = r.Bytes();
+  for (const TEmfRecordBuilder& r : records) {
+    const std::vector<std::uint8_t> bytes = TEmfRecordBuilder(r).Finish();
     FProcessor->HandleRecord(TEmfRecord(TByteView(bytes.data(), bytes.size()), 0, 0));
   }
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Runs the processor over records on a fresh engine page and gives the items it appended.
+// Runs the processor over metafiles written with the EMF writer, on a fresh engine page, and
+// gives the items it appended.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/kvCstPlnEng.h"
 #include "metafile/kvMetafileProcessor.h"
-#include "tests/metafile/RecordBuilder.h"
+#include "platform/EmfWriter.h"
 
 namespace metafile_test {
 
@@ -21,7 +24,6 @@ public:
     SetInputXRes(inputRes);
     SetInputYRes(inputRes);
   }
-  using TkvCustomDocumentEngine::SetCapabilities;
   // The current page's items in list order.
   const TList<TkvDocumentItem>& PageItems() const { return CurrentPageItem()->DocumentItems(); }
 };
@@ -31,20 +33,23 @@ public:
   explicit ProcessorHarness(int inputRes = 96) : FEngine(inputRes) {}
 
   TestEngine& Engine() { return FEngine; }
-  // Starts the document (once) and a new processor on its current page. Capabilities and items
-  // to render must be set before.
+  // Starts the document (once) and a new processor on its current page. Items to render must be
+  // set before.
   TkvMetafileProcessor& NewProcessor(double startX = 0, double startY = 0);
   TkvMetafileProcessor& Processor() { return *FProcessor; }
 
-  // The bytes of a metafile of the header and the records.
-  std::vector<std::uint8_t> File(std::vector<RecordBuilder> records);
-  // Plays the records, after a header, as one metafile; the run ends with an EOF item.
-  void Play(std::vector<RecordBuilder> records) { PlayFile(File(std::move(records))); }
+  // A metafile drawn on the EMF writer.
+  std::vector<std::uint8_t> File(const std::function<void(TEmfWriter&)>& draw);
+  // A metafile of the records, in order, written with the EMF writer.
+  std::vector<std::uint8_t> File(const std::vector<TEmfRecordBuilder>& records);
+  // Plays a metafile in one run, which ends with an EOF item.
+  void Draw(const std::function<void(TEmfWriter&)>& draw) { PlayFile(File(draw)); }
+  void Play(const std::vector<TEmfRecordBuilder>& records) { PlayFile(File(records)); }
   void PlayFile(const std::vector<std::uint8_t>& file);
   // Hands the records to the processor one by one, outside a run (no start offset, no EOF).
-  void Feed(std::vector<RecordBuilder> records);
-  // The header record Play puts first.
-  void SetHeader(RecordBuilder header) { FHeader = std::move(header); }
+  void Feed(const std::vector<TEmfRecordBuilder>& records);
+  // The reference device the header of the next File names, in pixels and millimetres.
+  void SetReferenceDevice(TSize pixels, TSize millimetres) { FDevice = {pixels, millimetres}; }
 
   // The page's items without the EOF item that ends a run.
   TList<TkvDocumentItem> Items();
@@ -59,7 +64,7 @@ public:
 private:
   TestEngine FEngine;
   std::unique_ptr<TkvMetafileProcessor> FProcessor;
-  RecordBuilder FHeader = HeaderRecord();
+  std::optional<std::pair<TSize, TSize>> FDevice;
   double FStartX = 0;
   double FStartY = 0;
 };

@@ -6,67 +6,67 @@
 
 #include "metafile/MapModes.h"
 #include "platform/EmfRecords.h"
-#include "tests/metafile/RecordBuilder.h"
+#include "platform/EmfWriter.h"
 
 namespace metafile_test::rec {
 
-inline RecordBuilder Simple(std::uint32_t type, std::uint32_t value) { return std::move(RecordBuilder(type).U32(value)); }
-inline RecordBuilder NoParams(std::uint32_t type) { return RecordBuilder(type); }
-inline RecordBuilder PointRecord(std::uint32_t type, std::int32_t x, std::int32_t y) {
-  return std::move(RecordBuilder(type).I32(x).I32(y));
+inline TEmfRecordBuilder Simple(std::uint32_t type, std::uint32_t value) { return std::move(TEmfRecordBuilder(type).U32(value)); }
+inline TEmfRecordBuilder NoParams(std::uint32_t type) { return TEmfRecordBuilder(type); }
+inline TEmfRecordBuilder PointRecord(std::uint32_t type, std::int32_t x, std::int32_t y) {
+  return std::move(TEmfRecordBuilder(type).I32(x).I32(y));
 }
 
-inline RecordBuilder SetMapMode(std::uint32_t mode) { return Simple(EMR_SETMAPMODE, mode); }
-inline RecordBuilder SetWindowExt(std::int32_t cx, std::int32_t cy) { return PointRecord(EMR_SETWINDOWEXTEX, cx, cy); }
-inline RecordBuilder SetWindowOrg(std::int32_t x, std::int32_t y) { return PointRecord(EMR_SETWINDOWORGEX, x, y); }
-inline RecordBuilder SetViewportExt(std::int32_t cx, std::int32_t cy) { return PointRecord(EMR_SETVIEWPORTEXTEX, cx, cy); }
-inline RecordBuilder SetViewportOrg(std::int32_t x, std::int32_t y) { return PointRecord(EMR_SETVIEWPORTORGEX, x, y); }
-inline RecordBuilder ScaleWindowExt(std::int32_t xn, std::int32_t xd, std::int32_t yn, std::int32_t yd) {
-  return std::move(RecordBuilder(EMR_SCALEWINDOWEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
+inline TEmfRecordBuilder SetMapMode(std::uint32_t mode) { return Simple(EMR_SETMAPMODE, mode); }
+inline TEmfRecordBuilder SetWindowExt(std::int32_t cx, std::int32_t cy) { return PointRecord(EMR_SETWINDOWEXTEX, cx, cy); }
+inline TEmfRecordBuilder SetWindowOrg(std::int32_t x, std::int32_t y) { return PointRecord(EMR_SETWINDOWORGEX, x, y); }
+inline TEmfRecordBuilder SetViewportExt(std::int32_t cx, std::int32_t cy) { return PointRecord(EMR_SETVIEWPORTEXTEX, cx, cy); }
+inline TEmfRecordBuilder SetViewportOrg(std::int32_t x, std::int32_t y) { return PointRecord(EMR_SETVIEWPORTORGEX, x, y); }
+inline TEmfRecordBuilder ScaleWindowExt(std::int32_t xn, std::int32_t xd, std::int32_t yn, std::int32_t yd) {
+  return std::move(TEmfRecordBuilder(EMR_SCALEWINDOWEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
 }
-inline RecordBuilder ScaleViewportExt(std::int32_t xn, std::int32_t xd, std::int32_t yn, std::int32_t yd) {
-  return std::move(RecordBuilder(EMR_SCALEVIEWPORTEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
+inline TEmfRecordBuilder ScaleViewportExt(std::int32_t xn, std::int32_t xd, std::int32_t yn, std::int32_t yd) {
+  return std::move(TEmfRecordBuilder(EMR_SCALEVIEWPORTEXTEX).I32(xn).I32(xd).I32(yn).I32(yd));
 }
-inline RecordBuilder XFormRecord(std::uint32_t type, std::initializer_list<float> m) {
-  RecordBuilder r(type);
+inline TEmfRecordBuilder XFormRecord(std::uint32_t type, std::initializer_list<float> m) {
+  TEmfRecordBuilder r(type);
   for (float f : m) r.F32(f);
   return r;
 }
-inline RecordBuilder SetWorldTransform(std::initializer_list<float> m) { return XFormRecord(EMR_SETWORLDTRANSFORM, m); }
-inline RecordBuilder ModifyWorldTransform(std::initializer_list<float> m, std::uint32_t mode) {
-  RecordBuilder r = XFormRecord(EMR_MODIFYWORLDTRANSFORM, m);
+inline TEmfRecordBuilder SetWorldTransform(std::initializer_list<float> m) { return XFormRecord(EMR_SETWORLDTRANSFORM, m); }
+inline TEmfRecordBuilder ModifyWorldTransform(std::initializer_list<float> m, std::uint32_t mode) {
+  TEmfRecordBuilder r = XFormRecord(EMR_MODIFYWORLDTRANSFORM, m);
   r.U32(mode);
   return r;
 }
-inline RecordBuilder MoveTo(std::int32_t x, std::int32_t y) { return PointRecord(EMR_MOVETOEX, x, y); }
-inline RecordBuilder LineTo(std::int32_t x, std::int32_t y) { return PointRecord(EMR_LINETO, x, y); }
-inline RecordBuilder SaveDC() { return NoParams(EMR_SAVEDC); }
-inline RecordBuilder RestoreDC(std::int32_t n) { return std::move(RecordBuilder(EMR_RESTOREDC).I32(n)); }
-inline RecordBuilder Eof() { return std::move(RecordBuilder(EMR_EOF).U32(0).U32(16).U32(20)); }
+inline TEmfRecordBuilder MoveTo(std::int32_t x, std::int32_t y) { return PointRecord(EMR_MOVETOEX, x, y); }
+inline TEmfRecordBuilder LineTo(std::int32_t x, std::int32_t y) { return PointRecord(EMR_LINETO, x, y); }
+inline TEmfRecordBuilder SaveDC() { return NoParams(EMR_SAVEDC); }
+inline TEmfRecordBuilder RestoreDC(std::int32_t n) { return std::move(TEmfRecordBuilder(EMR_RESTOREDC).I32(n)); }
+inline TEmfRecordBuilder Eof() { return std::move(TEmfRecordBuilder(EMR_EOF).U32(0).U32(16).U32(20)); }
 
-inline RecordBuilder CreatePen(std::uint32_t ih, std::uint32_t style, std::int32_t width, std::uint32_t color) {
-  return std::move(RecordBuilder(EMR_CREATEPEN).U32(ih).U32(style).I32(width).I32(0).U32(color));
+inline TEmfRecordBuilder CreatePen(std::uint32_t ih, std::uint32_t style, std::int32_t width, std::uint32_t color) {
+  return std::move(TEmfRecordBuilder(EMR_CREATEPEN).U32(ih).U32(style).I32(width).I32(0).U32(color));
 }
-inline RecordBuilder ExtCreatePen(std::uint32_t ih, std::uint32_t style, std::uint32_t width, std::uint32_t color) {
+inline TEmfRecordBuilder ExtCreatePen(std::uint32_t ih, std::uint32_t style, std::uint32_t width, std::uint32_t color) {
   // offBmi, cbBmi, offBits, cbBits, then elpPenStyle, elpWidth, elpBrushStyle, elpColor, elpHatch,
   // elpNumEntries.
-  return std::move(RecordBuilder(EMR_EXTCREATEPEN).U32(ih).U32(0).U32(0).U32(0).U32(0)
+  return std::move(TEmfRecordBuilder(EMR_EXTCREATEPEN).U32(ih).U32(0).U32(0).U32(0).U32(0)
                        .U32(style).U32(width).U32(0).U32(color).U32(0).U32(0));
 }
-inline RecordBuilder CreateBrush(std::uint32_t ih, std::uint32_t style, std::uint32_t color, std::uint32_t hatch = 0) {
-  return std::move(RecordBuilder(EMR_CREATEBRUSHINDIRECT).U32(ih).U32(style).U32(color).U32(hatch));
+inline TEmfRecordBuilder CreateBrush(std::uint32_t ih, std::uint32_t style, std::uint32_t color, std::uint32_t hatch = 0) {
+  return std::move(TEmfRecordBuilder(EMR_CREATEBRUSHINDIRECT).U32(ih).U32(style).U32(color).U32(hatch));
 }
-inline RecordBuilder SelectObject(std::uint32_t ih) { return Simple(EMR_SELECTOBJECT, ih); }
-inline RecordBuilder DeleteObject(std::uint32_t ih) { return Simple(EMR_DELETEOBJECT, ih); }
+inline TEmfRecordBuilder SelectObject(std::uint32_t ih) { return Simple(EMR_SELECTOBJECT, ih); }
+inline TEmfRecordBuilder DeleteObject(std::uint32_t ih) { return Simple(EMR_DELETEOBJECT, ih); }
 inline constexpr std::uint32_t Stock(std::uint32_t n) { return 0x80000000u | n; }
 
-inline RecordBuilder Box(std::uint32_t type, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
-  return std::move(RecordBuilder(type).Rect(l, t, r, b));
+inline TEmfRecordBuilder Box(std::uint32_t type, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+  return std::move(TEmfRecordBuilder(type).Rect(Rect(l, t, r, b)));
 }
 // A poly record with rclBounds, a count and 32-bit or 16-bit points.
-inline RecordBuilder Poly(std::uint32_t type, std::initializer_list<std::pair<int, int>> points, bool points16) {
-  RecordBuilder r(type);
-  r.Rect(0, 0, 0, 0).U32(static_cast<std::uint32_t>(points.size()));
+inline TEmfRecordBuilder Poly(std::uint32_t type, std::initializer_list<std::pair<int, int>> points, bool points16) {
+  TEmfRecordBuilder r(type);
+  r.Rect(Rect(0, 0, 0, 0)).U32(static_cast<std::uint32_t>(points.size()));
   for (auto [x, y] : points) {
     if (points16)
       r.I16(static_cast<std::int16_t>(x)).I16(static_cast<std::int16_t>(y));
@@ -76,10 +76,10 @@ inline RecordBuilder Poly(std::uint32_t type, std::initializer_list<std::pair<in
   return r;
 }
 // A poly-polyline or poly-polygon record.
-inline RecordBuilder PolyPoly(std::uint32_t type, std::initializer_list<std::uint32_t> counts,
+inline TEmfRecordBuilder PolyPoly(std::uint32_t type, std::initializer_list<std::uint32_t> counts,
                               std::initializer_list<std::pair<int, int>> points, bool points16) {
-  RecordBuilder r(type);
-  r.Rect(0, 0, 0, 0).U32(static_cast<std::uint32_t>(counts.size())).U32(static_cast<std::uint32_t>(points.size()));
+  TEmfRecordBuilder r(type);
+  r.Rect(Rect(0, 0, 0, 0)).U32(static_cast<std::uint32_t>(counts.size())).U32(static_cast<std::uint32_t>(points.size()));
   for (auto c : counts) r.U32(c);
   for (auto [x, y] : points) {
     if (points16)

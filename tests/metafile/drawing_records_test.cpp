@@ -14,7 +14,7 @@ namespace {
 
 struct ShapeCase {
   const char* name;
-  std::vector<RecordBuilder> records;
+  std::vector<TEmfRecordBuilder> records;
   ST type;
   TkvPoints points;
 };
@@ -67,8 +67,14 @@ TEST(MetafileDrawing, ShapesGetTheirPointsInRecordOrder) {
 TEST(MetafileDrawing, LinesFollowTheCurrentPositionWithTheStartOffset) {
   ProcessorHarness h;
   h.NewProcessor(100, 200);
-  h.Play({MoveTo(10, 10), LineTo(20, 10), LineTo(20, 20), Poly(EMR_POLYLINETO16, {{30, 20}, {30, 30}}, true),
-          LineTo(0, 0)});
+  h.Draw([](TEmfWriter& w) {
+    w.Point(EMR_MOVETOEX, {10, 10});
+    w.Point(EMR_LINETO, {20, 10});
+    w.Point(EMR_LINETO, {20, 20});
+    const TPoint to[] = {{30, 20}, {30, 30}};
+    w.Poly(EMR_POLYLINETO, to);
+    w.Point(EMR_LINETO, {0, 0});
+  });
   ASSERT_EQ(h.Items().size(), 4u);
   EXPECT_EQ(h.Item<TkvShapeItem>(0).GetPoints(), (TkvPoints{{110, 210}, {120, 210}}));
   EXPECT_EQ(h.Item<TkvShapeItem>(1).GetPoints(), (TkvPoints{{120, 210}, {120, 220}}));
@@ -117,10 +123,13 @@ TEST(MetafileDrawing, LineJoinAndCapComeFromTheLastTableEntry) {
 TEST(MetafileDrawing, PolyPolygonsAndPolyPolylines) {
   ProcessorHarness h;
   h.NewProcessor(10, 0);
-  h.Play({Simple(EMR_SETPOLYFILLMODE, 1),
-          PolyPoly(EMR_POLYPOLYGON16, {4, 3}, {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {2, 1}, {2, 2}}, true),
-          Simple(EMR_SETPOLYFILLMODE, 2), PolyPoly(EMR_POLYPOLYGON, {2}, {{5, 5}, {6, 6}}, false),
-          PolyPoly(EMR_POLYPOLYLINE, {2, 2}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, false)});
+  h.Draw([](TEmfWriter& w) {
+    w.Value(EMR_SETPOLYFILLMODE, 1);
+    w.PolyPoly(EMR_POLYPOLYGON, {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 1}, {2, 1}, {2, 2}}});
+    w.Value(EMR_SETPOLYFILLMODE, 2);
+    w.PolyPoly(EMR_POLYPOLYGON, {{{5, 5}, {100000, 6}}});  // 32-bit points
+    w.PolyPoly(EMR_POLYPOLYLINE, {{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}});
+  });
   ASSERT_EQ(h.Items().size(), 3u);
   const auto& pp = h.Item<TkvPolyPolygonItem>(0);
   EXPECT_EQ(pp.NoPoly(), 2);
@@ -128,6 +137,7 @@ TEST(MetafileDrawing, PolyPolygonsAndPolyPolylines) {
   EXPECT_EQ(pp.FPoints, (std::vector<TkvPoint>{{10, 0}, {14, 0}, {14, 4}, {10, 4}, {11, 1}, {12, 1}, {12, 2}}));
   EXPECT_TRUE(pp.FillAlternate());
   EXPECT_FALSE(h.Item<TkvPolyPolygonItem>(1).FillAlternate());
+  EXPECT_EQ(h.Item<TkvPolyPolygonItem>(1).FPoints.at(1), (TkvPoint{100010, 6}));
   const auto& lines = h.Item<TkvPolyShapeItem>(2);
   ASSERT_EQ(lines.Shapes().size(), 2u);
   EXPECT_EQ(lines.Shapes()[0]->ShapeType(), ST::stPolyLine);
@@ -137,10 +147,10 @@ TEST(MetafileDrawing, PolyPolygonsAndPolyPolylines) {
 
 TEST(MetafileDrawing, PolyDrawKeepsThePointTypes) {
   ProcessorHarness h;
-  RecordBuilder draw(EMR_POLYDRAW16);
-  draw.Rect(0, 0, 0, 0).U32(3).I16(1).I16(2).I16(3).I16(4).I16(5).I16(6).U8(6).U8(2).U8(3);
-  RecordBuilder empty(EMR_POLYDRAW16);
-  empty.Rect(0, 0, 0, 0).U32(0);
+  TEmfRecordBuilder draw(EMR_POLYDRAW16);
+  draw.Rect(Rect(0, 0, 0, 0)).U32(3).I16(1).I16(2).I16(3).I16(4).I16(5).I16(6).U8(6).U8(2).U8(3);
+  TEmfRecordBuilder empty(EMR_POLYDRAW16);
+  empty.Rect(Rect(0, 0, 0, 0)).U32(0);
   h.Play({std::move(draw), std::move(empty)});
   ASSERT_EQ(h.Items().size(), 1u) << "a record without points draws nothing";
   const auto& item = h.Item<TkvPolyDrawItem>(0);
@@ -151,7 +161,7 @@ TEST(MetafileDrawing, PolyDrawKeepsThePointTypes) {
 
 TEST(MetafileDrawing, FillRgnPaintsItsBoundsWithTheNamedBrush) {
   auto fillRgn = [](std::uint32_t ih) {
-    return std::move(RecordBuilder(EMR_FILLRGN).Rect(10, 20, 30, 40).U32(0).U32(ih));
+    return std::move(TEmfRecordBuilder(EMR_FILLRGN).Rect(Rect(10, 20, 30, 40)).U32(0).U32(ih));
   };
   ProcessorHarness h;
   h.NewProcessor(5, 5);
@@ -171,8 +181,8 @@ TEST(MetafileDrawing, FillRgnPaintsItsBoundsWithTheNamedBrush) {
 TEST(MetafileDrawing, WithoutShapesOnlyCurvesAndPointListsAreDrawn) {
   ProcessorHarness h;
   h.Engine().SetItemsToRender({TkvItemsToRenderKind::irText, TkvItemsToRenderKind::irImage});
-  RecordBuilder draw(EMR_POLYDRAW16);
-  draw.Rect(0, 0, 0, 0).U32(1).I16(1).I16(2).U8(6);
+  TEmfRecordBuilder draw(EMR_POLYDRAW16);
+  draw.Rect(Rect(0, 0, 0, 0)).U32(1).I16(1).I16(2).U8(6);
   h.NewProcessor();
   h.Play({MoveTo(1, 1), Poly(EMR_POLYGON, {{0, 0}, {1, 1}, {2, 0}}, false), LineTo(9, 9),
           Box(EMR_RECTANGLE, 0, 0, 1, 1), Poly(EMR_POLYBEZIER, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, false),
@@ -186,13 +196,13 @@ TEST(MetafileDrawing, WithoutShapesOnlyCurvesAndPointListsAreDrawn) {
 
 TEST(MetafileDrawing, CountsBeyondTheRecordAreCutToWhatItHolds) {
   ProcessorHarness h;
-  RecordBuilder polygon(EMR_POLYGON);
-  polygon.Rect(0, 0, 0, 0).U32(1000000).I32(1).I32(2).I32(3).I32(4);
-  RecordBuilder polyPolygon(EMR_POLYPOLYGON16);
-  polyPolygon.Rect(0, 0, 0, 0).U32(2).U32(50).U32(2).U32(40).I16(1).I16(1).I16(2).I16(2).I16(3).I16(3);
-  RecordBuilder polyLines(EMR_POLYPOLYLINE);
-  polyLines.Rect(0, 0, 0, 0).U32(0xFFFFFFFF).U32(0xFFFFFFFF).U32(3);
-  RecordBuilder shortLine(EMR_LINETO);
+  TEmfRecordBuilder polygon(EMR_POLYGON);
+  polygon.Rect(Rect(0, 0, 0, 0)).U32(1000000).I32(1).I32(2).I32(3).I32(4);
+  TEmfRecordBuilder polyPolygon(EMR_POLYPOLYGON16);
+  polyPolygon.Rect(Rect(0, 0, 0, 0)).U32(2).U32(50).U32(2).U32(40).I16(1).I16(1).I16(2).I16(2).I16(3).I16(3);
+  TEmfRecordBuilder polyLines(EMR_POLYPOLYLINE);
+  polyLines.Rect(Rect(0, 0, 0, 0)).U32(0xFFFFFFFF).U32(0xFFFFFFFF).U32(3);
+  TEmfRecordBuilder shortLine(EMR_LINETO);
   h.Play({std::move(polygon), std::move(polyPolygon), std::move(polyLines), MoveTo(4, 4), std::move(shortLine)});
   ASSERT_EQ(h.Items().size(), 3u) << "a record shorter than its fields is skipped";
   EXPECT_EQ(h.Item<TkvShapeItem>(0).GetPoints(), (TkvPoints{{1, 2}, {3, 4}}));

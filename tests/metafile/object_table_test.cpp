@@ -57,7 +57,7 @@ TEST(MetafileObjectTable, EntriesStayAtTheirObjectIndex) {
 TEST(MetafileObjectTable, PenWidthsFollowTheMapping) {
   struct Case {
     const char* name;
-    std::vector<RecordBuilder> records;
+    std::vector<TEmfRecordBuilder> records;
     int expected;
   };
   const std::vector<Case> cases = {
@@ -86,7 +86,7 @@ TEST(MetafileObjectTable, PenStylesColoursJoinsAndCaps) {
   using J = TkvPenJoinStyle;
   using C = TkvPenCapStyle;
   struct Case {
-    RecordBuilder record;
+    TEmfRecordBuilder record;
     TPenStyle style;
     J join;
     C cap;
@@ -188,7 +188,7 @@ TEST(MetafileObjectTable, StockObjects) {
 
 TEST(MetafileObjectTable, PalettesAreKeptAndSelected) {
   ProcessorHarness h;
-  RecordBuilder create(EMR_CREATEPALETTE);
+  TEmfRecordBuilder create(EMR_CREATEPALETTE);
   create.U32(3).U16(0x300).U16(2).U8(10).U8(20).U8(30).U8(0).U8(1).U8(2).U8(3).U8(0);
   h.Play({CreatePen(1, 0, 1, 0), std::move(create), Simple(EMR_SELECTPALETTE, 3)});
   EXPECT_EQ(h.Processor().ObjectTable().at(2)->FGDIOBJType, TkvGDIOBJType::goPalette);
@@ -204,13 +204,12 @@ TEST(MetafileObjectTable, PalettesAreKeptAndSelected) {
 namespace {
 
 // EMR_CREATEDIBPATTERNBRUSHPT (or _MONOBRUSH) carrying the DIB of a bitmap.
-RecordBuilder PatternBrush(std::uint32_t type, std::uint32_t ih, const TDIBParts& dib) {
+TEmfRecordBuilder PatternBrush(std::uint32_t type, std::uint32_t ih, const TDIBParts& dib) {
   const auto cbBmi = static_cast<std::uint32_t>(dib.Info.size());
   const auto cbBits = static_cast<std::uint32_t>(dib.Bits.size());
-  RecordBuilder r(type);
+  TEmfRecordBuilder r(type);
   r.U32(ih).U32(0).U32(32).U32(cbBmi).U32(32 + cbBmi).U32(cbBits);
-  for (auto b : dib.Info) r.U8(b);
-  for (auto b : dib.Bits) r.U8(b);
+  r.Bytes(dib.Info).Bytes(dib.Bits);
   return r;
 }
 

@@ -12,27 +12,39 @@ using PO = TkvPathOperation;
 namespace {
 
 // EMR_EXTSELECTCLIPRGN with a region of the given bounds and rectangles.
-RecordBuilder ClipRegion(std::uint32_t mode, TkvIntRect bound, std::vector<TkvIntRect> rects,
+TEmfRecordBuilder ClipRegion(std::uint32_t mode, TkvIntRect bound, std::vector<TkvIntRect> rects,
                          std::uint32_t countInHeader) {
-  RecordBuilder r(EMR_EXTSELECTCLIPRGN);
+  TEmfRecordBuilder r(EMR_EXTSELECTCLIPRGN);
   r.U32(32 + 16 * static_cast<std::uint32_t>(rects.size())).U32(mode);
   r.U32(32).U32(1).U32(countInHeader).U32(16 * static_cast<std::uint32_t>(rects.size()));
-  r.Rect(bound.Left, bound.Top, bound.Right, bound.Bottom);
-  for (const auto& x : rects) r.Rect(x.Left, x.Top, x.Right, x.Bottom);
+  r.Rect(Rect(bound.Left, bound.Top, bound.Right, bound.Bottom));
+  for (const auto& x : rects) r.Rect(Rect(x.Left, x.Top, x.Right, x.Bottom));
   return r;
 }
 
-RecordBuilder NoRegion() { return std::move(RecordBuilder(EMR_EXTSELECTCLIPRGN).U32(0).U32(5)); }
+TEmfRecordBuilder NoRegion() { return std::move(TEmfRecordBuilder(EMR_EXTSELECTCLIPRGN).U32(0).U32(5)); }
 
 }  // namespace
 
 TEST(MetafilePaths, PathRecordsStandBetweenTheirFigures) {
   ProcessorHarness h;
-  h.Play({CreatePen(1, 0, 2, clRed), SelectObject(1), CreateBrush(2, 0, clBlue), SelectObject(2),
-          Simple(EMR_SETPOLYFILLMODE, 2), NoParams(EMR_BEGINPATH), MoveTo(0, 0), LineTo(10, 0), LineTo(10, 10),
-          NoParams(EMR_CLOSEFIGURE), NoParams(EMR_ENDPATH), Box(EMR_FILLPATH, 0, 0, -1, -1),
-          Simple(EMR_SETPOLYFILLMODE, 1), Box(EMR_STROKEANDFILLPATH, 0, 0, -1, -1), Box(EMR_STROKEPATH, 0, 0, -1, -1),
-          Simple(EMR_SELECTCLIPPATH, 1), NoParams(EMR_ABORTPATH)});
+  h.Draw([](TEmfWriter& w) {
+    w.Value(EMR_SELECTOBJECT, w.CreatePen(0, 2, clRed));
+    w.Value(EMR_SELECTOBJECT, w.CreateBrush(0, clBlue, 0));
+    w.Value(EMR_SETPOLYFILLMODE, 2);
+    w.Empty(EMR_BEGINPATH);
+    w.Point(EMR_MOVETOEX, {0, 0});
+    w.Point(EMR_LINETO, {10, 0});
+    w.Point(EMR_LINETO, {10, 10});
+    w.Empty(EMR_CLOSEFIGURE);
+    w.Empty(EMR_ENDPATH);
+    w.Box(EMR_FILLPATH, Rect(0, 0, -1, -1));
+    w.Value(EMR_SETPOLYFILLMODE, 1);
+    w.Box(EMR_STROKEANDFILLPATH, Rect(0, 0, -1, -1));
+    w.Box(EMR_STROKEPATH, Rect(0, 0, -1, -1));
+    w.Value(EMR_SELECTCLIPPATH, 1);
+    w.Empty(EMR_ABORTPATH);
+  });
   const auto& items = h.Items();
   ASSERT_EQ(items.size(), 10u);
   const PO expected[] = {PO::poBeginPath, PO::poCloseFigure, PO::poEndPath, PO::poFillPath, PO::poStrokeAndFillPath,
@@ -105,7 +117,7 @@ TEST(MetafileClipping, ClipRectangleIsKeptForImagesOnly) {
 
 TEST(MetafileClipping, RegionDataShorterThanItsHeaderClaims) {
   ProcessorHarness h;
-  RecordBuilder truncatedHeader(EMR_EXTSELECTCLIPRGN);
+  TEmfRecordBuilder truncatedHeader(EMR_EXTSELECTCLIPRGN);
   truncatedHeader.U32(32).U32(5).U32(32).U32(1);
   h.Play({ClipRegion(5, {0, 0, 9, 9}, {{0, 0, 4, 4}, {4, 4, 9, 9}}, 1000), std::move(truncatedHeader)});
   ASSERT_EQ(h.Items().size(), 1u);

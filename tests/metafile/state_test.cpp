@@ -13,7 +13,7 @@ namespace {
 
 struct MappingCase {
   const char* name;
-  std::vector<RecordBuilder> setup;
+  std::vector<TEmfRecordBuilder> setup;
   int x, y;
   double expectedX, expectedY;
   int inputRes = 96;
@@ -23,7 +23,7 @@ struct MappingCase {
 // Plays the setup, then a line to (x, y) from there; the line's end shows where the point went.
 TkvPoint MappedEnd(const MappingCase& c, ProcessorHarness& h) {
   h.NewProcessor(c.startX, c.startY);
-  std::vector<RecordBuilder> records = c.setup;
+  std::vector<TEmfRecordBuilder> records = c.setup;
   records.push_back(rec::MoveTo(c.x, c.y));
   records.push_back(rec::LineTo(c.x, c.y));
   h.Play(records);
@@ -77,7 +77,7 @@ TEST(MetafileMapping, MapsLogicalPointsByModeExtentsOriginsAndTransform) {
 TEST(MetafileMapping, ReferenceDeviceOfAPrinterIsScaledToTheScreen) {
   // A 1200-dpi reference device (10205 pixels across 216 mm): 5000 device units are 400 pixels.
   ProcessorHarness h;
-  h.SetHeader(HeaderRecord(10205, 13181, 216, 279));
+  h.SetReferenceDevice({10205, 13181}, {216, 279});
   h.Play({rec::MoveTo(0, 0), rec::LineTo(5000, 3750)});
   const TkvPoint p = h.Item<TkvShapeItem>(0).GetPoints().at(1);
   EXPECT_NEAR(p.X, 400.0, 0.5);
@@ -106,7 +106,7 @@ TEST(MetafileMapping, ModifyWorldTransformCombinesInTheRecordOrder) {
 
 namespace {
 
-RecordBuilder TextColor(std::uint32_t c) { return rec::Simple(EMR_SETTEXTCOLOR, c); }
+TEmfRecordBuilder TextColor(std::uint32_t c) { return rec::Simple(EMR_SETTEXTCOLOR, c); }
 
 std::size_t ClipRestoreItems(ProcessorHarness& h) {
   std::size_t n = 0;
@@ -121,7 +121,7 @@ TEST(MetafileSavedStates, RestoreDCFindsStatesRelativeToTheLastSaved) {
   using namespace rec;
   struct Case {
     const char* name;
-    std::vector<RecordBuilder> records;
+    std::vector<TEmfRecordBuilder> records;
     TColor expected;
     std::size_t savedLeft;
   };
@@ -205,18 +205,17 @@ TEST(MetafileRun, EveryRunEndsWithOneEofItem) {
   {
     SCOPED_TRACE("complete file");
     ProcessorHarness h;
-    h.Play({rec::Box(EMR_ELLIPSE, 0, 0, 1, 1), rec::Eof()});
+    h.Play({rec::Box(EMR_ELLIPSE, 0, 0, 1, 1)});
     EXPECT_EQ(h.AllItems().size(), 2u);
     EXPECT_EQ(eofItems(h), 1u);
   }
   {
     SCOPED_TRACE("broken off before its EOF record: the sound records are kept");
     ProcessorHarness h;
-    std::vector<std::uint8_t> file =
-        h.File({rec::Box(EMR_ELLIPSE, 0, 0, 1, 1), rec::Box(EMR_RECTANGLE, 0, 0, 2, 2), rec::Eof()});
-    // The rectangle (the third record, after the 88-byte header and the 24-byte ellipse) claims
-    // more bytes than the file has.
-    file[88 + 24 + 4] = 200;
+    std::vector<std::uint8_t> file = h.File({rec::Box(EMR_ELLIPSE, 0, 0, 1, 1), rec::Box(EMR_RECTANGLE, 0, 0, 2, 2)});
+    // The rectangle (after the header and the 24-byte ellipse) claims more bytes than the file has.
+    const std::size_t headerSize = file[4] | (file[5] << 8);
+    file[headerSize + 24 + 4] = 0xF0;
     h.PlayFile(file);
     ASSERT_EQ(h.AllItems().size(), 2u);
     EXPECT_NO_THROW(h.Item<TkvShapeItem>(0));
