@@ -66,9 +66,10 @@ def emf_record(kind, payload):
 
 def write_emf(path, width, height, records):
     """An enhanced metafile of width x height pixels at 96 dpi on a 1920 x 1080 reference screen."""
+    assert all(len(r) % 4 == 0 for r in records), "EMF records are whole 32-bit words"
     body = b"".join(records)
     eof = emf_record(14, struct.pack("<III", 0, 16, 20))
-    description = "Seitenwerk\0example\0\0\0".encode("utf-16-le")
+    description = "Seitenwerk\0example\0\0\0\0".encode("utf-16-le")
     header_size = 108
     frame = (0, 0, width * 2540 // 96, height * 2540 // 96)
     total = header_size + len(description) + len(body) + len(eof)
