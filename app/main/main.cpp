@@ -1,14 +1,23 @@
-#include <cstring>
+// seitenwerk without arguments opens the converter window; with arguments it converts on the
+// command line (seitenwerk --help).
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "app/Version.h"
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "app/CommandLine.h"
+#include "app/Unit1.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << seitenwerk::ProgramName() << " " << seitenwerk::ProgramVersion() << "\n";
-    return 0;
+  if (argc > 1) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return RunCommandLine(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
   }
-  std::cout << seitenwerk::ProgramName() << " " << seitenwerk::ProgramVersion()
-            << ": picture conversion is being built; this build converts nothing yet.\n";
-  return 0;
+  QApplication application(argc, argv);
+  TForm1 form1;
+  form1.show();
+  return application.exec();
 }

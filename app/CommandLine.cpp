@@ -1,0 +1,110 @@
+#include "app/CommandLine.h"
+
+#include <ostream>
+
+#include "app/ConversionProgress.h"
+#include "app/ConverterEngine.h"
+#include "app/Version.h"
+#include "pdf/kvPDFEng.h"
+
+namespace {
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Messages may carry Windows line ends; a terminal wants plain ones.
+std::string PlainLineEnds(std::string text) {
+  for (std::size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
+  return text;
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  TCommandLine result;
+  bool haveOutput = false;
+  bool optionsEnded = false;
+  auto setOutput = [&](const std::string& name) {
+    if (haveOutput) throw ECommandLineError("only one output file may be given");
+    if (name.empty()) throw ECommandLineError("the output file name is empty");
+    result.Job.FileName = name;
+    haveOutput = true;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      result.Job.Pictures.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-h" || arg == "--help") {
+      result.Action = TCommandLineAction::caHelp;
+      return result;
+    } else if (arg == "--version") {
+      result.Action = TCommandLineAction::caVersion;
+      return result;
+    } else if (arg == "--one-per-picture") {
+      result.Job.Mode = TOutputMode::omOnePerPicture;
+    } else if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option " + arg + " needs a file name");
+      setOutput(args[++i]);
+    } else if (StartsWith(arg, "--output=")) {
+      setOutput(arg.substr(9));
+    } else {
+      throw ECommandLineError("unknown option " + arg);
+    }
+  }
+  if (result.Job.Pictures.empty()) throw ECommandLineError("no pictures given");
+  if (!haveOutput) throw ECommandLineError("no output file given (-o FILE)");
+  return result;
+}
+
+std::string CommandLineHelp() {
+  return "Usage: seitenwerk [options] PICTURE... -o FILE\n"
+         "       seitenwerk                  (opens the converter window)\n"
+         "\n"
+         "Converts BMP, JPEG, WMF and EMF pictures into PDF. Every picture becomes one page of\n"
+         "its own size (96 pixels = 72 points). WMF and EMF pictures become vector content.\n"
+         "\n"
+         "Options:\n"
+         "  -o, --output FILE    the PDF to write; \".pdf\" is added unless FILE ends in it\n"
+         "  --one-per-picture    one PDF per picture, named FILE_<picture file name>.pdf\n"
+         "  -h, --help           show this text\n"
+         "  --version            show the version\n"
+         "  --                   treat every further argument as a picture\n"
+         "\n"
+         "An existing PDF of the same name is replaced. Exit status: 0 when every picture was\n"
+         "converted, 1 when the conversion failed (the PDF being written is removed; PDFs of\n"
+         "pictures already finished stay), 2 for a command line that cannot be understood.\n";
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal) {
+  TCommandLine commandLine;
+  try {
+    commandLine = ParseCommandLine(args);
+  } catch (const ECommandLineError& e) {
+    err << "seitenwerk: " << e.Message() << "\nTry 'seitenwerk --help' for more information.\n";
+    return ExitUsageError;
+  }
+  switch (commandLine.Action) {
+    case TCommandLineAction::caHelp:
+      out << CommandLineHelp();
+      return ExitSuccess;
+    case TCommandLineAction::caVersion:
+      out << seitenwerk::ProgramName() << ' ' << seitenwerk::ProgramVersion() << '\n';
+      return ExitSuccess;
+    case TCommandLineAction::caConvert:
+      break;
+  }
+  TSilentProgress silent;
+  TTerminalProgress bar(err);
+  TConversionProgress& progress = errIsTerminal ? static_cast<TConversionProgress&>(bar) : silent;
+  try {
+    const auto engine = CreateConverterEngine();
+    RunConversion(*engine, commandLine.Job, progress);
+  } catch (const std::exception& e) {
+    if (errIsTerminal) err << '\n';
+    err << "seitenwerk: " << PlainLineEnds(e.what()) << '\n';
+    return ExitConversionFailed;
+  }
+  return ExitSuccess;
+}

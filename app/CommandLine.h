@@ -1,0 +1,39 @@
+#pragma once
+// The command line: seitenwerk [options] PICTURE... -o FILE runs the same conversion as the
+// window, with FILE in the place of the name chosen in the save dialog.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/ConversionRun.h"
+#include "platform/Exceptions.h"
+
+// A command line that cannot be understood; the message says why.
+class ECommandLineError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+enum class TCommandLineAction { caConvert, caHelp, caVersion };
+
+struct TCommandLine {
+  TCommandLineAction Action = TCommandLineAction::caConvert;
+  TConversionJob Job;
+};
+
+// Parses the arguments that follow the program name. Raises ECommandLineError.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string CommandLineHelp();
+
+// Exit statuses of RunCommandLine.
+constexpr int ExitSuccess = 0;
+constexpr int ExitConversionFailed = 1;
+constexpr int ExitUsageError = 2;
+
+// Parses and carries out the arguments. Results go to out; errors and, when errIsTerminal, a
+// progress bar go to err.
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal);

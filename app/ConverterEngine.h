@@ -1,0 +1,11 @@
+#pragma once
+// The converter's PDF engine with the settings the window's engine component is designed with.
+// The window and the command line both convert with such an engine.
+
+#include <memory>
+
+class TkvPDFEngine;
+
+// Applies the design-time settings to an engine that was just created.
+void ApplyConverterSettings(TkvPDFEngine& engine);
+std::unique_ptr<TkvPDFEngine> CreateConverterEngine();

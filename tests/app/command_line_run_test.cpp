@@ -1,0 +1,98 @@
+// Conversions on the command line: exit statuses, messages, files and page sizes.
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "tests/app/AppFixtures.h"
+#include "tests/support/Paths.h"
+#include "tests/support/PdfClients.h"
+
+namespace {
+
+using app_fixtures::FilesIn;
+using testing_support::TempDir;
+
+struct Result {
+  int Status;
+  std::string Out, Err;
+};
+
+Result RunSeitenwerk(const std::vector<std::string>& args, bool terminal = false) {
+  std::ostringstream out, err;
+  const int status = RunCommandLine(args, out, err, terminal);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CommandLineRunTest, OnePerPictureNamesEachFileAfterItsPicture) {
+  TempDir out;
+  const Result r = RunSeitenwerk({"--one-per-picture", app_fixtures::Example("sunset.bmp").string(),
+                        app_fixtures::Example("rings.jpg").string(), "-o", out.File("album.pdf")});
+  EXPECT_EQ(r.Status, ExitSuccess) << r.Err;
+  EXPECT_EQ(FilesIn(out.Path()), (std::set<std::string>{"album.pdf_sunset.bmp.pdf", "album.pdf_rings.jpg.pdf"}));
+  EXPECT_EQ(app_fixtures::PageSizes(out.File("album.pdf_rings.jpg.pdf")), std::vector<std::string>{"360 x 240"});
+}
+
+TEST(CommandLineRunTest, FailuresExitWithTheMessageAndLeaveNoPartialFile) {
+  TempDir out;
+  const std::string good = app_fixtures::Example("sunset.bmp").string();
+  const std::string missing = out.File("missing.bmp");
+  const std::string junk = app_fixtures::WriteJunk(out.Path(), "junk.jpg");
+  const std::string text = app_fixtures::WriteJunk(out.Path(), "notes.txt");
+  for (const std::string& bad : {missing, junk, text}) {
+    SCOPED_TRACE(bad);
+    const Result r = RunSeitenwerk({good, bad, "-o", out.File("album")});
+    EXPECT_EQ(r.Status, ExitConversionFailed);
+    EXPECT_TRUE(r.Err.starts_with("seitenwerk: ")) << r.Err;
+    EXPECT_GT(r.Err.size(), std::string("seitenwerk: \n").size());
+    EXPECT_FALSE(std::filesystem::exists(out.File("album.pdf")));
+  }
+  // An output file that cannot be created: the engine's message, with plain line ends.
+  const Result r = RunSeitenwerk({good, "-o", out.File("no/such/folder/album")});
+  EXPECT_EQ(r.Status, ExitConversionFailed);
+  EXPECT_EQ(r.Err,
+            "seitenwerk: File could not be created!\n\nPossible cause: It could be in use by some other application\n");
+}
+
+TEST(CommandLineRunTest, EveryBadCorpusBitmapFailsCleanly) {
+  TempDir out;
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(testing_support::CorpusDir() / "bmp" / "b")) {
+    if (entry.path().extension() != ".bmp") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const Result r = RunSeitenwerk({entry.path().string(), "-o", out.File("bad")});
+    EXPECT_EQ(r.Status, ExitConversionFailed);
+    EXPECT_TRUE(r.Err.starts_with("seitenwerk: ")) << r.Err;
+    EXPECT_TRUE(FilesIn(out.Path()).empty());
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no bad bitmaps found";
+}
+
+TEST(CommandLineRunTest, ATerminalGetsAProgressBarThatIsClearedAtTheEnd) {
+  TempDir out;
+  const std::string good = app_fixtures::Example("sunset.bmp").string();
+  const Result r = RunSeitenwerk({good, good, "-o", out.File("bar")}, true);
+  EXPECT_EQ(r.Status, ExitSuccess);
+  EXPECT_NE(r.Err.find("] 0/2"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("] 2/2"), std::string::npos) << r.Err;
+  EXPECT_TRUE(r.Err.ends_with("\r")) << r.Err;
+}
+
+// The installed program: the exit status and standard error of main.
+TEST(CommandLineRunTest, TheProgramReportsThroughItsExitStatus) {
+  TempDir out;
+  const std::string program = (std::filesystem::path(SEITENWERK_BINARY_DIR) / "seitenwerk").string();
+  auto r = testing_support::RunProgram({program, app_fixtures::Example("rings.jpg").string(), "-o", out.File("p")});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  EXPECT_TRUE(testing_support::QpdfCheck(out.File("p.pdf")));
+  r = testing_support::RunProgram({program, out.File("nothing.bmp"), "-o", out.File("q")});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(r.Output.starts_with("seitenwerk: ")) << r.Output;
+  EXPECT_FALSE(std::filesystem::exists(out.File("q.pdf")));
+  r = testing_support::RunProgram({program, "--nonsense"});
+  EXPECT_EQ(r.ExitCode, 2);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/Version.h"
+
+namespace {
+
+TEST(CommandLineTest, ParsesPicturesOutputAndMode) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::vector<std::string> Pictures;
+    std::string FileName;
+    TOutputMode Mode;
+  };
+  const Case cases[] = {
+      {{"a.bmp", "b.jpg", "-o", "album.pdf"}, {"a.bmp", "b.jpg"}, "album.pdf", TOutputMode::omOneDocument},
+      {{"-o", "out", "a.bmp"}, {"a.bmp"}, "out", TOutputMode::omOneDocument},
+      {{"--output=x/y", "--one-per-picture", "c.emf"}, {"c.emf"}, "x/y", TOutputMode::omOnePerPicture},
+      {{"--output", "o", "a.wmf", "--one-per-picture", "a.wmf"}, {"a.wmf", "a.wmf"}, "o",
+       TOutputMode::omOnePerPicture},
+      // After "--" even names that look like options are pictures.
+      {{"-o", "o", "--", "-odd.bmp", "--help"}, {"-odd.bmp", "--help"}, "o", TOutputMode::omOneDocument},
+  };
+  for (const Case& c : cases) {
+    const TCommandLine parsed = ParseCommandLine(c.Args);
+    EXPECT_EQ(parsed.Action, TCommandLineAction::caConvert);
+    EXPECT_EQ(parsed.Job.Pictures, c.Pictures) << c.Args.front();
+    EXPECT_EQ(parsed.Job.FileName, c.FileName);
+    EXPECT_EQ(parsed.Job.Mode, c.Mode);
+    EXPECT_FALSE(parsed.Job.MetafilesAsRaster);
+  }
+  EXPECT_EQ(ParseCommandLine({"a.bmp", "--help"}).Action, TCommandLineAction::caHelp);
+  EXPECT_EQ(ParseCommandLine({"--version", "-x"}).Action, TCommandLineAction::caVersion);
+}
+
+TEST(CommandLineTest, RejectsWhatItCannotUnderstand) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"a.bmp"}, "no output file given (-o FILE)"},
+      {{"-o", "out"}, "no pictures given"},
+      {{"a.bmp", "-o"}, "option -o needs a file name"},
+      {{"a.bmp", "-o", "x", "-o", "y"}, "only one output file may be given"},
+      {{"a.bmp", "--output="}, "the output file name is empty"},
+      {{"a.bmp", "-o", "x", "--metafiles-as-raster"}, "unknown option --metafiles-as-raster"},
+  };
+  for (const auto& [args, message] : cases) {
+    try {
+      ParseCommandLine(args);
+      ADD_FAILURE() << "accepted: " << message;
+    } catch (const ECommandLineError& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+  }
+}
+
+TEST(CommandLineTest, HelpVersionAndUsageErrorsSetTheExitStatus) {
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine({"--help"}, out, err, false), ExitSuccess);
+  EXPECT_EQ(out.str(), CommandLineHelp());
+  EXPECT_NE(out.str().find("--one-per-picture"), std::string::npos);
+  out.str("");
+  EXPECT_EQ(RunCommandLine({"--version"}, out, err, false), ExitSuccess);
+  EXPECT_EQ(out.str(), std::string(seitenwerk::ProgramName()) + " " + seitenwerk::ProgramVersion() + "\n");
+  EXPECT_TRUE(err.str().empty());
+  out.str("");
+  EXPECT_EQ(RunCommandLine({"--bogus", "a.bmp", "-o", "x"}, out, err, false), ExitUsageError);
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_EQ(err.str(), "seitenwerk: unknown option --bogus\nTry 'seitenwerk --help' for more information.\n");
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The window driving real conversions: names, failures, the progress bar and a responsive window.
+#include <QCheckBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/RadioGroup.h"
+#include "app/Unit1.h"
+#include "tests/app/AppFixtures.h"
+#include "tests/app/ScriptedDialogs.h"
+#include "tests/support/Paths.h"
+#include "tests/support/PdfClients.h"
+
+namespace {
+
+using app_fixtures::CopyExample;
+using app_fixtures::FilesIn;
+using testing_support::TempDir;
+
+struct Window {
+  Window() {
+    auto scripted = std::make_unique<TScriptedDialogs>();
+    Dialogs = scripted.get();
+    Form = std::make_unique<TForm1>(std::move(scripted));
+  }
+  // Lists the pictures, answers the save dialog with fileName, clicks "Konvertieren" and waits
+  // until the run has ended.
+  void Convert(const std::vector<std::string>& pictures, const std::string& fileName) {
+    Form->ListBox1->clear();
+    for (const std::string& p : pictures) Form->ListBox1->addItem(QString::fromStdString(p));
+    Dialogs->SaveAnswers.push_back(QString::fromStdString(fileName));
+    QSignalSpy finished(Form.get(), &TForm1::ConversionFinished);
+    Form->Button1Click();
+    ASSERT_TRUE(finished.wait(60000));
+  }
+  TScriptedDialogs* Dialogs;
+  std::unique_ptr<TForm1> Form;
+};
+
+TEST(WindowRunTest, TheRadioGroupChoosesOneDocumentOrOnePerPicture) {
+  TempDir pictures, out;
+  const std::vector<std::string> list = {CopyExample(pictures.Path(), "sunset.bmp", "cat.bmp"),
+                                         CopyExample(pictures.Path(), "rings.jpg", "dog.jpg")};
+  Window w;
+  w.Form->RadioGroup1->SetItemIndex(1);
+  w.Convert(list, out.File("album.pdf"));
+  w.Form->RadioGroup1->SetItemIndex(0);
+  w.Convert(list, out.File("all"));
+  EXPECT_EQ(FilesIn(out.Path()),
+            (std::set<std::string>{"album.pdf_cat.bmp.pdf", "album.pdf_dog.jpg.pdf", "all.pdf"}));
+  EXPECT_EQ(app_fixtures::PageSizes(out.File("all.pdf")), (std::vector<std::string>{"240 x 150", "360 x 240"}));
+  for (const std::string& name : FilesIn(out.Path())) EXPECT_TRUE(testing_support::QpdfCheck(out.File(name)));
+  EXPECT_TRUE(w.Dialogs->Errors.isEmpty());
+  EXPECT_TRUE(w.Form->ProgressBar1->isHidden());
+}
+
+TEST(WindowRunTest, AnUnreadablePictureShowsItsMessageAndTheNextRunStartsTheBarFromZero) {
+  TempDir pictures, out;
+  const std::string good = CopyExample(pictures.Path(), "sunset.bmp", "good.bmp");
+  const std::string broken = app_fixtures::WriteJunk(pictures.Path(), "broken.bmp");
+  Window w;
+  w.Form->RadioGroup1->SetItemIndex(1);
+  w.Convert({good, broken, good}, out.File("album"));
+  ASSERT_EQ(w.Dialogs->Errors.size(), 1);
+  EXPECT_FALSE(w.Dialogs->Errors[0].isEmpty());
+  // The picture before the broken one is finished and stays; nothing after it was written.
+  EXPECT_EQ(FilesIn(out.Path()), std::set<std::string>{"album_good.bmp.pdf"});
+  EXPECT_TRUE(testing_support::QpdfCheck(out.File("album_good.bmp.pdf")));
+  // The bar stays where the run stopped.
+  EXPECT_FALSE(w.Form->ProgressBar1->isHidden());
+  EXPECT_EQ(w.Form->ProgressBar1->value(), 1);
+  EXPECT_TRUE(w.Form->Button1->isEnabled());
+
+  // A second run counts from 0 to its own number of pictures, then hides the bar.
+  QList<int> seen;
+  QObject::connect(w.Form->ProgressBar1, &QProgressBar::valueChanged, [&](int v) { seen << v; });
+  w.Convert({good, good}, out.File("second"));
+  EXPECT_EQ(seen, (QList<int>{0, 1, 2}));
+  EXPECT_EQ(w.Form->ProgressBar1->maximum(), 2);
+  EXPECT_TRUE(w.Form->ProgressBar1->isHidden());
+  EXPECT_EQ(w.Dialogs->Errors.size(), 1);
+}
+
+TEST(WindowRunTest, TheWindowStaysResponsiveAndKonvertierenWaitsForTheRunToEnd) {
+  TempDir pictures, out;
+  const std::string picture = CopyExample(pictures.Path(), "rings.jpg", "r.jpg");
+  const std::vector<std::string> list(40, picture);
+  Window w;
+  for (const std::string& p : list) w.Form->ListBox1->addItem(QString::fromStdString(p));
+  w.Dialogs->SaveAnswers = {QString::fromStdString(out.File("long")), QString::fromStdString(out.File("x"))};
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (w.Form->Running()) ++ticks;
+  });
+  timer.start(1);
+  QSignalSpy finished(w.Form.get(), &TForm1::ConversionFinished);
+  w.Form->Button1Click();
+  EXPECT_TRUE(w.Form->Running());
+  EXPECT_FALSE(w.Form->Button1->isEnabled());
+  // A second click while the run goes on starts nothing.
+  w.Form->Button1Click();
+  EXPECT_EQ(w.Dialogs->SaveCalls, 1);
+  ASSERT_TRUE(finished.wait(120000));
+  // Events were handled while the run went on.
+  EXPECT_GT(ticks, 0);
+  EXPECT_FALSE(w.Form->Running());
+  EXPECT_TRUE(w.Form->Button1->isEnabled());
+  EXPECT_EQ(app_fixtures::PageSizes(out.File("long.pdf")).size(), 40u);
+  EXPECT_EQ(FilesIn(out.Path()), std::set<std::string>{"long.pdf"});
+}
+
+}  // namespace
