@@ -253,4 +253,37 @@ TEST(Clipping, ClipPathsNestAndEveryOpenStateIsClosedAtThePageEnd) {
   EXPECT_NE(pages[1].find("\r\nq\r\n" + kBlackPen), std::string::npos) << pages[1];
 }
 
+TEST(BadItems, InconsistentCountsReadNothingBeyondTheirPoints) {
+  const std::string drawn = Drawn([](GraphicsEngine& e) {
+    auto polyPolygon = std::make_unique<TkvPolyPolygonItem>();
+    polyPolygon->FNoPoints = {9, 2, 7, -3};  // claims more points than it holds
+    polyPolygon->FPoints = {{0, 0}, {40, 0}, {40, 40}};
+    e.Add(std::move(polyPolygon));
+    e.Add(std::make_unique<TkvPolyPolygonItem>());  // no counts at all
+    e.Add(std::make_unique<TkvPolyShapeItem>());    // no shapes
+    auto clip = std::make_unique<TkvClipItem>();
+    clip->SetMode(1);
+    clip->SetRects(4);
+    clip->FClipRects.resize(1);  // fewer rectangles than NoRects says
+    e.Add(std::move(clip));
+    PathOp(e, TkvPathOperation::poBeginPath);
+    auto polyDraw = std::make_unique<TkvPolyDrawItem>();
+    polyDraw->FNoPoints = 5;
+    polyDraw->FOperations = {6, 4};
+    polyDraw->FPoints = {{0, 0}, {1, 1}};
+    e.Add(std::move(polyDraw));
+    const TPen pen = Pen();
+    PathOp(e, TkvPathOperation::poFillPath, &pen);  // no brush: the path is ended unpainted
+    PathOp(e, TkvPathOperation::poStrokePath, &pen);  // no path left: nothing
+  });
+  // The second polygon starts at the last point there is.
+  const std::string points = "0.0000 75.0000 m \r\n30.0000 75.0000 l \r\n30.0000 45.0000 m \r\n";
+  EXPECT_EQ(drawn,
+            "\r\nq\r\n\r\n1.0000 1.0000 1.0000 rg\r\n" + points + "\r\n\r\nf\r\n" + kBlackPen + points + "\r\n s\r\nQ"
+            " q 0.0000 75.0000 m \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l "
+            "\r\n W* n \r\n"
+            "[]0 d 0.7500 w 0.0000 0.0000 0.0000 RG \r\n0.0000 75.0000 m \r\nn\r\n"
+            "\r\nQ\r\n");
+}
+
 }  // namespace
