@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Screen.h"
 #include "platform/Streams.h"
+#include "platform/WmfConverter.h"
 
 int HundredthsOfMillimetreToPixels(std::int64_t hundredths) {
   return static_cast<int>(RoundHalfEven(static_cast<double>(hundredths) * ScreenPixelsPerInch() / 2540.0));
@@ -18,8 +19,13 @@ int PixelsToHundredthsOfMillimetre(std::int64_t pixels) {
 
 void TMetafile::LoadFromStream(TStream& stream) {
   std::vector<std::uint8_t> bytes = ReadRemainingBytes(stream);
-  if (!IsEnhancedMetafile(bytes)) throw EMetafileError("Windows metafiles are not supported yet");
-  LoadFromEmfData(std::move(bytes));
+  if (IsEnhancedMetafile(bytes)) return LoadFromEmfData(std::move(bytes));
+  if (!IsWindowsMetafile(bytes)) throw EMetafileError("Not a metafile");
+  TWmfConversion converted = ConvertWmfToEmf(bytes);
+  FEmf = std::move(converted.Emf);
+  FWmf = std::move(bytes);
+  FWidth = converted.Width;
+  FHeight = converted.Height;
 }
 
 void TMetafile::LoadFromEmfData(std::vector<std::uint8_t> emf) {

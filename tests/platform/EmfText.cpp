@@ -17,6 +17,20 @@ std::string Hex(std::uint32_t v) {
 }
 std::string Pt(const TPoint& p) { return "(" + Num(p.X) + "," + Num(p.Y) + ")"; }
 std::string Box(const TRect& r) { return Num(r.Left) + " " + Num(r.Top) + " " + Num(r.Right) + " " + Num(r.Bottom); }
+// ASCII as it is, other characters as \uXXXX.
+std::string Printable(const WideString& text) {
+  std::string s;
+  for (char16_t c : text) {
+    if (c >= 32 && c < 127) {
+      s.push_back(static_cast<char>(c));
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+      s += escape;
+    }
+  }
+  return s;
+}
 std::string Handle(std::uint32_t h) {
   return (h & ENHMETA_STOCK_OBJECT) ? "stock " + Num(h & ~ENHMETA_STOCK_OBJECT) : Num(h);
 }
@@ -79,9 +93,7 @@ std::string DescribeEmfRecord(const TEmfRecord& r) {
     }
     case EMR_EXTCREATEFONTINDIRECTW: {
       const TEmrCreateFont v(r);
-      std::string face;
-      for (char16_t c : v.FaceName()) face.push_back(c < 128 ? static_cast<char>(c) : '?');
-      return "FONT " + Num(v.Handle()) + " " + face + " height " + Num(v.Height()) + " weight " + Num(v.Weight()) +
+      return "FONT " + Num(v.Handle()) + " " + Printable(v.FaceName()) + " height " + Num(v.Height()) + " weight " + Num(v.Weight()) +
              " italic " + Num(v.Italic()) + " escapement " + Num(v.Escapement()) + " charset " + Num(v.CharSet());
     }
     case EMR_RECTANGLE: return "RECTANGLE " + Box(TEmrRect(r).Box());
@@ -104,12 +116,7 @@ std::string DescribeEmfRecord(const TEmfRecord& r) {
     }
     case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: {
       const TEmrExtTextOut v(r);
-      std::string text;
-      if (v.Wide()) {
-        for (char16_t c : v.WideText()) text.push_back(c < 128 ? static_cast<char>(c) : '?');
-      } else {
-        text = v.AnsiText();
-      }
+      const std::string text = v.Wide() ? Printable(v.WideText()) : v.AnsiText();
       return std::string(v.Wide() ? "TEXTW " : "TEXTA ") + Pt(v.Reference()) + " \"" + text + "\" options " +
              Num(v.Options()) + (v.Dx().empty() ? "" : " dx");
     }
