@@ -6,6 +6,7 @@
 #include "pdf/kvCstPDFEng.h"
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
+#include "platform/Unicode.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
   FPattern.clear();
   FBGImageObj = -1;
   FCreationTime = FormatPdfDate(CurrentLocalTime());
+  if (FEncryption.Enabled())
+    FPDFEncrypt = std::make_unique<TkvPDFEncryption>(WideToAnsi(Utf8ToWide(FileName() + FileExtension())),
+                                                     FCreationTime, FEncryption);
   FWriter->WriteHeader();
 }
 
@@ -111,8 +115,13 @@ std::string TkvCustomPDFEngine::GetDocInfoEntries() {
 }
 
 std::string TkvCustomPDFEngine::GetTrailerEntries() {
-  return "/Root " + FormatObjRef(kCatalogObjNo) + "/Info " + FormatObjRef(kDocInfoObjNo) + "/Size " +
-         std::to_string(FWriter->LastObjNo() + 1);
+  std::string text = "/Root " + FormatObjRef(kCatalogObjNo) + "/Info " + FormatObjRef(kDocInfoObjNo) + "/Size " +
+                     std::to_string(FWriter->LastObjNo() + 1);
+  if (FPDFEncrypt) {
+    const std::string id = HexOfBytes(FPDFEncrypt->FileID());
+    text += "/ID [<" + id + "><" + id + ">]/Encrypt " + FormatObjRef(FEncryptionObjNo);
+  }
+  return text;
 }
 
 void TkvCustomPDFEngine::EndDocumentOutput() {
@@ -150,6 +159,7 @@ void TkvCustomPDFEngine::FreeDocumentState() {
   FContentStream.Clear();
   FPageList.clear();
   FPattern.clear();
+  FPDFEncrypt.reset();
   // Closes the file; the user's stream is never ours to free.
   FOwnedOutputStream.reset();
 }

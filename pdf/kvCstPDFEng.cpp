@@ -48,11 +48,31 @@ bool TkvCustomPDFEngine::IsImageFormatSupported(TkvOutputImageFormat Format, std
   }
 }
 
-void TkvCustomPDFEngine::EncryptStream(TMemoryStream&, std::int64_t, int, int) {}
+// The handler, not the settings, decides: it exists only when the document began encrypted, so
+// a change of the settings during the document cannot leave half of it encrypted.
+void TkvCustomPDFEngine::EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, int objNo) {
+  if (FPDFEncrypt) FPDFEncrypt->EncryptStream(stream, dataSize, objNo, genNo);
+}
 
-std::string TkvCustomPDFEngine::EncryptString(const std::string& text, int, int) { return text; }
+std::string TkvCustomPDFEngine::EncryptString(const std::string& text, int objNo, int genNo) {
+  if (!FPDFEncrypt) return text;
+  std::string result(text.size(), '\0');
+  FPDFEncrypt->EncryptBuffer(text.data(), result.data(), text.size(), objNo, genNo);
+  return result;
+}
 
-void TkvCustomPDFEngine::WriteEncryptionDictionary() {}
+void TkvCustomPDFEngine::WriteEncryptionDictionary() {
+  if (!FPDFEncrypt) return;
+  FEncryptionObjNo = GetNewObjNo();
+  // The handler's level, fixed when the keys were computed, so that /R always matches O and U.
+  const bool full = FPDFEncrypt->Level() == TkvPDFEncryptionLevel::el128bit;
+  std::string text = full ? "/V 2/R 3" : "/V 1/R 2";
+  text += "/P " + std::to_string(FPDFEncrypt->PermissionValue());
+  if (full) text += "/Length 128";
+  text += "/Filter/Standard/O <" + HexOfBytes(FPDFEncrypt->OwnerKey()) + ">/U <" +
+          HexOfBytes(FPDFEncrypt->UserKey()) + ">\r\n";
+  WriteObject(text, FEncryptionObjNo, true);
+}
 
 std::string TkvCustomPDFEngine::EncodeTextString(const WideString& text, int objNo) {
   std::string bytes = "\xFE\xFF";

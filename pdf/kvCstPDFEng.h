@@ -14,6 +14,7 @@
 #include "pdf/PdfObjectWriter.h"
 #include "pdf/ViewerPreferences.h"
 #include "platform/StringList.h"
+#include "security/kvPDFCrypt3.h"
 
 // One rendered page: its object number and its size in points.
 struct TkvPageInfo {
@@ -57,6 +58,8 @@ public:
   void SetCompression(const TkvCompression& value) { FCompression.Assign(value); }
   TkvViewerPreferences& ViewerPreferences() { return FViewerPreferences; }
   void SetViewerPreferences(const TkvViewerPreferences& value) { FViewerPreferences.Assign(value); }
+  TkvPDFEncryptionSettings& Encryption() { return FEncryption; }
+  void SetEncryption(const TkvPDFEncryptionSettings& value) { FEncryption.Assign(value); }
   TkvPDFPreferences& Preferences();
   void SetPreferences(const TkvPreferences& value) { TkvCustomPlainSheetEngine::SetPreferences(value); }
 
@@ -113,10 +116,10 @@ protected:
   // --- Document-level texts that the interactive additions extend ---
   virtual std::string GetCatalogEntries();
   virtual std::string GetPageEntries(int pageObjNo);
-  // Writes the encryption dictionary when a security handler is set (none yet).
+  // Writes the encryption dictionary when the document is encrypted.
   virtual void WriteEncryptionDictionary();
   virtual std::string GetTrailerEntries();
-  // Encrypt the bytes of one object with its key once a security handler exists; until then the
+  // Encrypt the bytes of one object with its key when the document is encrypted; otherwise the
   // data stays as it is.
   virtual void EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, int objNo);
   virtual std::string EncryptString(const std::string& text, int objNo, int genNo = 0);
@@ -151,6 +154,9 @@ protected:
   // Writer state of the open document (see the constructor and BeginDocumentOutput).
   std::unique_ptr<TStream> FOwnedOutputStream;  // the file; null when writing to the user's stream
   std::unique_ptr<TkvPDFObjectWriter> FWriter;  // exists while a document is open
+  // The security handler of the open document; null when it is not encrypted.
+  std::unique_ptr<TkvPDFEncryption> FPDFEncrypt;
+  int FEncryptionObjNo = 0;
   TMemoryStream FContentStream;                 // the current page's content
   TMemoryStream FImageStream;                   // the current page's image objects
   std::vector<std::pair<std::int64_t, int>> FImageXRefList;  // offset in FImageStream, object number
@@ -208,4 +214,5 @@ private:
   TStringList FFontEmbedExcludeList;
   TkvCompression FCompression;
   TkvViewerPreferences FViewerPreferences;
+  TkvPDFEncryptionSettings FEncryption;
 };

@@ -45,8 +45,10 @@ CommandResult RunProgram(const std::vector<std::string>& argv) {
   return result;
 }
 
-::testing::AssertionResult QpdfCheck(const std::string& pdfPath) {
-  const CommandResult r = RunProgram({"qpdf", "--check", pdfPath});
+::testing::AssertionResult QpdfCheck(const std::string& pdfPath, const std::string& password) {
+  std::vector<std::string> argv = {"qpdf", "--check", pdfPath};
+  if (!password.empty()) argv.push_back("--password=" + password);
+  const CommandResult r = RunProgram(argv);
   // qpdf exits 0 when clean, 3 for warnings: both are failures for us unless output is clean.
   if (r.ExitCode == 0 && r.Output.find("No syntax or stream encoding errors found") != std::string::npos)
     return ::testing::AssertionSuccess();
@@ -94,10 +96,12 @@ RenderedPage ReadPpm(const std::string& path) {
   return page;
 }
 
-RenderedPage RenderWithMutool(const std::string& pdfPath, int page, int dpi) {
+RenderedPage RenderWithMutool(const std::string& pdfPath, int page, int dpi, const std::string& password) {
   const std::string out = pdfPath + ".page" + std::to_string(page) + ".ppm";
-  const CommandResult r = RunProgram(
-      {"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o", out, pdfPath, std::to_string(page)});
+  std::vector<std::string> argv = {"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o", out};
+  if (!password.empty()) argv.insert(argv.end(), {"-p", password});
+  argv.insert(argv.end(), {pdfPath, std::to_string(page)});
+  const CommandResult r = RunProgram(argv);
   if (r.ExitCode != 0) {
     ADD_FAILURE() << "mutool draw failed: " << r.Output;
     return RenderedPage{};

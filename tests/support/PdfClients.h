@@ -16,8 +16,8 @@ struct CommandResult {
 // Runs a program with an argument vector (no shell) and collects its output.
 CommandResult RunProgram(const std::vector<std::string>& argv);
 
-// qpdf --check; the assertion message carries qpdf's output.
-::testing::AssertionResult QpdfCheck(const std::string& pdfPath);
+// qpdf --check, with the password when one is given; the assertion message carries qpdf's output.
+::testing::AssertionResult QpdfCheck(const std::string& pdfPath, const std::string& password = "");
 // pdfinfo's output.
 std::string PdfInfo(const std::string& pdfPath);
 // pdftotext -layout of all pages to standard output.
@@ -32,8 +32,9 @@ struct RenderedPage {
   // Colour at (x, y) as 0xRRGGBB.
   unsigned Pixel(int x, int y) const;
 };
-// Renders page (1-based) with mutool draw at the given resolution.
-RenderedPage RenderWithMutool(const std::string& pdfPath, int page = 1, int dpi = 96);
+// Renders page (1-based) with mutool draw at the given resolution, with the password when one is
+// given.
+RenderedPage RenderWithMutool(const std::string& pdfPath, int page = 1, int dpi = 96, const std::string& password = "");
 // Reads a binary PPM (P6) file.
 RenderedPage ReadPpm(const std::string& path);
 
