@@ -1,5 +1,6 @@
 // The window driving real conversions: names, failures, the progress bar and a responsive window.
-#include <QCheckBox>
+#include <cstdlib>
+
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,6 +56,27 @@ TEST(WindowRunTest, TheRadioGroupChoosesOneDocumentOrOnePerPicture) {
   for (const std::string& name : FilesIn(out.Path())) EXPECT_TRUE(testing_support::QpdfCheck(out.File(name)));
   EXPECT_TRUE(w.Dialogs->Errors.isEmpty());
   EXPECT_TRUE(w.Form->ProgressBar1->isHidden());
+}
+
+TEST(WindowRunTest, AMetafileWithACapitalExtensionBecomesVectorContent) {
+  TempDir pictures, out;
+  Window w;
+  w.Convert({CopyExample(pictures.Path(), "diagram.emf", "Drawing.EMF")}, out.File("drawing"));
+  const std::string pdf = out.File("drawing.pdf");
+  ASSERT_TRUE(testing_support::QpdfCheck(pdf));
+  EXPECT_EQ(app_fixtures::PageSizes(pdf), std::vector<std::string>{"360 x 270"});
+  EXPECT_EQ(app_fixtures::ImageCount(pdf), 0);
+  // The drawing's orange circle and blue bars, where the metafile put them (colours written as
+  // fractions may come back one step off).
+  const auto page = testing_support::RenderWithMutool(pdf);
+  const auto near = [](unsigned a, unsigned b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1) return false;
+    return true;
+  };
+  EXPECT_PRED2(near, page.Pixel(410, 210), 0xF0783Cu);
+  EXPECT_PRED2(near, page.Pixel(80, 260), 0x5096DCu);
+  EXPECT_PRED2(near, page.Pixel(130, 100), 0xE6F0FFu);
 }
 
 TEST(WindowRunTest, AnUnreadablePictureShowsItsMessageAndTheNextRunStartsTheBarFromZero) {
