@@ -1,10 +1,12 @@
 // Conversions on the command line: exit statuses, messages, files and page sizes.
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
+#include "platform/Picture.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
@@ -53,6 +55,32 @@ TEST(CommandLineRunTest, FailuresExitWithTheMessageAndLeaveNoPartialFile) {
   EXPECT_EQ(r.Status, ExitConversionFailed);
   EXPECT_EQ(r.Err,
             "seitenwerk: File could not be created!\n\nPossible cause: It could be in use by some other application\n");
+}
+
+// Every good bitmap converts into one page of its pixel size (W x H pixels: 0.75·W x 0.75·H
+// points); a questionable one converts the same way or fails cleanly, never crashing.
+TEST(CommandLineRunTest, CorpusBitmapsBecomePagesOfTheirPixelSize) {
+  for (const char* folder : {"g", "q"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(testing_support::CorpusDir() / "bmp" / folder)) {
+      if (entry.path().extension() != ".bmp") continue;
+      SCOPED_TRACE(entry.path().string());
+      TempDir out;
+      const Result r = RunSeitenwerk({entry.path().string(), "-o", out.File("page")});
+      const std::string pdf = out.File("page.pdf");
+      if (r.Status == ExitConversionFailed && std::string(folder) == "q") {
+        EXPECT_TRUE(r.Err.starts_with("seitenwerk: ")) << r.Err;
+        EXPECT_TRUE(FilesIn(out.Path()).empty());
+        continue;
+      }
+      ASSERT_EQ(r.Status, ExitSuccess) << r.Err;
+      EXPECT_TRUE(testing_support::QpdfCheck(pdf));
+      TPicture picture;
+      picture.LoadFromFile(entry.path().string());
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%g x %g", picture.Width() * 0.75, picture.Height() * 0.75);
+      EXPECT_EQ(app_fixtures::PageSizes(pdf), std::vector<std::string>{expected});
+    }
+  }
 }
 
 TEST(CommandLineRunTest, EveryBadCorpusBitmapFailsCleanly) {
