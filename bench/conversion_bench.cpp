@@ -1,0 +1,103 @@
+// The lossless raster path end to end: 50 bitmaps of 800 x 600 converted into one PDF, against
+// the floor that no such converter can beat, zlib alone deflating the same raw RGB samples at
+// the level the PDF writer uses (zlib's default).
+//
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENWERK_BENCH=ON -DSEITENWERK_TESTS=OFF
+//   cmake --build build/bench --target conversion_bench && build/bench/bench/conversion_bench
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ConversionProgress.h"
+#include "app/ConversionRun.h"
+#include "app/ConverterEngine.h"
+#include "pdf/kvPDFEng.h"
+#include "platform/Bitmap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPictures = 50, kWidth = 800, kHeight = 600;
+
+// A photo-like picture: smooth gradients with a little noise, different for every index.
+TBitmap Picture(int index) {
+  TBitmap bitmap(kWidth, kHeight, TPixelFormat::pf24bit);
+  std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(index);
+  for (int y = 0; y < kHeight; ++y) {
+    std::uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < kWidth; ++x) {
+      noise ^= noise << 13;
+      noise ^= noise >> 17;
+      noise ^= noise << 5;
+      const int n = static_cast<int>(noise & 7);
+      row[3 * x + 0] = static_cast<std::uint8_t>((x / 4 + index * 5 + n) & 0xFF);
+      row[3 * x + 1] = static_cast<std::uint8_t>((y / 3 + n) & 0xFF);
+      row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / 6 + index * 3 + n) & 0xFF);
+    }
+  }
+  return bitmap;
+}
+
+struct Fixture {
+  fs::path Folder = fs::temp_directory_path() / "seitenwerk-conversion-bench";
+  std::vector<std::string> Files;
+  std::vector<std::vector<std::uint8_t>> Rgb;  // the same pixels as PDF samples: R, G, B per pixel
+  Fixture() {
+    fs::create_directories(Folder);
+    for (int i = 0; i < kPictures; ++i) {
+      const TBitmap bitmap = Picture(i);
+      Files.push_back((Folder / ("picture" + std::to_string(i) + ".bmp")).string());
+      bitmap.SaveToFile(Files.back());
+      std::vector<std::uint8_t> rgb;
+      rgb.reserve(static_cast<std::size_t>(kWidth) * kHeight * 3);
+      for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < kWidth; ++x) rgb.insert(rgb.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+      }
+      Rgb.push_back(std::move(rgb));
+    }
+  }
+  ~Fixture() { fs::remove_all(Folder); }
+};
+
+const Fixture& Pictures() {
+  static const Fixture fixture;
+  return fixture;
+}
+
+void BM_FiftyBitmapsIntoOnePdf(benchmark::State& state) {
+  const Fixture& f = Pictures();
+  const auto engine = CreateConverterEngine();
+  TSilentProgress progress;
+  const std::string output = (f.Folder / "album").string();
+  for (auto _ : state) RunConversion(*engine, {f.Files, TOutputMode::omOneDocument, false, output}, progress);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(output + ".pdf"));
+}
+BENCHMARK(BM_FiftyBitmapsIntoOnePdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_ZlibFloor(benchmark::State& state) {
+  const Fixture& f = Pictures();
+  std::vector<Bytef> out(compressBound(static_cast<uLong>(f.Rgb.front().size())));
+  double bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const auto& rgb : f.Rgb) {
+      uLongf size = static_cast<uLongf>(out.size());
+      compress2(out.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_DEFAULT_COMPRESSION);
+      bytes += static_cast<double>(size);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = bytes;
+}
+BENCHMARK(BM_ZlibFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
