@@ -7,5 +7,5 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENWERK_TESTS=OFF >/dev/null
 cmake --build "$build" --target seitenwerk
-"$build/seitenwerk" "$root"/examples/*.{bmp,jpg,emf} -o "$root/build/examples.pdf"
+"$build/seitenwerk" "$root"/examples/* -o "$root/build/examples.pdf"
 echo "wrote build/examples.pdf"

@@ -27,6 +27,21 @@ Result RunSeitenwerk(const std::vector<std::string>& args, bool terminal = false
   return {status, out.str(), err.str()};
 }
 
+TEST(CommandLineRunTest, ConvertsEveryExampleIntoPagesOfTheirOwnSize) {
+  TempDir out;
+  std::vector<std::string> args;
+  for (const char* name : {"sunset.bmp", "rings.jpg", "bands.bmp", "diagram.emf", "shapes.wmf"})
+    args.push_back(app_fixtures::Example(name).string());
+  args.insert(args.end(), {"-o", out.File("examples")});
+  const Result r = RunSeitenwerk(args);
+  EXPECT_EQ(r.Status, ExitSuccess) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "");
+  ASSERT_TRUE(testing_support::QpdfCheck(out.File("examples.pdf")));
+  EXPECT_EQ(app_fixtures::PageSizes(out.File("examples.pdf")),
+            (std::vector<std::string>{"240 x 150", "360 x 240", "192 x 96", "360 x 270", "240 x 180"}));
+}
+
 TEST(CommandLineRunTest, OnePerPictureNamesEachFileAfterItsPicture) {
   TempDir out;
   const Result r = RunSeitenwerk({"--one-per-picture", app_fixtures::Example("sunset.bmp").string(),
