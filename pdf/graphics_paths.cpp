@@ -59,11 +59,19 @@ void TkvCustomPDFEngine::RestoreClipState(const std::string& text) {
   FIsClipState = false;
 }
 
-std::string TkvCustomPDFEngine::PaintPrefix(const TPen* pen, const TBrush* brush) const {
+std::string TkvCustomPDFEngine::PaintPrefix(const TPen* pen, const TBrush* brush) {
   const bool stroke = IsVisible(pen), fill = IsVisible(brush);
-  std::string brushColour = fill ? FormatColor(brush->Color()) + " rg" : std::string();
-  if (!stroke) return brushColour + "\r\n";
-  std::string text = GetLineStyleOperators(pen->Style()) + FormatNumber(pen->Width() * FPixelToPointMultiplier) +
+  // The line break in front keeps the first number apart from whatever the content ends with
+  // (a "Q" directly followed by a digit would read as one unknown operator).
+  std::string brushColour;
+  if (fill) {
+    // A hatch brush fills a path with its pattern, as it fills every other shape.
+    const std::string hatch = GetHatchPatternName(brush->Style());
+    brushColour = hatch.empty() ? FormatColor(brush->Color()) + " rg"
+                                : "/CSP cs " + FormatColor(brush->Color()) + " /" + hatch + " scn";
+  }
+  if (!stroke) return "\r\n" + brushColour + "\r\n";
+  std::string text = "\r\n" + GetLineStyleOperators(pen->Style()) + FormatNumber(pen->Width() * FPixelToPointMultiplier) +
                      " w " + FormatColor(pen->Color()) + " RG ";
   if (fill) text += brushColour + " ";
   return text + "\r\n";

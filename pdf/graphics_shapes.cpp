@@ -264,7 +264,8 @@ void TkvCustomPDFEngine::RenderPolyShapeItem(TkvPolyShapeItem& Item, bool IsClos
     }
   }
   if (stroke) text += path + (IsClosed ? "s" : "S");
-  WriteContent(FIsClipState ? text + "\r\n" : "\r\nq\r\n" + text + "\r\nQ");
+  // In a clip state the line break in front keeps the operators apart from what came before.
+  WriteContent(FIsClipState ? "\r\n" + text + "\r\n" : "\r\nq\r\n" + text + "\r\nQ");
 }
 
 void TkvCustomPDFEngine::RenderPolyPolygonItem(TkvPolyPolygonItem& Item) {

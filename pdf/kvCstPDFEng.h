@@ -199,7 +199,8 @@ private:
   void RenderClosedArc(const TPen& pen, const TBrush* brush, double X1, double Y1, double X2, double Y2, double X3,
                        double Y3, double X4, double Y4, bool toCentre);
   std::string FormatBezierSegments(const TkvPoints& points, int count) const;
-  std::string PaintPrefix(const TPen* pen, const TBrush* brush) const;
+  // Colour and line operators in front of a painted path.
+  std::string PaintPrefix(const TPen* pen, const TBrush* brush);
   void SelectClipPath(std::uint32_t mode);
   std::string FormatClipRects(const TkvClipItem& item) const;
   void SaveClipState(const std::string& text);

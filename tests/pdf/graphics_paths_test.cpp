@@ -87,23 +87,33 @@ TEST(PathBracket, PaintingOperationsWriteThePathWithTheirOperators) {
     std::function<void(GraphicsEngine&)> Draw;
     std::string Text;
   } cases[] = {
-      {"fill", PathThen(Op::poFillPath, clearPen, Brush()), red + "\r\n" + kTriangle + "h f\r\n\r\n\r\n"},
+      {"fill", PathThen(Op::poFillPath, clearPen, Brush()), "\r\n" + red + "\r\n" + kTriangle + "h f\r\n\r\n\r\n"},
       {"fill alternate with pen", PathThen(Op::poFillPath, Pen(), Brush(), false, 0, true),
-       kBlackPen + red + " \r\n" + kTriangle + "h f*\r\n\r\n\r\n"},
+       "\r\n" + kBlackPen + red + " \r\n" + kTriangle + "h f*\r\n\r\n\r\n"},
       {"fill with clear brush", PathThen(Op::poFillPath, Pen(), clearBrush),
-       kBlackPen + "\r\n" + kTriangle + "n\r\n\r\n\r\n"},
-      {"stroke", PathThen(Op::poStrokePath, Pen(), clearBrush), kBlackPen + "\r\n" + kTriangle + "S\r\n\r\n\r\n"},
+       "\r\n" + kBlackPen + "\r\n" + kTriangle + "n\r\n\r\n\r\n"},
+      {"fill with a hatch", PathThen(Op::poFillPath, clearPen, Brush(TBrushStyle::bsVertical)),
+       "\r\n/CSP cs 1.0000 0.0000 0.0000 /PV scn\r\n" + kTriangle + "h f\r\n\r\n\r\n"},
+      {"stroke", PathThen(Op::poStrokePath, Pen(), clearBrush), "\r\n" + kBlackPen + "\r\n" + kTriangle + "S\r\n\r\n\r\n"},
       {"stroke a closed figure", PathThen(Op::poStrokePath, Pen(), clearBrush, true),
-       kBlackPen + "\r\n" + kTriangle + "h S\r\n\r\n\r\n"},
+       "\r\n" + kBlackPen + "\r\n" + kTriangle + "h S\r\n\r\n\r\n"},
       {"stroke and fill", PathThen(Op::poStrokeAndFillPath, Pen(), Brush()),
-       kBlackPen + red + " \r\n" + kTriangle + "B\r\n\r\n\r\n"},
+       "\r\n" + kBlackPen + red + " \r\n" + kTriangle + "B\r\n\r\n\r\n"},
       {"stroke and fill alternate", PathThen(Op::poStrokeAndFillPath, Pen(), Brush(), false, 0, true),
-       kBlackPen + red + " \r\n" + kTriangle + "B*\r\n\r\n\r\n"},
+       "\r\n" + kBlackPen + red + " \r\n" + kTriangle + "B*\r\n\r\n\r\n"},
       {"stroke and fill without pen", PathThen(Op::poStrokeAndFillPath, clearPen, Brush()),
-       red + "\r\n" + kTriangle + "F\r\n\r\n\r\n"},
+       "\r\n" + red + "\r\n" + kTriangle + "F\r\n\r\n\r\n"},
       {"stroke and fill without brush", PathThen(Op::poStrokeAndFillPath, Pen(), clearBrush),
-       kBlackPen + "\r\n" + kTriangle + "S\r\n\r\n\r\n"},
+       "\r\n" + kBlackPen + "\r\n" + kTriangle + "S\r\n\r\n\r\n"},
       {"abort", PathThen(Op::poAbortPath, Pen(), Brush()), " n \r\n\r\n\r\n"},
+      {"fill after a painted shape",
+       [&](GraphicsEngine& e) {
+         e.Pen().SetStyle(TPenStyle::psClear);
+         e.Rectangle(0, 0, 4, 4, true);
+         PathThen(Op::poFillPath, clearPen, Brush())(e);
+       },
+       "\r\nq\r\n1.0000 1.0000 1.0000 rg 0.0000 72.0000 3.0000 3.0000 re f \r\nQ\r\n" + red + "\r\n" + kTriangle +
+           "h f\r\n\r\n\r\n"},
       {"copy clip", PathThen(Op::poSelectClipPath, Pen(), Brush(), false, 5),
        "\r\n q \r\n" + kTriangle + " W* n \r\n\r\nQ\r\n"},
       {"intersect clip", PathThen(Op::poSelectClipPath, Pen(), Brush(), false, 1),
@@ -136,7 +146,7 @@ TEST(PathBracket, ShapesInsideExtendThePathAndOthersPaintAtOnce) {
   EXPECT_LT(roundRect, line);
   const std::string path = drawn.substr(drawn.find("\r\nQ", line + 5) + 3);
   EXPECT_EQ(path,
-            kBlackPen + "\r\n" + "0.0000 75.0000 m 30.0000 75.0000 l 30.0000 45.0000 l h 0.0000 72.0000 3.0000 3.0000 re "
+            "\r\n" + kBlackPen + "\r\n" + "0.0000 75.0000 m 30.0000 75.0000 l 30.0000 45.0000 l h 0.0000 72.0000 3.0000 3.0000 re "
             // the ellipse starts at its bottom centre and runs counter-clockwise on the page
             "15.0000 60.0000 m 23.2843 60.0000 30.0000 63.3579 30.0000 67.5000 c 30.0000 71.6421 23.2843 75.0000 "
             "15.0000 75.0000 c 6.7157 75.0000 0.0000 71.6421 0.0000 67.5000 c 0.0000 63.3579 6.7157 60.0000 15.0000 "
@@ -163,7 +173,7 @@ TEST(PathBracket, PolyDrawFiguresExtendOnlyAnOpenPath) {
     const TPen pen = Pen();
     PathOp(e, TkvPathOperation::poStrokePath, &pen);
   });
-  EXPECT_EQ(drawn, kBlackPen + "\r\n" +
+  EXPECT_EQ(drawn, "\r\n" + kBlackPen + "\r\n" +
                        "0.0000 75.0000 m \r\n3.0000 75.0000 l \r\n6.0000 75.0000 6.0000 72.0000 3.0000 72.0000 c "
                        "0.0000 69.0000 m \r\n3.0000 69.0000 l \r\nS\r\n\r\n\r\n");
 }
@@ -282,7 +292,7 @@ TEST(BadItems, InconsistentCountsReadNothingBeyondTheirPoints) {
             "\r\nq\r\n\r\n1.0000 1.0000 1.0000 rg\r\n" + points + "\r\n\r\nf\r\n" + kBlackPen + points + "\r\n s\r\nQ"
             " q 0.0000 75.0000 m \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l "
             "\r\n W* n \r\n"
-            "[]0 d 0.7500 w 0.0000 0.0000 0.0000 RG \r\n0.0000 75.0000 m \r\nn\r\n"
+            "\r\n[]0 d 0.7500 w 0.0000 0.0000 0.0000 RG \r\n0.0000 75.0000 m \r\nn\r\n"
             "\r\nQ\r\n");
 }
 
