@@ -10,6 +10,7 @@
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvPDFEng.h"
 #include "platform/Clock.h"
+#include "platform/Unicode.h"
 #include "security/Md5.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
@@ -146,6 +147,17 @@ TEST_F(EncryptedDocumentTest, EncryptionDictionaryAndTrailer) {
     EXPECT_TRUE(Contains(file, "/CreationDate <" + HexOfBytes(date) + ">/ModDate <" + HexOfBytes(date) + ">"));
     EXPECT_TRUE(testing_support::QpdfCheck(path, c.User.empty() ? c.Owner : c.User));
   }
+}
+
+// The file name enters the identifier in the ANSI code page, not in UTF-8.
+TEST_F(EncryptedDocumentTest, IdentifierUsesTheAnsiBytesOfTheFileName) {
+  const std::string path = Write("Pr\xC3\xBC" "fung", [&](TkvPDFEngine& e) { e.SetEncryption(SettingsOf(kCases[0])); });
+  const std::string ansi = WideToAnsi(Utf8ToWide(FDir.File("Pr\xC3\xBC" "fung") + "pdf"));
+  ASSERT_TRUE(Contains(ansi, "Pr\xFC" "fung"));
+  const TMd5Digest digest = Md5(ansi + kDate);
+  const std::string id = HexOfBytes(std::string(digest.begin(), digest.end()));
+  EXPECT_TRUE(Contains(ReadFile(path), "/ID [<" + id + "><" + id + ">]"));
+  EXPECT_TRUE(testing_support::QpdfCheck(path, "user"));
 }
 
 // The clients decrypt what was written: with the user and the owner password the document's
