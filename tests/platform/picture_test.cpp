@@ -36,11 +36,12 @@ TEST(PictureTest, TheExtensionChoosesTheGraphicClassInAnyCase) {
   bitmap.SaveToFile(dir.File("B.BMP"));
   jpeg.SaveToFile(dir.File("c.jpg"));
   jpeg.SaveToFile(dir.File("d.JPEG"));
+  const fs::path wmf = CorpusDir() / "wmf" / "01-lines-dashes.libreoffice.wmf";
   fs::copy_file(emf, dir.File("e.Emf"));
-  // Enhanced-metafile bytes under a .wmf name: only the metafile class reads them.
-  fs::copy_file(emf, dir.File("f.WMF"));
-  TMetafile reference;
+  fs::copy_file(wmf, dir.File("f.WMF"));
+  TMetafile reference, wmfReference;
   reference.LoadFromFile(emf.string());
+  wmfReference.LoadFromFile(wmf.string());
 
   TPicture picture;
   const struct {
@@ -52,7 +53,7 @@ TEST(PictureTest, TheExtensionChoosesTheGraphicClassInAnyCase) {
                {"c.jpg", false, true, false, 30, 20},
                {"d.JPEG", false, true, false, 30, 20},
                {"e.Emf", false, false, true, reference.Width(), reference.Height()},
-               {"f.WMF", false, false, true, reference.Width(), reference.Height()}};
+               {"f.WMF", false, false, true, wmfReference.Width(), wmfReference.Height()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     ASSERT_EQ(ErrorOf(picture, dir.File(c.File)), "(loaded)");
@@ -63,6 +64,7 @@ TEST(PictureTest, TheExtensionChoosesTheGraphicClassInAnyCase) {
     EXPECT_EQ(picture.Height(), c.Height);
   }
   EXPECT_GT(reference.Width(), 0);
+  EXPECT_GT(wmfReference.Width(), 0);
   // A copy is independent of the picture it came from.
   picture.LoadFromFile(dir.File("a.bmp"));
   const TPicture copy = picture;
