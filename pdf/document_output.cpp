@@ -41,6 +41,7 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
   FPageList.clear();
   FPattern.clear();
   FBGImageObj = -1;
+  ClearImageState();
   FCreationTime = FormatPdfDate(CurrentLocalTime());
   if (FEncryption.Enabled())
     FPDFEncrypt = std::make_unique<TkvPDFEncryption>(WideToAnsi(Utf8ToWide(FileName() + FileExtension())),
@@ -136,10 +137,12 @@ void TkvCustomPDFEngine::EndDocumentOutput() {
     kids += FormatObjRef(page->ObjNo);
   }
   WriteObject("/Type/Pages/Count " + std::to_string(count) + "/Kids [" + kids + "]\r\n", kPageTreeObjNo, true);
+  RegisterBackgroundPattern();
 
   WriteObject(GetResourceEntries(), kResourcesObjNo, true);
   WriteObject(GetProcSet(), kProcSetObjNo, true);
   WritePatternObjects();
+  WriteBackgroundPattern();
   WriteEncryptionDictionary();
   WriteObject(GetDocInfoEntries(), kDocInfoObjNo, true);
   FWriter->WriteXRefAndTrailer(GetTrailerEntries());
@@ -153,6 +156,7 @@ void TkvCustomPDFEngine::AbortDocumentOutput() {
 
 void TkvCustomPDFEngine::FreeDocumentState() {
   FWriter.reset();
+  ClearImageState();
   FImageXRefList.clear();
   FXObjectResources.clear();
   FImageStream.Clear();

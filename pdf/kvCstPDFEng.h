@@ -11,6 +11,7 @@
 
 #include "engine/kvCstPlnEng.h"
 #include "pdf/Compression.h"
+#include "pdf/ImageVariants.h"
 #include "pdf/PdfObjectWriter.h"
 #include "pdf/ViewerPreferences.h"
 #include "platform/StringList.h"
@@ -62,6 +63,12 @@ public:
   void SetEncryption(const TkvPDFEncryptionSettings& value) { FEncryption.Assign(value); }
   TkvPDFPreferences& Preferences();
   void SetPreferences(const TkvPreferences& value) { TkvCustomPlainSheetEngine::SetPreferences(value); }
+
+  // Requests a thumbnail of a picture (registered as an image resource first) or of an image
+  // resource for a page; only while a document is open. With ProcessAfterEachPage the first
+  // request for a page stands, otherwise the last.
+  void AddThumbnailImage(const TGraphic& AGraphic, int PageNo);
+  void AddThumbnailImage(int Index, int PageNo);
 
 protected:
   // --- Engine hooks ---
@@ -145,6 +152,50 @@ protected:
   void AddXObjectResource(int imageIndex, int variant, int objNo);
   // Lists a pattern in the resource dictionary, in the order of registration.
   void AddPatternResource(const std::string& name, int objNo) { FPattern.emplace_back(name, objNo); }
+
+  // --- Image objects ---
+  void RenderImageItem(TkvImageItem& Item) override;
+  void RenderImageStreamItem(TkvImageStream& Item) override;
+  // The content text that draws image resource `Name` ("Img00") at the item's place, turned by
+  // its inclination, after its frame when it has one.
+  std::string GetImagePlacement(const std::string& Name, const TkvImageItem& Item);
+  // Background fill and outline of the item's display rectangle, turned by its inclination.
+  std::string GetImageFrame(const TkvImageItem& Item);
+  // The pixels as rows of red, green and blue bytes, top row first, without padding.
+  static std::unique_ptr<TMemoryStream> BitmapToRGB(const TBitmap& Bitmap);
+  std::string GetImageFilter(TkvOutputImageFormat Format) const;
+  // Writes an image stream object (dictionary text, then the data encrypted for objNo) into the
+  // page's image buffer.
+  void WriteImageStreamObject(const std::string& dictionary, int objNo, TMemoryStream& data);
+  // Fax-coded samples of a monochrome rendering of the bitmap; null in this class.
+  virtual std::unique_ptr<TMemoryStream> EncodeBitmapCCITT(const TBitmap& Bitmap, TkvOutputImageFormat Format);
+  // The background picture as an image object in the page's image buffer; its object number.
+  int WriteBackgroundImageObject(const TBitmap& Bitmap);
+  // The background picture's part of a page's background block (empty without a picture),
+  // writing the picture's object on the first page that needs it.
+  std::string GetBackgroundImageFill(double PageWidth, double PageHeight);
+  // The tiling pattern "PI" that paints the background picture: registered at the end of a
+  // document that has one, and written with the other patterns.
+  void RegisterBackgroundPattern();
+  void WriteBackgroundPattern();
+  // Fixes the object number of the current page's thumbnail, reusing an equal thumbnail of the
+  // same picture, and writes a new one into the page's image buffer while its picture exists.
+  void SettleThumbnail();
+  // "/Thumb" and its reference when the current page has a thumbnail.
+  std::string GetThumbnailEntry() const;
+  // Forgets the image variants and thumbnails of the previous document.
+  void ClearImageState();
+
+  // Per image index: the variants written so far.
+  std::vector<std::vector<std::unique_ptr<TkvPDFImageSettings>>> FImageSettings;
+  // Page number and its thumbnail request, in the order of the requests.
+  std::vector<std::pair<int, std::unique_ptr<TkvPDFThumbnailItem>>> FThumbnailList;
+  // Per image index: the thumbnails written so far, with their object numbers.
+  std::vector<std::vector<std::pair<int, std::unique_ptr<TkvPDFThumbnailItem>>>> FThumbnailReuseList;
+  double FBackgroundImageWidth = 0;
+  double FBackgroundImageHeight = 0;
+  double FBackgroundImageLeft = 0;
+  double FBackgroundImageTop = 0;
 
   // --- The page being rendered: what the render operations write into ---
   TMemoryStream& PageContent() { return FContentStream; }

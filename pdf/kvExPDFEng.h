@@ -8,4 +8,8 @@
 class TkvExPDFEngine : public TkvCustomPDFEngine {
 public:
   using TkvCustomPDFEngine::TkvCustomPDFEngine;
+
+protected:
+  // Fax coding (one- or two-dimensional) of the bitmap made monochrome.
+  std::unique_ptr<TMemoryStream> EncodeBitmapCCITT(const TBitmap& Bitmap, TkvOutputImageFormat Format) override;
 };

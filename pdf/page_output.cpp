@@ -38,6 +38,7 @@ void TkvCustomPDFEngine::WritePageBackground() {
   if (BackgroundColor() != clNone)
     text += FormatColor(BackgroundColor()) + " rg n " + FormatNumber(0) + " " + FormatNumber(0) + " " +
             FormatNumber(page.Width) + " " + FormatNumber(page.Height) + " re f \r\n";
+  text += GetBackgroundImageFill(page.Width, page.Height);
   text += "\r\nQ";
   WriteContent(text);
 }
@@ -55,10 +56,12 @@ std::string TkvCustomPDFEngine::GetPageEntries(int /*pageObjNo*/) {
   const std::size_t first = FAnnots.find_first_not_of(' ');
   if (first != std::string::npos) text += "/Annots [" + FAnnots.substr(first) + "]";
   text += FViewerPreferences.PageTransitionEntries();
+  text += GetThumbnailEntry();
   return text;
 }
 
 void TkvCustomPDFEngine::EndPageOutput() {
+  SettleThumbnail();
   const int pageObjNo = CurrentPageObjNo();
   WriteObject(GetPageEntries(pageObjNo) + "\r\n", pageObjNo, true);
 

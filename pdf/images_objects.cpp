@@ -1,0 +1,170 @@
+// Image XObjects: every image item becomes raw RGB samples (deflated), JPEG or fax-coded data in
+// the page's image buffer, written once per distinct variant and drawn by name.
+
+#include <cstring>
+
+#include "pdf/PdfFormatting.h"
+#include "pdf/kvCstPDFEng.h"
+#include "platform/Bitmap.h"
+#include "platform/JpegImage.h"
+
+namespace {
+
+bool IsFax(TkvOutputImageFormat format) {
+  return format == TkvOutputImageFormat::ifCCITT3 || format == TkvOutputImageFormat::ifCCITT4;
+}
+
+}  // namespace
+
+std::string TkvCustomPDFEngine::GetImageFilter(TkvOutputImageFormat Format) const {
+  switch (Format) {
+    case TkvOutputImageFormat::ifBMP: return FCompression.Enabled() ? "/Filter/FlateDecode" : "";
+    case TkvOutputImageFormat::ifJPEG: return "/Filter/DCTDecode";
+    case TkvOutputImageFormat::ifCCITT3:
+    case TkvOutputImageFormat::ifCCITT4: return "/Filter[/CCITTFaxDecode]";
+    default: return "";
+  }
+}
+
+std::unique_ptr<TMemoryStream> TkvCustomPDFEngine::BitmapToRGB(const TBitmap& Bitmap) {
+  const TBitmap* source = &Bitmap;
+  TBitmap converted;
+  if (Bitmap.PixelFormat() != TPixelFormat::pf24bit) {
+    converted = Bitmap;
+    converted.SetPixelFormat(TPixelFormat::pf24bit);
+    source = &converted;
+  }
+  const auto rowBytes = static_cast<std::size_t>(source->Width()) * 3;
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->SetSize(static_cast<std::int64_t>(rowBytes) * source->Height());
+  std::uint8_t* out = stream->Memory();
+  for (int y = 0; y < source->Height(); ++y, out += rowBytes) {
+    const std::uint8_t* in = source->ScanLine(y);
+    for (std::size_t i = 0; i < rowBytes; i += 3) {
+      out[i] = in[i + 2];
+      out[i + 1] = in[i + 1];
+      out[i + 2] = in[i];
+    }
+  }
+  return stream;
+}
+
+std::unique_ptr<TMemoryStream> TkvCustomPDFEngine::EncodeBitmapCCITT(const TBitmap& /*Bitmap*/,
+                                                                    TkvOutputImageFormat /*Format*/) {
+  return nullptr;
+}
+
+void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
+  if (!ItemsToRender().Contains(TkvItemsToRenderKind::irImage)) return;
+  const TkvImageResource* resource = GetImageResource(Item.IndexNo());
+  const TGraphic* picture = resource ? resource->Graphic.get() : nullptr;
+  if (!picture || picture->Empty()) return;
+  const auto index = static_cast<std::size_t>(Item.IndexNo());
+  if (FImageSettings.size() <= index) FImageSettings.resize(index + 1);
+  auto& variants = FImageSettings[index];
+
+  for (std::size_t j = 0; j < variants.size(); ++j)
+    if (variants[j]->IsEqual(Item, picture->Width(), picture->Height())) {
+      WriteContent(GetImagePlacement(ImageResourceName(Item.IndexNo(), static_cast<int>(j)), Item));
+      return;
+    }
+
+  const TkvOutputImageFormat format = Item.Settings().OutputImageFormat();
+  if (IsFax(format)) Item.Settings().SetImagePixelFormat(TPixelFormat::pf1bit);
+  const std::unique_ptr<TBitmap> bitmap = PrepareImageBitmap(Item);
+  // A bitmap without pixels makes no valid image object; it would not show anyway.
+  if (!bitmap || bitmap->Empty()) return;
+  std::unique_ptr<TMemoryStream> data;
+  switch (format) {
+    case TkvOutputImageFormat::ifBMP: {
+      const std::unique_ptr<TMemoryStream> samples = BitmapToRGB(*bitmap);
+      data = std::make_unique<TMemoryStream>();
+      CompressStream(*samples, *data, FCompression.Level(), FCompression.Enabled());
+      break;
+    }
+    case TkvOutputImageFormat::ifJPEG: data = EncodeJPEG(*bitmap, Item.Settings().JPEGQuality()); break;
+    case TkvOutputImageFormat::ifCCITT3:
+    case TkvOutputImageFormat::ifCCITT4: data = EncodeBitmapCCITT(*bitmap, format); break;
+    default: break;
+  }
+  if (!data) return;
+
+  const int objNo = GetNewObjNo();
+  auto variant = std::make_unique<TkvPDFImageSettings>(Item.Settings());
+  variant->ObjNo = objNo;
+  variant->DisplayWidth = Item.DisplayRect().Right - Item.DisplayRect().Left;
+  variant->DisplayHeight = Item.DisplayRect().Bottom - Item.DisplayRect().Top;
+  variant->ImageWidth = Item.Width();
+  variant->ImageHeight = Item.Height();
+  variants.push_back(std::move(variant));
+  const int j = static_cast<int>(variants.size()) - 1;
+  const std::string name = ImageResourceName(Item.IndexNo(), j);
+  AddXObjectResource(Item.IndexNo(), j, objNo);
+
+  std::string dictionary = "<< /Type/XObject/Subtype/Image/Name/" + name + "/Width " +
+                           std::to_string(bitmap->Width()) + "/Height " + std::to_string(bitmap->Height()) +
+                           "/BitsPerComponent " + (IsFax(format) ? "1" : "8") + GetImageFilter(format);
+  if (IsFax(format))
+    dictionary += "/ColorSpace/DeviceGray /DecodeParms [<</K " +
+                  std::string(format == TkvOutputImageFormat::ifCCITT3 ? "0" : "-1") + " /Columns " +
+                  std::to_string(bitmap->Width()) + " /Rows " + std::to_string(bitmap->Height()) + " >>]";
+  else
+    dictionary += "/ColorSpace/DeviceRGB";
+  const std::int64_t size = data->Size();
+  dictionary += "/Length " + std::to_string(size) + ">>";
+  WriteImageStreamObject(dictionary, objNo, *data);
+  WriteContent(GetImagePlacement(name, Item));
+}
+
+void TkvCustomPDFEngine::WriteImageStreamObject(const std::string& dictionary, int objNo, TMemoryStream& data) {
+  EncryptStream(data, data.Size(), 0, objNo);
+  WriteImageBufferObject(dictionary, objNo, false);
+  FImageStream.WriteString("stream\r\n");
+  FImageStream.WriteBuffer(data.Memory(), static_cast<std::size_t>(data.Size()));
+  FImageStream.WriteString("\r\nendstream\r\nendobj\r\n");
+}
+
+void TkvCustomPDFEngine::RenderImageStreamItem(TkvImageStream& Item) {
+  if (!ItemsToRender().Contains(TkvItemsToRenderKind::irImage)) return;
+  // Every rendering writes an object of its own under variant 0 of the item's index.
+  const auto index = static_cast<std::size_t>(Item.IndexNo());
+  if (FImageSettings.size() <= index) FImageSettings.resize(index + 1);
+  FImageSettings[index].clear();
+  const int objNo = GetNewObjNo();
+  auto variant = std::make_unique<TkvPDFImageSettings>(Item.Settings());
+  variant->ObjNo = objNo;
+  variant->DisplayWidth = Item.DisplayRect().Right - Item.DisplayRect().Left;
+  variant->DisplayHeight = Item.DisplayRect().Bottom - Item.DisplayRect().Top;
+  variant->ImageWidth = Item.Width();
+  variant->ImageHeight = Item.Height();
+  FImageSettings[index].push_back(std::move(variant));
+  const std::string name = ImageResourceName(Item.IndexNo(), 0);
+  AddXObjectResource(Item.IndexNo(), 0, objNo);
+
+  TMemoryStream data;
+  data.CopyFrom(Item.Stream(), 0);
+  // The colour space comes from the data; data that is no JPEG fails here and ends the document.
+  TJPEGImage jpeg;
+  data.SetPosition(0);
+  jpeg.LoadFromStream(data);
+  std::string colourSpace = "/ColorSpace/DeviceRGB";
+  if (jpeg.Grayscale()) colourSpace = "/ColorSpace/DeviceGray";
+  // Four-component data is CMYK; Adobe's inverted samples are read back through /Decode.
+  if (jpeg.CMYK()) colourSpace = jpeg.AdobeInverted() ? "/ColorSpace/DeviceCMYK/Decode [1 0 1 0 1 0 1 0]"
+                                                      : "/ColorSpace/DeviceCMYK";
+  const std::int64_t size = data.Size();
+  const std::string dictionary = "<< /Type/XObject/Subtype/Image/Name/" + name + "/Width " +
+                                 std::to_string(Item.ImageWidth()) + "/Height " +
+                                 std::to_string(Item.ImageHeight()) + "/BitsPerComponent 8" + colourSpace +
+                                 GetImageFilter(TkvOutputImageFormat::ifJPEG) + "/Length " + std::to_string(size) +
+                                 ">>";
+  WriteImageStreamObject(dictionary, objNo, data);
+  if (size > 0) WriteContent(GetImagePlacement(name, Item));
+}
+
+void TkvCustomPDFEngine::ClearImageState() {
+  FImageSettings.clear();
+  FThumbnailList.clear();
+  FThumbnailReuseList.clear();
+  FBackgroundImageWidth = FBackgroundImageHeight = FBackgroundImageLeft = FBackgroundImageTop = 0;
+}

@@ -1,0 +1,77 @@
+// Page thumbnails: requested per page, given their object numbers when their page ends (an equal
+// thumbnail of the same picture is shared) and written as image objects.
+
+#include "pdf/PdfFormatting.h"
+#include "pdf/kvCstPDFEng.h"
+#include "platform/Bitmap.h"
+
+void TkvCustomPDFEngine::AddThumbnailImage(const TGraphic& AGraphic, int PageNo) {
+  if (!IsDocumentStarted()) return;
+  AddThumbnailImage(RegisterImage(AGraphic, Preferences().UseImagesAsResources()), PageNo);
+}
+
+void TkvCustomPDFEngine::AddThumbnailImage(int Index, int PageNo) {
+  // A picture that could not be registered has nothing to show.
+  if (!IsDocumentStarted() || Index < 0) return;
+  auto request = std::make_unique<TkvPDFThumbnailItem>();
+  request->OutputImageFormat = ImageSettings().OutputImageFormat();
+  request->ImagePixelFormat = ImageSettings().ImagePixelFormat();
+  request->JPEGQuality = ImageSettings().JPEGQuality();
+  request->IndexNo = Index;
+  for (auto& [page, existing] : FThumbnailList)
+    if (page == PageNo) {
+      if (!Preferences().ProcessAfterEachPage()) existing = std::move(request);
+      return;
+    }
+  FThumbnailList.emplace_back(PageNo, std::move(request));
+}
+
+void TkvCustomPDFEngine::SettleThumbnail() {
+  const int page = CurrentPage();
+  TkvPDFThumbnailItem* request = nullptr;
+  for (auto& [p, r] : FThumbnailList)
+    if (p == page) request = r.get();
+  if (!request) return;
+  const auto index = static_cast<std::size_t>(request->IndexNo);
+  bool sameIndexBefore = false;
+  for (const auto& [p, r] : FThumbnailList)
+    if (p < page && r->IndexNo == request->IndexNo) sameIndexBefore = true;
+  if (sameIndexBefore && index < FThumbnailReuseList.size())
+    for (const auto& [objNo, written] : FThumbnailReuseList[index])
+      if (written->IsEqual(*request)) request->ObjNo = objNo;  // the last equal one
+  if (request->ObjNo != 0) return;
+
+  const TkvImageResource* resource = GetImageResource(request->IndexNo);
+  const TGraphic* picture = resource ? resource->Graphic.get() : nullptr;
+  if (!picture || picture->Empty()) return;
+  request->ObjNo = GetNewObjNo();
+  auto copy = std::make_unique<TkvPDFThumbnailItem>(*request);
+  if (FThumbnailReuseList.size() <= index) FThumbnailReuseList.resize(index + 1);
+  FThumbnailReuseList[index].emplace_back(request->ObjNo, std::move(copy));
+
+  // The picture at its own size in the requested pixel format; fax formats have no thumbnail
+  // form of their own and are written like bitmaps.
+  TBitmap bitmap(picture->Width(), picture->Height());
+  bitmap.Draw(0, 0, *picture);
+  bitmap.SetPixelFormat(request->ImagePixelFormat);
+  std::unique_ptr<TMemoryStream> data;
+  TkvOutputImageFormat format = request->OutputImageFormat;
+  if (format == TkvOutputImageFormat::ifJPEG) {
+    data = EncodeJPEG(bitmap, request->JPEGQuality);
+  } else {
+    format = TkvOutputImageFormat::ifBMP;
+    const std::unique_ptr<TMemoryStream> samples = BitmapToRGB(bitmap);
+    data = std::make_unique<TMemoryStream>();
+    CompressStream(*samples, *data, FCompression.Level(), FCompression.Enabled());
+  }
+  WriteImageStreamObject("/Width " + std::to_string(bitmap.Width()) + "/Height " + std::to_string(bitmap.Height()) +
+                             "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + std::to_string(data->Size()) +
+                             GetImageFilter(format) + "\r\n",
+                         request->ObjNo, *data);
+}
+
+std::string TkvCustomPDFEngine::GetThumbnailEntry() const {
+  for (const auto& [page, request] : FThumbnailList)
+    if (page == CurrentPage() && request->ObjNo != 0) return "/Thumb " + FormatObjRef(request->ObjNo);
+  return "";
+}
