@@ -192,7 +192,8 @@ private:
   std::uint32_t FROP2 = 0;
   std::uint32_t FStretchMode = 0;
   std::uint32_t FICMMode = 0;
-  std::uint32_t FPolyFillMode = 0;
+  // A device context starts with the alternate (even-odd) fill mode.
+  std::uint32_t FPolyFillMode = 1;
   TColor FBKColor = clWhite;
   std::uint32_t FMapMode = 0;
   float FMiterLimit = 10.0f;

@@ -145,6 +145,17 @@ TEST(MetafileDrawing, PolyPolygonsAndPolyPolylines) {
   EXPECT_EQ(lines.Shapes()[1]->GetPoints(), (TkvPoints{{10, 1}, {11, 1}}));
 }
 
+TEST(MetafileDrawing, PolygonsFillAlternateUntilAFillModeIsSet) {
+  ProcessorHarness h;
+  h.Draw([](TEmfWriter& w) {
+    w.PolyPoly(EMR_POLYPOLYGON, {{{0, 0}, {4, 0}, {4, 4}}, {{1, 1}, {2, 1}, {2, 2}}});
+    w.Value(EMR_SETPOLYFILLMODE, 2);
+    w.PolyPoly(EMR_POLYPOLYGON, {{{0, 0}, {4, 0}, {4, 4}}, {{1, 1}, {2, 1}, {2, 2}}});
+  });
+  EXPECT_TRUE(h.Item<TkvPolyPolygonItem>(0).FillAlternate()) << "the default mode is alternate";
+  EXPECT_FALSE(h.Item<TkvPolyPolygonItem>(1).FillAlternate());
+}
+
 TEST(MetafileDrawing, PolyDrawKeepsThePointTypes) {
   ProcessorHarness h;
   TEmfRecordBuilder draw(EMR_POLYDRAW16);

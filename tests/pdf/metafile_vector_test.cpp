@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "pdf/kvPDFEng.h"
 #include "platform/Exceptions.h"
 #include "platform/Metafile.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
+#include "tests/support/Png.h"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -79,4 +84,100 @@ TEST(MetafileVectorPdf, CorruptFilesGiveAClearErrorOrABestEffortPage) {
       EXPECT_FALSE(fs::exists(pdf)) << "no partial output";
     }
   }
+}
+
+namespace {
+
+// An 8-bit RGB picture composited on white.
+struct Picture {
+  int Width = 0, Height = 0;
+  std::vector<double> Rgb;
+  const double* At(int x, int y) const { return &Rgb[3 * (static_cast<std::size_t>(y) * Width + x)]; }
+};
+
+Picture OnWhite(const testing_support::RenderedPage& p, const std::vector<unsigned char>* alpha = nullptr) {
+  Picture out{p.Width, p.Height, std::vector<double>(p.Rgb.size())};
+  for (std::size_t i = 0; i < p.Rgb.size(); ++i) {
+    const double a = alpha && !alpha->empty() ? (*alpha)[i / 3] / 255.0 : 1.0;
+    out.Rgb[i] = p.Rgb[i] * a + 255 * (1 - a);
+  }
+  return out;
+}
+
+bool IsInk(const double* c) { return std::min({c[0], c[1], c[2]}) < 235; }
+
+// The smallest rectangle holding every ink pixel (Left, Top, Right, Bottom; exclusive).
+std::array<int, 4> InkBounds(const Picture& p) {
+  std::array<int, 4> b{p.Width, p.Height, 0, 0};
+  for (int y = 0; y < p.Height; ++y)
+    for (int x = 0; x < p.Width; ++x)
+      if (IsInk(p.At(x, y))) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + 1), std::max(b[3], y + 1)};
+  return b;
+}
+
+// Similarity of a rendered page with a reference picture in geometry and colour, from 0 to 1.
+// Both are at 96 pixels per inch; the page's drawing is first moved onto the reference's by the
+// top-left corners of their ink (a writer that crops the picture to its drawing shifts it). Then both are compared in blocks
+// of 4 × 4 pixels, averaged so that anti-aliasing and sub-pixel placement matter little: of the
+// blocks where either has ink, the share whose colours agree within a tolerance.
+double Similarity(const Picture& page, const Picture& reference) {
+  const auto pb = InkBounds(page), rb = InkBounds(reference);
+  if (pb[2] <= pb[0] || rb[2] <= rb[0]) return 0;
+  auto pageAt = [&](int x, int y, int k) {
+    const int px = x - rb[0] + pb[0], py = y - rb[1] + pb[1];
+    if (px < 0 || py < 0 || px >= page.Width || py >= page.Height) return 255.0;
+    return page.At(px, py)[k];
+  };
+  constexpr int B = 4;
+  int inked = 0, agreeing = 0;
+  for (int by = 0; by + B <= reference.Height; by += B)
+    for (int bx = 0; bx + B <= reference.Width; bx += B) {
+      double a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+      for (int y = by; y < by + B; ++y)
+        for (int x = bx; x < bx + B; ++x)
+          for (int k = 0; k < 3; ++k) {
+            a[k] += pageAt(x, y, k) / (B * B);
+            b[k] += reference.At(x, y)[k] / (B * B);
+          }
+      if (!IsInk(a) && !IsInk(b)) continue;
+      ++inked;
+      const double d = std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+      if (d < 64) ++agreeing;
+    }
+  return inked ? static_cast<double>(agreeing) / inked : 1.0;
+}
+
+}  // namespace
+
+// Drawings of shapes only, and the similarity each must reach. The others (text, bitmaps, the
+// hatch patterns whose look their writers change) are measured and listed, not checked.
+const std::map<std::string, double> kShapeDrawings = {
+    {"01-lines-dashes.inkscape.emf", 0.90},      {"01-lines-dashes.libreoffice.emf", 0.95},
+    {"02-fill-rules.inkscape.emf", 0.95},        {"02-fill-rules.libreoffice.emf", 0.93},
+    {"03-ellipses-arcs.inkscape.emf", 0.95},     {"05-beziers.inkscape.emf", 0.95},
+    {"07-text-fonts.inkscape-textpath.emf", 0.95},
+};
+
+TEST(MetafileVectorPdf, ShapeDrawingsLookLikeTheirReferences) {
+  TempDir dir;
+  const fs::path references = testing_support::CorpusDir() / "wmf";
+  std::size_t checked = 0;
+  for (const fs::path& path : CorpusFiles("emf-written", ".emf")) {
+    const std::string name = path.filename().string();
+    SCOPED_TRACE(name);
+    TMetafile metafile;
+    metafile.LoadFromFile(path.string());
+    const std::string pdf = dir.File(name + ".pdf");
+    WriteMetafilePdf(metafile, pdf);
+    std::vector<unsigned char> alpha;
+    const auto reference = testing_support::ReadPng((references / (name.substr(0, name.find('.')) + ".png")).string(), &alpha);
+    const double similarity =
+        Similarity(OnWhite(testing_support::RenderWithMutool(pdf, 1, 96)), OnWhite(reference, &alpha));
+    std::printf("similarity %-40s %.3f\n", name.c_str(), similarity);
+    if (const auto it = kShapeDrawings.find(name); it != kShapeDrawings.end()) {
+      EXPECT_GE(similarity, it->second);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, kShapeDrawings.size());
 }
