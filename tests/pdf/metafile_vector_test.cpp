@@ -149,13 +149,14 @@ double Similarity(const Picture& page, const Picture& reference) {
 
 }  // namespace
 
-// Drawings of shapes only, and the similarity each must reach. The others (text, bitmaps, the
-// hatch patterns whose look their writers change) are measured and listed, not checked.
+// Drawings of shapes only, and the similarity each must reach (the hatch drawing's writer turns
+// two of its patterns into other hatches). The others, with text or bitmaps, are measured and
+// listed, not checked.
 const std::map<std::string, double> kShapeDrawings = {
     {"01-lines-dashes.inkscape.emf", 0.90},      {"01-lines-dashes.libreoffice.emf", 0.95},
     {"02-fill-rules.inkscape.emf", 0.95},        {"02-fill-rules.libreoffice.emf", 0.93},
     {"03-ellipses-arcs.inkscape.emf", 0.95},     {"05-beziers.inkscape.emf", 0.95},
-    {"07-text-fonts.inkscape-textpath.emf", 0.95},
+    {"06-hatch-patterns.inkscape.emf", 0.78},    {"07-text-fonts.inkscape-textpath.emf", 0.95},
 };
 
 TEST(MetafileVectorPdf, ShapeDrawingsLookLikeTheirReferences) {
