@@ -1,0 +1,17 @@
+// Converts arbitrary bytes as a Windows metafile; whatever converts must be a sound EMF.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/EmfReader.h"
+#include "platform/Exceptions.h"
+#include "platform/WmfConverter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const TWmfConversion result = ConvertWmfToEmf(std::span<const std::uint8_t>(data, size));
+    if (!TEmfReader(result.Emf).Enumerate([](const TEmfRecord&) {}).Complete()) __builtin_trap();
+  } catch (const EMetafileError&) {
+  }
+  return 0;
+}
