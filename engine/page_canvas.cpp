@@ -1,11 +1,14 @@
 #include "engine/kvCstDocEng.h"
 
-// Until the platform offers a metafile canvas, no page has a canvas: the page metafile is sized
-// for it, and nothing is drawn on it.
+#include "platform/MetafileCanvas.h"
+
+// The page canvas records onto the page metafile, sized to the page; closing it (destroying the
+// canvas) leaves the drawing in the metafile.
 void TkvCustomDocumentEngine::OpenPageCanvas(int width, int height) {
   if (!FMetafile) return;
   FMetafile->SetWidth(width);
   FMetafile->SetHeight(height);
+  FCanvas = std::make_shared<TMetafileCanvas>(*FMetafile);
 }
 
 void TkvCustomDocumentEngine::ClosePageCanvas(bool translate) {

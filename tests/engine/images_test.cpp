@@ -302,7 +302,9 @@ TEST(ImageOperationsTest, PlayMetafileNeedsAnOpenDocumentAndConvertsThePosition)
   engine.PlayMetafile(metafile);
   engine.PlayMetafile(1, 0.5, metafile);
   engine.EndDoc();
-  EXPECT_THAT(engine.metafiles, ::testing::ElementsAre("0.000000,0.000000", "96.000000,48.000000"));
+  // The third is the page canvas, translated when EndDoc leaves the page.
+  EXPECT_THAT(engine.metafiles,
+              ::testing::ElementsAre("0.000000,0.000000", "96.000000,48.000000", "0.000000,0.000000"));
 }
 
 // The prepared bitmap's size and, for two probe points, which picture pixel (x, y) they show;

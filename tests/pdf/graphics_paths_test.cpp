@@ -115,9 +115,9 @@ TEST(PathBracket, PaintingOperationsWriteThePathWithTheirOperators) {
        "\r\nq\r\n1.0000 1.0000 1.0000 rg 0.0000 72.0000 3.0000 3.0000 re f \r\nQ\r\n" + red + "\r\n" + kTriangle +
            "h f\r\n\r\n\r\n"},
       {"copy clip", PathThen(Op::poSelectClipPath, Pen(), Brush(), false, 5),
-       "\r\n q \r\n" + kTriangle + " W* n \r\n\r\nQ\r\n"},
+       "\r\n q \r\n" + kTriangle + " W* n \r\n Q \r\n\r\n"},
       {"intersect clip", PathThen(Op::poSelectClipPath, Pen(), Brush(), false, 1),
-       "\r\n q \r\n" + kTriangle + " W* n \r\n\r\nQ\r\n"},
+       "\r\n q \r\n" + kTriangle + " W* n \r\n Q \r\n\r\n"},
       {"union clip has no operator", PathThen(Op::poSelectClipPath, Pen(), Brush(), false, 2),
        "\r\n" + kTriangle + " n \r\n\r\n\r\n"},
   };
@@ -190,10 +190,10 @@ TEST(Clipping, ClipItemsByModeAndState) {
     std::function<void(GraphicsEngine&)> Draw;
     std::string Text;
   } cases[] = {
-      {"intersect one rectangle", [&](GraphicsEngine& e) { Clip(e, 1, {a}); }, " q " + rectA + " W* n \r\n\r\nQ\r\n"},
+      {"intersect one rectangle", [&](GraphicsEngine& e) { Clip(e, 1, {a}); }, " q " + rectA + " W* n \r\n Q \r\n\r\n"},
       {"region: bounds and two rectangles", [&](GraphicsEngine& e) { Clip(e, 1, {a, b, c}); },
-       " q " + rectsBC + " W* n \r\n\r\nQ\r\n"},
-      {"copy saves the state only", [&](GraphicsEngine& e) { Clip(e, 5, {a}); }, " q \r\n\r\nQ\r\n"},
+       " q " + rectsBC + " W* n \r\n Q \r\n\r\n"},
+      {"copy saves the state only", [&](GraphicsEngine& e) { Clip(e, 5, {a}); }, " q \r\n Q \r\n\r\n"},
       {"other modes write nothing", [&](GraphicsEngine& e) { Clip(e, 3, {a}); }, "\r\n\r\n"},
       {"restore", [&](GraphicsEngine& e) {
          Clip(e, 1, {a});
@@ -238,7 +238,7 @@ TEST(Clipping, ShapesInAClipStateKeepTheirSettingsForLaterShapes) {
                    "\r\n0.7500 w 0.0000 0.0000 0.0000 RG 0.0000 72.0000 m 30.0000 72.0000 l S\r\n"
                    "\r\n1.0000 0.0000 0.0000 rg 0.0000 72.0000 3.0000 3.0000 re f 0.7500 w 0.0000 0.0000 0.0000 RG "
                    "0.0000 72.0000 3.0000 3.0000 re s\r\n"
-                   "\r\nQ\r\n");
+                   " Q \r\n\r\n");
 }
 
 TEST(Clipping, ClipPathsNestAndEveryOpenStateIsClosedAtThePageEnd) {
@@ -256,7 +256,7 @@ TEST(Clipping, ClipPathsNestAndEveryOpenStateIsClosedAtThePageEnd) {
   const auto pages = PageContents(file);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_NE(pages[0].find(kTriangle + " W* n \r\n\r\n q \r\n" + kTriangle + " W n \r\n\r\n q \r\n" + kTriangle +
-                          " W* n \r\n\r\nQ\r\nQ\r\nQ\r\n"),
+                          " W* n \r\n Q \r\nQ\r\nQ\r\n"),
             std::string::npos)
       << pages[0];
   EXPECT_EQ(GraphicsStateDepth(pages[0]), GraphicsStateDepth(pages[1]));
@@ -293,7 +293,7 @@ TEST(BadItems, InconsistentCountsReadNothingBeyondTheirPoints) {
             " q 0.0000 75.0000 m \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l \r\n0.0000 75.0000 l "
             "\r\n W* n \r\n"
             "\r\n[]0 d 0.7500 w 0.0000 0.0000 0.0000 RG \r\n0.0000 75.0000 m \r\nn\r\n"
-            "\r\nQ\r\n");
+            " Q \r\n\r\n");
 }
 
 }  // namespace
