@@ -15,6 +15,9 @@ void ConfigureEngine(TkvCustomDocumentEngine& engine) {
   engine.Preferences().SetProcessAfterEachPage(true);
   engine.Preferences().SetOpenAfterCreate(false);
   engine.Preferences().SetShowSetupDialog(false);
+  // No picture is drawn on more than one page, so each copy can go with its page; kept until the
+  // document's end, the copies of all pictures would pile up in memory.
+  engine.Preferences().SetUseImagesAsResources(false);
   engine.SetMeasurementUnit(TkvUnitType::muPixels);
 }
 

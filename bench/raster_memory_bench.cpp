@@ -1,0 +1,82 @@
+// Peak memory of the raster path: a conversion of 200 bitmaps of 800 x 600 into one PDF, each
+// page written and freed as soon as the next begins, against a conversion of one such bitmap.
+// The peak is the process's resident high-water mark (VmHWM), reset before each run, minus the
+// resident size when the run began.
+//
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENWERK_BENCH=ON -DSEITENWERK_TESTS=OFF
+//   cmake --build build/bench --target raster_memory_bench && build/bench/bench/raster_memory_bench
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ConversionProgress.h"
+#include "app/ConversionRun.h"
+#include "app/ConverterEngine.h"
+#include "pdf/kvPDFEng.h"
+#include "platform/Bitmap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600, kDistinctFiles = 10;
+
+// Kibibytes of a line "Name:   1234 kB" of /proc/self/status.
+double StatusKiB(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(name + ":", 0) == 0) return std::stod(line.substr(name.size() + 1));
+  return 0;
+}
+
+// Lets the kernel forget the resident high-water mark, so VmHWM measures from now on.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct Fixture {
+  fs::path Folder = fs::temp_directory_path() / "seitenwerk-raster-memory-bench";
+  std::vector<std::string> Files;
+  Fixture() {
+    fs::create_directories(Folder);
+    for (int i = 0; i < kDistinctFiles; ++i) {
+      TBitmap bitmap(kWidth, kHeight, TPixelFormat::pf24bit);
+      for (int y = 0; y < kHeight; ++y) {
+        std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < kWidth * 3; ++x) row[x] = static_cast<std::uint8_t>((x / 7 + y / 5 + i * 31 + (x * y) % 13) & 0xFF);
+      }
+      Files.push_back((Folder / ("picture" + std::to_string(i) + ".bmp")).string());
+      bitmap.SaveToFile(Files.back());
+    }
+  }
+  ~Fixture() { fs::remove_all(Folder); }
+};
+
+void BM_PeakMemory(benchmark::State& state) {
+  static const Fixture fixture;
+  std::vector<std::string> files;
+  for (int i = 0; i < state.range(0); ++i) files.push_back(fixture.Files[static_cast<std::size_t>(i % kDistinctFiles)]);
+  const auto engine = CreateConverterEngine();
+  TSilentProgress progress;
+  const std::string output = (fixture.Folder / "album").string();
+  double peak = 0;
+  for (auto _ : state) {
+    const double before = StatusKiB("VmRSS");
+    ResetPeak();
+    RunConversion(*engine, {files, TOutputMode::omOneDocument, false, output}, progress);
+    peak = StatusKiB("VmHWM") - before;
+  }
+  constexpr double kPictureMiB = kWidth * kHeight * 3 / 1048576.0;
+  state.counters["peak_MiB"] = peak / 1024;
+  state.counters["pictures_worth"] = peak / 1024 / kPictureMiB;
+  state.counters["pdf_MiB"] = static_cast<double>(fs::file_size(output + ".pdf")) / 1048576.0;
+}
+BENCHMARK(BM_PeakMemory)->Arg(1)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
