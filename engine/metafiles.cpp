@@ -2,6 +2,10 @@
 
 #include "engine/kvCstDocEng.h"
 
+#include <cmath>
+
+#include "platform/MetafileCanvas.h"
+
 void TkvCustomDocumentEngine::PlayMetafile(TMetafile& Metafile) {
   if (!FIsDocumentStarted) return;
   FNoSorting = false;
@@ -14,9 +18,13 @@ void TkvCustomDocumentEngine::PlayMetafile(double X, double Y, TMetafile& Metafi
   ProcessMetafile(Metafile, UnitToNativeX(X), UnitToNativeY(Y));
 }
 
-// Stretching needs the page canvas, which records nothing until the platform offers a metafile
-// canvas (see OpenPageCanvas); until then the call only clears FNoSorting like the others.
-void TkvCustomDocumentEngine::PlayMetafile(const TkvRect& /*DestRect*/, TMetafile& /*Metafile*/) {
+// The metafile is stretched onto the page canvas; its records become items when the canvas is
+// translated, with the band offset applied then.
+void TkvCustomDocumentEngine::PlayMetafile(const TkvRect& DestRect, TMetafile& Metafile) {
   if (!FIsDocumentStarted) return;
   FNoSorting = false;
+  if (!FCanvas) return;
+  const auto native = [this](double v) { return static_cast<int>(std::nearbyint(v * FNativeConversionFactor)); };
+  FCanvas->StretchDraw(Rect(native(DestRect.Left), native(DestRect.Top), native(DestRect.Right), native(DestRect.Bottom)),
+                       Metafile);
 }
