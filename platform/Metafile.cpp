@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "platform/Arithmetic.h"
+#include "platform/Bitmap.h"
+#include "platform/EmfPlayer.h"
 #include "platform/EmfReader.h"
 #include "platform/Exceptions.h"
 #include "platform/Screen.h"
@@ -46,6 +48,25 @@ void TMetafile::SaveToStream(TStream& stream) const {
 }
 
 std::unique_ptr<TGraphic> TMetafile::Clone() const { return std::make_unique<TMetafile>(*this); }
+
+void TMetafile::DrawInto(TBitmap& target, const TRect& dest, TCopyMode mode) const {
+  if (Empty()) return;
+  if (mode == TCopyMode::cmSrcCopy) {
+    PlayEnhancedMetafile(*this, target, dest);
+    return;
+  }
+  // AND copy: the drawing on white, combined with what the target holds.
+  // Only the part of the destination that lies on the target is drawn.
+  const TRect box = Rect(std::max(std::min(dest.Left, dest.Right), 0), std::max(std::min(dest.Top, dest.Bottom), 0),
+                         std::min(std::max(dest.Left, dest.Right), target.Width()),
+                         std::min(std::max(dest.Top, dest.Bottom), target.Height()));
+  if (box.IsEmpty()) return;
+  TBitmap drawing(box.Width(), box.Height(), TPixelFormat::pf24bit);
+  drawing.Fill(clWhite);
+  PlayEnhancedMetafile(*this, drawing, Rect(dest.Left - box.Left, dest.Top - box.Top, dest.Right - box.Left,
+                                            dest.Bottom - box.Top));
+  drawing.DrawInto(target, box, TCopyMode::cmSrcAnd);
+}
 
 void TMetafile::Clear() {
   FEmf.clear();

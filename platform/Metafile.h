@@ -30,6 +30,8 @@ public:
   // Writes the EMF bytes, or for a picture loaded from a Windows metafile its original bytes.
   void SaveToStream(TStream& stream) const override;
   std::unique_ptr<TGraphic> Clone() const override;
+  // Plays the drawing into dest of target (see platform/EmfPlayer.h).
+  void DrawInto(TBitmap& target, const TRect& dest, TCopyMode mode) const override;
 
   // True for pictures loaded or recorded as EMF, false for those loaded from a Windows metafile.
   bool Enhanced() const { return FWmf.empty(); }

@@ -1,0 +1,33 @@
+#pragma once
+// Draws an enhanced metafile into a bitmap with the semantics of a Windows device context: map
+// modes, world transform, saved states, the object table, paths, clipping, bitmaps and text.
+// Drawing is done with cairo on a 32-bit image surface and copied into the bitmap.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/Metafile.h"
+#include "platform/Rect.h"
+
+// What a playback ended with. Records that could not be read are skipped; the first fault is
+// described in Error.
+struct TEmfPlayback {
+  std::size_t Records = 0;  // records seen, the header included
+  std::size_t SkippedRecords = 0;
+  std::string Error;        // empty when every record was sound
+  bool Sound() const { return Error.empty(); }
+};
+
+// Largest raster the player draws into, in pixels per side and in total; larger requests raise
+// EInvalidGraphicOperation instead of exhausting memory.
+constexpr int MaxPlayerSide = 32767;
+constexpr long long MaxPlayerPixels = 64LL << 20;
+
+// Plays the metafile so that its frame fills dest of target; drawing is clipped to dest and to the
+// target. The target keeps its pixel format; what lies outside the drawing keeps its pixels.
+TEmfPlayback PlayEnhancedMetafile(const TMetafile& metafile, TBitmap& target, const TRect& dest);
+
+// The metafile drawn over the whole of a new white 24-bit bitmap of the given size.
+std::unique_ptr<TBitmap> RenderMetafileToBitmap(const TMetafile& metafile, int width, int height);

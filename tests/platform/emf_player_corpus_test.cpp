@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "platform/EmfPlayer.h"
+#include "platform/Exceptions.h"
+#include "platform/Metafile.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CorpusDir;
+
+// Of the pixels that are not background in either picture, the share whose colour is matched
+// within a tolerance by the other picture at the same place or one pixel away. Both pictures are
+// softened by a 3 × 3 box first, so that antialiasing and half-pixel offsets do not count as
+// faults. A blank picture scores 0.
+double Similarity(const TBitmap& picture, const testing_support::RenderedPage& reference) {
+  const int w = reference.Width, h = reference.Height;
+  auto soften = [&](auto sample) {
+    std::vector<int> out(std::size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) sum += sample(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1), c);
+          out[(std::size_t(y) * w + x) * 3 + c] = sum / 9;
+        }
+    return out;
+  };
+  const std::vector<int> ours = soften([&](int x, int y, int c) {
+    return static_cast<int>((static_cast<std::uint32_t>(picture.Pixel(x, y)) >> (8 * c)) & 0xFF);
+  });
+  const std::vector<int> theirs =
+      soften([&](int x, int y, int c) { return static_cast<int>(reference.Rgb[(std::size_t(y) * w + x) * 3 + c]); });
+  auto at = [&](const std::vector<int>& p, int x, int y) { return &p[(std::size_t(y) * w + x) * 3]; };
+  auto matched = [&](const std::vector<int>& a, const std::vector<int>& b, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const int* p = at(a, x, y);
+        const int* q = at(b, nx, ny);
+        if (std::abs(p[0] - q[0]) <= 40 && std::abs(p[1] - q[1]) <= 40 && std::abs(p[2] - q[2]) <= 40) return true;
+      }
+    return false;
+  };
+  long long close = 0, drawn = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int* p = at(ours, x, y);
+      const int* q = at(theirs, x, y);
+      if (std::min({p[0], p[1], p[2], q[0], q[1], q[2]}) > 215) continue;
+      ++drawn;
+      close += matched(ours, theirs, x, y) && matched(theirs, ours, x, y);
+    }
+  return drawn ? static_cast<double>(close) / static_cast<double>(drawn) : 0;
+}
+
+struct CorpusCase {
+  const char* file;
+  const char* reference;  // in wmf/
+  double least;           // the share measured, less a margin
+};
+
+// LibreOffice sizes its page to the drawing's bounding box, so its files cannot line up with the
+// reference pictures and score low; their floors still catch a drawing that goes missing.
+
+TEST(EmfPlayerCorpusTest, WrittenDrawingsLookLikeTheirReferences) {
+  const CorpusCase cases[] = {
+      {"01-lines-dashes.inkscape.emf", "01-lines-dashes.png", 0.90},
+      {"01-lines-dashes.libreoffice.emf", "01-lines-dashes.png", 0.25},
+      {"02-fill-rules.inkscape.emf", "02-fill-rules.png", 0.88},
+      {"02-fill-rules.libreoffice.emf", "02-fill-rules.png", 0.50},
+      {"03-ellipses-arcs.inkscape.emf", "03-ellipses-arcs.png", 0.90},
+      {"05-beziers.inkscape.emf", "05-beziers.png", 0.91},
+      {"06-hatch-patterns.inkscape.emf", "06-hatch-patterns.png", 0.70},
+      {"07-text-fonts.inkscape-textpath.emf", "07-text-fonts.png", 0.92},
+      {"07-text-fonts.inkscape.emf", "07-text-fonts.png", 0.91},
+      {"07-text-fonts.libreoffice.emf", "07-text-fonts.png", 0.20},
+      {"09-raster-image.inkscape.emf", "09-raster-image.png", 0.87},
+      {"09-raster-image.libreoffice.emf", "09-raster-image.png", 0.49},
+      {"10-clipping.inkscape.emf", "10-clipping.png", 0.90},
+      {"10-clipping.libreoffice.emf", "10-clipping.png", 0.52},
+      {"13-banner-offset-viewbox.inkscape.emf", "13-banner-offset-viewbox.png", 0.80},
+      {"13-banner-offset-viewbox.libreoffice.emf", "13-banner-offset-viewbox.png", 0.18},
+      {"14-lo-native-shapes.libreoffice.emf", "14-lo-native-shapes.png", 0.92},
+  };
+  for (const CorpusCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    TMetafile metafile;
+    metafile.LoadFromFile((CorpusDir() / "emf-written" / c.file).string());
+    const auto reference = testing_support::ReadPng((CorpusDir() / "wmf" / c.reference).string());
+    ASSERT_GT(reference.Width, 0);
+    TBitmap picture(reference.Width, reference.Height);
+    picture.Fill(clWhite);
+    const TEmfPlayback playback = PlayEnhancedMetafile(metafile, picture, Rect(0, 0, reference.Width, reference.Height));
+    EXPECT_TRUE(playback.Sound()) << playback.Error;
+    EXPECT_GE(Similarity(picture, reference), c.least);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every file of the corrupted set either fails to load with a clear error or plays to its end;
+// the sanitizers watch that nothing reads beyond a buffer. Where the broken record is one the
+// player reads, the playback names it and goes on with the records after it.
+TEST(EmfPlayerCorpusTest, CorruptedFilesPlayOrFailCleanly) {
+  const std::map<std::string, std::string> namedFaults = {
+      {"bad_corrupted_2014-12-07-235709.emf", "(type 84)"},  // text longer than its record
+      {"bad_corrupted_2016-02-02-225639.emf", "(type 76)"},  // bitmap header of absurd size
+  };
+  int played = 0, refused = 0;
+  for (const auto& entry : fs::directory_iterator(CorpusDir() / "emf-bad")) {
+    if (entry.path().extension() != ".emf") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    TMetafile metafile;
+    try {
+      metafile.LoadFromFile(entry.path().string());
+    } catch (const EInvalidGraphic&) {
+      ++refused;
+      continue;
+    }
+    TBitmap target(200, 200);
+    target.Fill(clWhite);
+    const TEmfPlayback playback = PlayEnhancedMetafile(metafile, target, Rect(0, 0, 200, 200));
+    ++played;
+    const auto fault = namedFaults.find(name);
+    if (fault != namedFaults.end()) {
+      EXPECT_NE(playback.Error.find(fault->second), std::string::npos) << playback.Error;
+      EXPECT_GT(playback.Records, 100u);
+    }
+  }
+  EXPECT_EQ(played + refused, 10);
+  EXPECT_GE(played, 9);
+}
+
+}  // namespace

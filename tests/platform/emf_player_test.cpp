@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/BmpCodec.h"
+#include "platform/EmfRecords.h"
+#include "platform/EmfPlayer.h"
+#include "platform/Exceptions.h"
+#include "tests/metafile/RecordBuilder.h"
+
+namespace {
+
+using metafile_test::RecordBuilder;
+using Records = std::vector<RecordBuilder>;
+
+// A picture of 100 × 100 reference-device pixels at 100 dpi (frame 2540 × 2540 hundredths of a
+// millimetre), so that drawn onto 100 × 100 pixels one logical unit of MM_TEXT is one pixel.
+TMetafile Picture(Records records) {
+  RecordBuilder header(EMR_HEADER);
+  header.Rect(0, 0, 99, 99).Rect(0, 0, 2540, 2540);
+  header.U32(ENHMETA_SIGNATURE).U32(0x10000).U32(0).U32(0).U16(0).U16(0);
+  header.U32(0).U32(0).U32(0);
+  header.I32(1000).I32(1000).I32(254).I32(254);
+  std::vector<std::uint8_t> file = header.Bytes();
+  records.push_back(std::move(RecordBuilder(EMR_EOF).U32(0).U32(16).U32(20)));
+  for (RecordBuilder& r : records) {
+    const auto& bytes = r.Bytes();
+    file.insert(file.end(), bytes.begin(), bytes.end());
+  }
+  TMetafile metafile;
+  metafile.LoadFromEmfData(std::move(file));
+  return metafile;
+}
+
+TBitmap Render(Records records, TEmfPlayback* playback = nullptr) {
+  TBitmap target(100, 100);
+  target.Fill(clWhite);
+  const TEmfPlayback result = PlayEnhancedMetafile(Picture(std::move(records)), target, Rect(0, 0, 100, 100));
+  if (playback) *playback = result;
+  return target;
+}
+
+RecordBuilder U32Record(std::uint32_t type, std::initializer_list<std::uint32_t> values) {
+  RecordBuilder r(type);
+  for (std::uint32_t v : values) r.U32(v);
+  return r;
+}
+RecordBuilder I32Record(std::uint32_t type, std::initializer_list<std::int32_t> values) {
+  RecordBuilder r(type);
+  for (std::int32_t v : values) r.I32(v);
+  return r;
+}
+RecordBuilder Solid(std::uint32_t ih, TColor color) { return U32Record(EMR_CREATEBRUSHINDIRECT, {ih, 0, std::uint32_t(color), 0}); }
+RecordBuilder Pen(std::uint32_t ih, std::uint32_t style, std::int32_t width, TColor color) {
+  return std::move(RecordBuilder(EMR_CREATEPEN).U32(ih).U32(style).I32(width).I32(0).U32(std::uint32_t(color)));
+}
+RecordBuilder Select(std::uint32_t ih) { return U32Record(EMR_SELECTOBJECT, {ih}); }
+constexpr std::uint32_t NullPen = 0x80000008, NullBrush = 0x80000005, BlackBrush = 0x80000004;
+RecordBuilder Box(std::uint32_t type, int l, int t, int r, int b) { return I32Record(type, {l, t, r, b}); }
+RecordBuilder Points(std::uint32_t type, std::initializer_list<std::pair<int, int>> points) {
+  RecordBuilder r(type);
+  r.Rect(0, 0, 0, 0).U32(static_cast<std::uint32_t>(points.size()));
+  for (auto [x, y] : points) r.I32(x).I32(y);
+  return r;
+}
+RecordBuilder XForm(std::uint32_t type, std::initializer_list<float> m, std::uint32_t mode = 0) {
+  RecordBuilder r(type);
+  for (float f : m) r.F32(f);
+  if (type == EMR_MODIFYWORLDTRANSFORM) r.U32(mode);
+  return r;
+}
+// A region of rectangles (RGNDATA) for EXTSELECTCLIPRGN.
+RecordBuilder ClipRegion(std::uint32_t mode, std::initializer_list<TRect> rects) {
+  RecordBuilder r(EMR_EXTSELECTCLIPRGN);
+  const auto count = static_cast<std::uint32_t>(rects.size());
+  r.U32(32 + 16 * count).U32(mode);
+  r.U32(32).U32(3).U32(count).U32(16 * count).Rect(0, 0, 0, 0);
+  for (const TRect& rc : rects) r.Rect(rc.Left, rc.Top, rc.Right, rc.Bottom);
+  return r;
+}
+// A whole red rectangle over the picture, with no outline: shows where drawing is allowed.
+Records FillEverything(TColor color = clRed) {
+  Records r;
+  r.push_back(Solid(1, color));
+  r.push_back(Select(1));
+  r.push_back(Select(NullPen));
+  r.push_back(Box(EMR_RECTANGLE, -10, -10, 110, 110));
+  return r;
+}
+Records Join(std::initializer_list<Records> parts) {
+  Records all;
+  for (const Records& p : parts)
+    for (const RecordBuilder& r : p) all.push_back(r);
+  return all;
+}
+Records One(RecordBuilder r) {
+  Records v;
+  v.push_back(std::move(r));
+  return v;
+}
+
+struct Probe {
+  int x, y;
+  TColor color;
+};
+
+struct ProbeCase {
+  const char* name;
+  std::function<Records()> records;
+  std::vector<Probe> probes;
+};
+
+void CheckProbes(const std::vector<ProbeCase>& cases) {
+  for (const ProbeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEmfPlayback playback;
+    const TBitmap picture = Render(c.records(), &playback);
+    EXPECT_TRUE(playback.Sound()) << playback.Error;
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(picture.Pixel(p.x, p.y), p.color) << "at " << p.x << ", " << p.y;
+  }
+}
+
+Records FilledRect(int l, int t, int r, int b, TColor color = clBlue) {
+  Records v;
+  v.push_back(Solid(1, color));
+  v.push_back(Select(1));
+  v.push_back(Select(NullPen));
+  v.push_back(Box(EMR_RECTANGLE, l, t, r, b));
+  return v;
+}
+
+TEST(EmfPlayerTest, MapsLogicalUnitsThroughModesExtentsOriginsAndWorldTransform) {
+  CheckProbes({
+      {"MM_TEXT", [] { return FilledRect(10, 20, 30, 40); },
+       {{10, 20, clBlue}, {29, 39, clBlue}, {30, 30, clWhite}, {20, 40, clWhite}, {9, 25, clWhite}}},
+      {"anisotropic extents scale each axis",
+       [] {
+         return Join({One(U32Record(EMR_SETMAPMODE, {8})), One(I32Record(EMR_SETWINDOWEXTEX, {1000, 500})),
+                      One(I32Record(EMR_SETVIEWPORTEXTEX, {100, 100})), FilledRect(100, 100, 500, 250)});
+       },
+       {{11, 21, clBlue}, {49, 49, clBlue}, {51, 30, clWhite}, {30, 51, clWhite}}},
+      {"window and viewport origins",
+       [] {
+         return Join({One(I32Record(EMR_SETWINDOWORGEX, {100, 100})), One(I32Record(EMR_SETVIEWPORTORGEX, {50, 0})),
+                      FilledRect(100, 100, 110, 110)});
+       },
+       {{55, 5, clBlue}, {45, 5, clWhite}, {55, 15, clWhite}}},
+      {"a negative viewport extent mirrors",
+       [] {
+         return Join({One(U32Record(EMR_SETMAPMODE, {8})), One(I32Record(EMR_SETWINDOWEXTEX, {100, 100})),
+                      One(I32Record(EMR_SETVIEWPORTEXTEX, {100, -100})), One(I32Record(EMR_SETVIEWPORTORGEX, {0, 100})),
+                      FilledRect(0, 0, 20, 20)});
+       },
+       {{10, 90, clBlue}, {10, 10, clWhite}}},
+      {"isotropic keeps units square",
+       [] {
+         return Join({One(U32Record(EMR_SETMAPMODE, {7})), One(I32Record(EMR_SETWINDOWEXTEX, {100, 100})),
+                      One(I32Record(EMR_SETVIEWPORTEXTEX, {100, 50})), FilledRect(0, 0, 100, 100)});
+       },
+       {{25, 25, clBlue}, {75, 25, clWhite}, {25, 75, clWhite}}},
+      {"MM_LOMETRIC: tenths of a millimetre, y upwards",
+       // 10 mm at 1000 device pixels per 254 mm are 39.4 pixels.
+       [] { return Join({One(U32Record(EMR_SETMAPMODE, {2})), FilledRect(0, 0, 100, -100)}); },
+       {{2, 2, clBlue}, {38, 38, clBlue}, {41, 20, clWhite}, {20, 41, clWhite}}},
+      {"extents are ignored in MM_TEXT",
+       [] { return Join({One(I32Record(EMR_SETWINDOWEXTEX, {1000, 1000})), FilledRect(10, 10, 20, 20)}); },
+       {{15, 15, clBlue}, {5, 5, clWhite}}},
+      {"world transform: scale then offset",
+       [] { return Join({One(XForm(EMR_SETWORLDTRANSFORM, {2, 0, 0, 2, 10, 0})), FilledRect(0, 0, 20, 20)}); },
+       {{12, 2, clBlue}, {48, 38, clBlue}, {8, 5, clWhite}, {52, 5, clWhite}}},
+      {"left multiply applies the new transform first",
+       [] {
+         return Join({One(XForm(EMR_SETWORLDTRANSFORM, {2, 0, 0, 2, 0, 0})),
+                      One(XForm(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 10, 0}, 2)), FilledRect(0, 0, 10, 10)});
+       },
+       {{25, 5, clBlue}, {15, 5, clWhite}}},
+      {"right multiply applies it last",
+       [] {
+         return Join({One(XForm(EMR_SETWORLDTRANSFORM, {2, 0, 0, 2, 0, 0})),
+                      One(XForm(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 10, 0}, 3)), FilledRect(0, 0, 10, 10)});
+       },
+       {{15, 5, clBlue}, {5, 5, clWhite}, {32, 5, clWhite}}},
+      {"a singular world transform draws nothing but does not stop the picture",
+       [] {
+         return Join({One(XForm(EMR_SETWORLDTRANSFORM, {0, 0, 0, 0, 0, 0})), FilledRect(0, 0, 50, 50),
+                      One(XForm(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 0, 0}, 1)), FilledRect(60, 60, 70, 70, clRed)});
+       },
+       {{25, 25, clWhite}, {65, 65, clRed}}},
+  });
+}
+
+TEST(EmfPlayerTest, DrawsThePictureScaledIntoTheDestination) {
+  TBitmap target(200, 100);
+  target.Fill(clWhite);
+  PlayEnhancedMetafile(Picture(FilledRect(0, 0, 50, 50)), target, Rect(100, 0, 200, 100));
+  EXPECT_EQ(target.Pixel(110, 10), clBlue);
+  EXPECT_EQ(target.Pixel(145, 45), clBlue);
+  EXPECT_EQ(target.Pixel(155, 55), clWhite);
+  // Nothing lands outside the destination, even where the drawing reaches beyond its frame.
+  TBitmap target2(200, 100);
+  target2.Fill(clWhite);
+  PlayEnhancedMetafile(Picture(FillEverything()), target2, Rect(50, 0, 150, 100));
+  EXPECT_EQ(target2.Pixel(49, 50), clWhite);
+  EXPECT_EQ(target2.Pixel(50, 50), clRed);
+  EXPECT_EQ(target2.Pixel(149, 50), clRed);
+  EXPECT_EQ(target2.Pixel(150, 50), clWhite);
+
+  const auto rendered = RenderMetafileToBitmap(Picture(FilledRect(0, 0, 50, 50)), 50, 50);
+  EXPECT_EQ(rendered->PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(rendered->Pixel(20, 20), clBlue);
+  EXPECT_EQ(rendered->Pixel(30, 30), clWhite);
+}
+
+TEST(EmfPlayerTest, FillsByPolygonFillModeAndBrushKind) {
+  // Two nested squares in one polygon with the same orientation: alternate leaves the middle open.
+  auto nested = [](std::uint32_t mode) {
+    RecordBuilder polys(EMR_POLYPOLYGON);
+    polys.Rect(0, 0, 0, 0).U32(2).U32(8).U32(4).U32(4);
+    for (auto [x, y] : {std::pair{10, 10}, {90, 10}, {90, 90}, {10, 90}, {30, 30}, {70, 30}, {70, 70}, {30, 70}})
+      polys.I32(x).I32(y);
+    return Join({One(U32Record(EMR_SETPOLYFILLMODE, {mode})), FilledRect(0, 0, 0, 0), One(std::move(polys))});
+  };
+  const TColor green = RGB(0, 128, 0);
+  CheckProbes({
+      {"alternate", [&] { return nested(1); }, {{20, 20, clBlue}, {50, 50, clWhite}}},
+      {"winding", [&] { return nested(2); }, {{20, 20, clBlue}, {50, 50, clBlue}}},
+      {"null brush", [] { return Join({One(Select(NullBrush)), One(Box(EMR_RECTANGLE, 10, 10, 90, 90))}); },
+       {{50, 50, clWhite}, {10, 50, clBlack}}},
+      {"stock black brush", [] { return Join({One(Select(BlackBrush)), One(Select(NullPen)), One(Box(EMR_RECTANGLE, 10, 10, 90, 90))}); },
+       {{50, 50, clBlack}}},
+      {"horizontal hatch on an opaque background",
+       [&] {
+         return Join({One(U32Record(EMR_CREATEBRUSHINDIRECT, {1, 2, std::uint32_t(clRed), 0})), One(Select(1)),
+                      One(Select(NullPen)), One(U32Record(EMR_SETBKCOLOR, {std::uint32_t(green)})),
+                      One(Box(EMR_RECTANGLE, 0, 0, 100, 100))});
+       },
+       {{3, 7, clRed}, {3, 15, clRed}, {3, 3, green}}},
+      {"hatch on a transparent background",
+       [] {
+         return Join({One(U32Record(EMR_CREATEBRUSHINDIRECT, {1, 2, std::uint32_t(clRed), 1})), One(Select(1)),
+                      One(Select(NullPen)), One(U32Record(EMR_SETBKMODE, {1})), One(Box(EMR_RECTANGLE, 0, 0, 100, 100))});
+       },
+       {{7, 3, clRed}, {3, 3, clWhite}}},
+      {"a deleted selected brush keeps painting",
+       [] { return Join({FilledRect(0, 0, 0, 0, clRed), One(U32Record(EMR_DELETEOBJECT, {1})), One(Box(EMR_RECTANGLE, 10, 10, 50, 50))}); },
+       {{30, 30, clRed}}},
+      {"selecting an unknown handle changes nothing",
+       [] { return Join({FilledRect(0, 0, 0, 0, clRed), One(Select(77)), One(Box(EMR_RECTANGLE, 10, 10, 50, 50))}); },
+       {{30, 30, clRed}}},
+  });
+}
+
+TEST(EmfPlayerTest, ShapesCoverTheirGeometry) {
+  auto shape = [](RecordBuilder r) { return Join({FilledRect(0, 0, 0, 0), One(std::move(r))}); };
+  auto pie = [](bool clockwise) {
+    RecordBuilder r(EMR_PIE);
+    r.Rect(0, 0, 100, 100).I32(100).I32(50).I32(50).I32(0);
+    Records v = Join({FilledRect(0, 0, 0, 0)});
+    if (clockwise) v.push_back(U32Record(EMR_SETARCDIRECTION, {2}));
+    v.push_back(std::move(r));
+    return v;
+  };
+  CheckProbes({
+      {"ellipse", [&] { return shape(Box(EMR_ELLIPSE, 0, 0, 100, 60)); }, {{50, 30, clBlue}, {3, 3, clWhite}, {50, 65, clWhite}}},
+      {"round rectangle", [&] { return shape(I32Record(EMR_ROUNDRECT, {0, 0, 100, 100, 40, 40})); },
+       {{50, 50, clBlue}, {50, 2, clBlue}, {2, 2, clWhite}}},
+      {"pie, counter-clockwise from 0 to 90 degrees", [&] { return pie(false); }, {{70, 30, clBlue}, {30, 70, clWhite}, {30, 30, clWhite}}},
+      {"pie, clockwise", [&] { return pie(true); }, {{70, 30, clWhite}, {30, 70, clBlue}, {30, 30, clBlue}}},
+      {"chord", [&] {
+         RecordBuilder r(EMR_CHORD);
+         r.Rect(0, 0, 100, 100).I32(100).I32(50).I32(0).I32(50);
+         return shape(std::move(r));
+       },
+       {{50, 20, clBlue}, {50, 80, clWhite}}},
+      {"polygon", [&] { return shape(Points(EMR_POLYGON, {{0, 0}, {100, 0}, {0, 100}})); }, {{20, 20, clBlue}, {80, 80, clWhite}}},
+      {"16-bit polygon", [&] {
+         RecordBuilder r(EMR_POLYGON16);
+         r.Rect(0, 0, 0, 0).U32(3).I16(0).I16(0).I16(100).I16(0).I16(0).I16(100);
+         return shape(std::move(r));
+       },
+       {{20, 20, clBlue}, {80, 80, clWhite}}},
+  });
+}
+
+TEST(EmfPlayerTest, StrokesFollowThePen) {
+  auto line = [](RecordBuilder pen) {
+    return Join({One(std::move(pen)), One(Select(1)), One(I32Record(EMR_MOVETOEX, {10, 50})), One(I32Record(EMR_LINETO, {90, 50}))});
+  };
+  CheckProbes({
+      {"cosmetic pen: one pixel row", [&] { return line(Pen(1, 0, 0, clBlack)); }, {{50, 50, clBlack}, {50, 49, clWhite}, {50, 51, clWhite}}},
+      {"wide pen", [&] { return line(Pen(1, 0, 10, clRed)); }, {{50, 46, clRed}, {50, 54, clRed}, {50, 40, clWhite}}},
+      {"null pen", [&] { return line(Pen(1, 5, 1, clBlack)); }, {{50, 50, clWhite}}},
+      {"cosmetic dash: 18 on, 6 off", [&] { return Join({One(U32Record(EMR_SETBKMODE, {1})), line(Pen(1, 1, 0, clBlack))}); },
+       {{20, 50, clBlack}, {31, 50, clWhite}, {40, 50, clBlack}}},
+      {"dash gaps take the background colour when it is opaque",
+       [&] { return Join({One(U32Record(EMR_SETBKCOLOR, {std::uint32_t(clLime)})), line(Pen(1, 1, 0, clBlack))}); },
+       {{20, 50, clBlack}, {31, 50, clLime}}},
+      {"polyline to continues from the current position",
+       [] {
+         return Join({One(Pen(1, 0, 0, clBlack)), One(Select(1)), One(I32Record(EMR_MOVETOEX, {10, 10})),
+                      One(Points(EMR_POLYLINETO, {{90, 10}, {90, 90}})), One(I32Record(EMR_LINETO, {10, 90}))});
+       },
+       {{50, 10, clBlack}, {90, 50, clBlack}, {50, 90, clBlack}, {50, 50, clWhite}}},
+      {"outline of a rectangle", [] { return Join({One(Pen(1, 0, 0, clRed)), One(Select(1)), One(Select(NullBrush)), One(Box(EMR_RECTANGLE, 10, 10, 90, 90))}); },
+       {{10, 50, clRed}, {50, 10, clRed}, {50, 50, clWhite}}},
+  });
+}
+
+TEST(EmfPlayerTest, SavedStatesComeBack) {
+  CheckProbes({
+      {"brush and mapping restored",
+       [] {
+         return Join({FilledRect(0, 0, 0, 0, clRed), One(RecordBuilder(EMR_SAVEDC)), One(Solid(2, clBlue)), One(Select(2)),
+                      One(XForm(EMR_SETWORLDTRANSFORM, {1, 0, 0, 1, 50, 0})), One(I32Record(EMR_RESTOREDC, {-1})),
+                      One(Box(EMR_RECTANGLE, 0, 0, 20, 20))});
+       },
+       {{10, 10, clRed}, {60, 10, clWhite}}},
+      {"restoring two levels back skips the newer state",
+       [] {
+         return Join({FilledRect(0, 0, 0, 0, clRed), One(RecordBuilder(EMR_SAVEDC)), One(Solid(2, clBlue)), One(Select(2)),
+                      One(RecordBuilder(EMR_SAVEDC)), One(Solid(3, clLime)), One(Select(3)), One(I32Record(EMR_RESTOREDC, {-2})),
+                      One(Box(EMR_RECTANGLE, 0, 0, 20, 20))});
+       },
+       {{10, 10, clRed}}},
+      {"a restore without saved state changes nothing",
+       [] { return Join({FilledRect(0, 0, 0, 0, clRed), One(I32Record(EMR_RESTOREDC, {-1})), One(Box(EMR_RECTANGLE, 0, 0, 20, 20))}); },
+       {{10, 10, clRed}}},
+      {"the clip region is part of the state",
+       [] {
+         return Join({One(RecordBuilder(EMR_SAVEDC)), One(Box(EMR_INTERSECTCLIPRECT, 0, 0, 10, 10)),
+                      One(I32Record(EMR_RESTOREDC, {-1})), FillEverything()});
+       },
+       {{50, 50, clRed}}},
+  });
+}
+
+TEST(EmfPlayerTest, ClipsToRectanglesRegionsAndPaths) {
+  auto clipped = [](Records clip) { return Join({clip, FillEverything()}); };
+  auto path = [] {
+    return Join({One(RecordBuilder(EMR_BEGINPATH)), One(Points(EMR_POLYGON, {{0, 0}, {100, 0}, {0, 100}})),
+                 One(RecordBuilder(EMR_ENDPATH))});
+  };
+  CheckProbes({
+      {"intersect", [&] { return clipped(One(Box(EMR_INTERSECTCLIPRECT, 20, 20, 60, 60))); },
+       {{40, 40, clRed}, {10, 40, clWhite}, {70, 70, clWhite}}},
+      {"two intersections", [&] { return clipped(Join({One(Box(EMR_INTERSECTCLIPRECT, 20, 20, 60, 60)), One(Box(EMR_INTERSECTCLIPRECT, 40, 40, 80, 80))})); },
+       {{50, 50, clRed}, {30, 30, clWhite}, {70, 70, clWhite}}},
+      {"exclude", [&] { return clipped(One(Box(EMR_EXCLUDECLIPRECT, 20, 20, 60, 60))); }, {{40, 40, clWhite}, {10, 40, clRed}, {70, 70, clRed}}},
+      {"region in device units", [&] { return clipped(One(ClipRegion(5, {Rect(0, 0, 10, 10), Rect(50, 50, 60, 60)}))); },
+       {{5, 5, clRed}, {55, 55, clRed}, {30, 30, clWhite}}},
+      {"an empty copy resets the clip", [&] { return clipped(Join({One(Box(EMR_INTERSECTCLIPRECT, 0, 0, 10, 10)), One(U32Record(EMR_EXTSELECTCLIPRGN, {0, 5}))})); },
+       {{50, 50, clRed}}},
+      {"offset moves the clip", [&] { return clipped(Join({One(Box(EMR_INTERSECTCLIPRECT, 0, 0, 10, 10)), One(I32Record(EMR_OFFSETCLIPRGN, {50, 0}))})); },
+       {{55, 5, clRed}, {5, 5, clWhite}}},
+      {"the clip rectangle is fixed where the transform put it when it was set",
+       [&] {
+         return clipped(Join({One(XForm(EMR_SETWORLDTRANSFORM, {1, 0, 0, 1, 50, 50})), One(Box(EMR_INTERSECTCLIPRECT, 0, 0, 10, 10)),
+                              One(XForm(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 0, 0}, 1))}));
+       },
+       {{55, 55, clRed}, {5, 5, clWhite}}},
+      {"clip path", [&] { return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {5}))})); }, {{20, 20, clRed}, {80, 80, clWhite}}},
+      {"clip path subtracted", [&] { return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {4}))})); }, {{20, 20, clWhite}, {80, 80, clRed}}},
+  });
+}
+
+TEST(EmfPlayerTest, PathBracketsCollectGeometryUntilItIsFilledOrStroked) {
+  auto bracket = [](Records inside, std::uint32_t use) {
+    Records v = Join({FilledRect(0, 0, 0, 0), One(Pen(2, 0, 0, clRed)), One(Select(2)), One(RecordBuilder(EMR_BEGINPATH)), inside,
+                      One(RecordBuilder(EMR_ENDPATH))});
+    if (use) v.push_back(RecordBuilder(use));
+    return v;
+  };
+  auto triangle = [] {
+    return Join({One(I32Record(EMR_MOVETOEX, {10, 10})), One(I32Record(EMR_LINETO, {90, 10})), One(Points(EMR_POLYBEZIERTO, {{90, 50}, {90, 50}, {90, 90}})),
+                 One(RecordBuilder(EMR_CLOSEFIGURE))});
+  };
+  CheckProbes({
+      {"fill", [&] { return bracket(triangle(), EMR_FILLPATH); }, {{80, 30, clBlue}, {30, 15, clBlue}, {20, 80, clWhite}}},
+      {"stroke", [&] { return bracket(triangle(), EMR_STROKEPATH); }, {{50, 10, clRed}, {90, 50, clRed}, {80, 30, clWhite}}},
+      {"stroke and fill", [&] { return bracket(triangle(), EMR_STROKEANDFILLPATH); }, {{50, 10, clRed}, {80, 30, clBlue}}},
+      {"a bracket that is never used draws nothing", [&] { return bracket(Join({triangle(), One(Box(EMR_RECTANGLE, 0, 0, 50, 50))}), 0); },
+       {{80, 30, clWhite}, {25, 25, clWhite}, {50, 10, clWhite}}},
+      {"an aborted path is gone", [&] { return Join({bracket(triangle(), EMR_ABORTPATH), One(RecordBuilder(EMR_FILLPATH))}); }, {{80, 30, clWhite}}},
+  });
+}
+
+TEST(EmfPlayerTest, BitmapRecordsCombineWithTheTarget) {
+  // A 2 × 2 DIB: red, green on top; blue, white below.
+  TBitmap cells(2, 2);
+  cells.SetPixel(0, 0, clRed);
+  cells.SetPixel(1, 0, clLime);
+  cells.SetPixel(0, 1, clBlue);
+  cells.SetPixel(1, 1, clWhite);
+  const TDIBParts dib = EncodeDIB(cells);
+  auto stretchDIBits = [&](int x, int y, int w, int h, std::uint32_t rop) {
+    RecordBuilder r(EMR_STRETCHDIBITS);
+    const std::uint32_t offBmi = 80, offBits = offBmi + static_cast<std::uint32_t>(dib.Info.size());
+    r.Rect(0, 0, 0, 0).I32(x).I32(y).I32(0).I32(0).I32(2).I32(2);
+    r.U32(offBmi).U32(static_cast<std::uint32_t>(dib.Info.size())).U32(offBits).U32(static_cast<std::uint32_t>(dib.Bits.size()));
+    r.U32(0).U32(rop).I32(w).I32(h);
+    for (std::uint8_t b : dib.Info) r.U8(b);
+    for (std::uint8_t b : dib.Bits) r.U8(b);
+    return r;
+  };
+  auto bitBlt = [](std::uint32_t rop) {
+    RecordBuilder r(EMR_BITBLT);
+    r.Rect(0, 0, 0, 0).I32(0).I32(0).I32(100).I32(50).U32(rop).I32(0).I32(0);
+    for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) r.F32(f);
+    r.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+    return r;
+  };
+  const TColor yellow = RGB(255, 255, 0);
+  CheckProbes({
+      {"stretched 2 x 2 cells, rows top down", [&] { return One(stretchDIBits(0, 0, 100, 100, 0x00CC0020)); },
+       {{25, 25, clRed}, {75, 25, clLime}, {25, 75, clBlue}, {75, 75, clWhite}}},
+      {"mirrored by a negative width", [&] { return One(stretchDIBits(100, 0, -100, 100, 0x00CC0020)); },
+       {{75, 25, clRed}, {25, 25, clLime}}},
+      {"SRCAND over yellow", [&] { return Join({FilledRect(0, 0, 100, 100, yellow), One(stretchDIBits(0, 0, 100, 100, 0x008800C6))}); },
+       {{25, 25, clRed}, {75, 25, clLime}, {25, 75, clBlack}, {75, 75, yellow}}},
+      {"SRCPAINT over blue", [&] { return Join({FilledRect(0, 0, 100, 100, clBlue), One(stretchDIBits(0, 0, 100, 100, 0x00EE0086))}); },
+       {{25, 25, clFuchsia}, {75, 25, clAqua}, {25, 75, clBlue}, {75, 75, clWhite}}},
+      {"SRCINVERT over white", [&] { return One(stretchDIBits(0, 0, 100, 100, 0x00660046)); },
+       {{25, 25, clAqua}, {75, 75, clBlack}}},
+      {"BLACKNESS without a bitmap", [&] { return One(bitBlt(0x00000042)); }, {{50, 25, clBlack}, {50, 75, clWhite}}},
+      {"WHITENESS without a bitmap", [&] { return Join({FilledRect(0, 0, 100, 100, clRed), One(bitBlt(0x00FF0062))}); },
+       {{50, 25, clWhite}, {50, 75, clRed}}},
+      {"PATCOPY paints the brush", [&] { return Join({FilledRect(0, 0, 0, 0, clLime), One(bitBlt(0x00F00021))}); },
+       {{50, 25, clLime}, {50, 75, clWhite}}},
+      {"DSTINVERT", [&] { return Join({FilledRect(0, 0, 100, 100, clRed), One(bitBlt(0x00550009))}); },
+       {{50, 25, clAqua}, {50, 75, clRed}}},
+  });
+}
+
+TEST(EmfPlayerTest, AlphaBlendMixesWithConstantAlpha) {
+  TBitmap black(1, 1);
+  black.SetPixel(0, 0, clBlack);
+  const TDIBParts dib = EncodeDIB(black);
+  RecordBuilder r(EMR_ALPHABLEND);
+  const std::uint32_t offBmi = 108, offBits = offBmi + static_cast<std::uint32_t>(dib.Info.size());
+  r.Rect(0, 0, 0, 0).I32(0).I32(0).I32(100).I32(100).U32(0x00800000).I32(0).I32(0);
+  for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) r.F32(f);
+  r.U32(0).U32(0).U32(offBmi).U32(static_cast<std::uint32_t>(dib.Info.size())).U32(offBits)
+      .U32(static_cast<std::uint32_t>(dib.Bits.size())).I32(1).I32(1);
+  for (std::uint8_t b : dib.Info) r.U8(b);
+  for (std::uint8_t b : dib.Bits) r.U8(b);
+  const TBitmap picture = Render(One(std::move(r)));
+  const int grey = GetRValue(static_cast<std::uint32_t>(picture.Pixel(50, 50)));
+  EXPECT_NEAR(grey, 127, 2);
+}
+
+// Counts the pixels darker than mid-grey in a rectangle.
+int Ink(const TBitmap& picture, const TRect& area) {
+  int count = 0;
+  for (int y = std::max(area.Top, 0); y < std::min(area.Bottom, picture.Height()); ++y)
+    for (int x = std::max(area.Left, 0); x < std::min(area.Right, picture.Width()); ++x)
+      count += GetGValue(static_cast<std::uint32_t>(picture.Pixel(x, y))) < 128;
+  return count;
+}
+
+TEST(EmfPlayerTest, TextStandsAtItsReferencePointByAlignment) {
+  auto font = [](std::int32_t height, std::int32_t escapement) {
+    RecordBuilder r(EMR_EXTCREATEFONTINDIRECTW);
+    r.U32(1).I32(height).I32(0).I32(escapement).I32(escapement).I32(400).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+    const std::u16string face = u"DejaVu Sans";
+    for (std::size_t i = 0; i < 32; ++i) r.U16(i < face.size() ? face[i] : 0);
+    return r;
+  };
+  auto text = [](int x, int y, const std::u16string& s, std::vector<std::int32_t> dx = {}) {
+    RecordBuilder r(EMR_EXTTEXTOUTW);
+    const std::uint32_t offString = 76, offDx = dx.empty() ? 0 : offString + static_cast<std::uint32_t>((s.size() * 2 + 3) / 4 * 4);
+    r.Rect(0, 0, 0, 0).U32(1).F32(1).F32(1);
+    r.I32(x).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(0).Rect(0, 0, 0, 0).U32(offDx);
+    for (char16_t c : s) r.U16(c);
+    if (s.size() % 2) r.U16(0);
+    for (std::int32_t d : dx) r.I32(d);
+    return r;
+  };
+  auto draw = [&](std::uint32_t align, std::int32_t escapement, RecordBuilder t) {
+    return Render(Join({One(font(-30, escapement)), One(Select(1)), One(U32Record(EMR_SETBKMODE, {1})),
+                        One(U32Record(EMR_SETTEXTALIGN, {align})), One(std::move(t))}));
+  };
+  const TRect leftAbove = Rect(0, 0, 50, 50), rightAbove = Rect(50, 0, 100, 50);
+  const TRect leftBelow = Rect(0, 50, 50, 100), rightBelow = Rect(50, 50, 100, 100);
+
+  const TBitmap baselineLeft = draw(24, 0, text(50, 50, u"HH"));
+  EXPECT_GT(Ink(baselineLeft, rightAbove), 50);
+  EXPECT_EQ(Ink(baselineLeft, leftAbove) + Ink(baselineLeft, leftBelow) + Ink(baselineLeft, rightBelow), 0);
+
+  const TBitmap topRight = draw(2, 0, text(50, 50, u"HH"));
+  EXPECT_GT(Ink(topRight, leftBelow), 50);
+  EXPECT_EQ(Ink(topRight, rightBelow) + Ink(topRight, leftAbove), 0);
+
+  const TBitmap bottomCenter = draw(6 | 8, 0, text(50, 50, u"HH"));
+  EXPECT_GT(Ink(bottomCenter, leftAbove), 20);
+  EXPECT_GT(Ink(bottomCenter, rightAbove), 20);
+  EXPECT_EQ(Ink(bottomCenter, leftBelow) + Ink(bottomCenter, rightBelow), 0);
+
+  // Turned 90 degrees counter-clockwise, the text runs upwards from the reference point.
+  const TBitmap turned = draw(24, 900, text(50, 90, u"HH"));
+  EXPECT_GT(Ink(turned, Rect(20, 30, 50, 90)), 50);
+  EXPECT_EQ(Ink(turned, Rect(50, 0, 100, 100)), 0);
+
+  // The record's advances place each character: the second H 60 units after the first.
+  const TBitmap spaced = draw(24, 0, text(10, 50, u"HH", {60, 30}));
+  EXPECT_GT(Ink(spaced, Rect(10, 20, 35, 50)), 20);
+  EXPECT_EQ(Ink(spaced, Rect(40, 20, 68, 50)), 0);
+  EXPECT_GT(Ink(spaced, Rect(70, 20, 95, 50)), 20);
+}
+
+TEST(EmfPlayerTest, FaultyRecordsAreSkippedAndReported) {
+  // A polyline claiming more points than its record holds, then a sound rectangle.
+  RecordBuilder lying(EMR_POLYLINE);
+  lying.Rect(0, 0, 0, 0).U32(1000000).I32(0).I32(0).I32(50).I32(50);
+  TEmfPlayback playback;
+  const TBitmap picture = Render(Join({One(std::move(lying)), FilledRect(60, 60, 90, 90)}), &playback);
+  EXPECT_FALSE(playback.Sound());
+  EXPECT_EQ(playback.SkippedRecords, 1u);
+  EXPECT_NE(playback.Error.find("type 4"), std::string::npos) << playback.Error;
+  EXPECT_EQ(picture.Pixel(75, 75), clBlue);
+  EXPECT_EQ(picture.Pixel(25, 25), clWhite);
+}
+
+TEST(EmfPlayerTest, RefusesAbsurdRasterSizes) {
+  const TMetafile metafile = Picture(FilledRect(0, 0, 50, 50));
+  for (auto [w, h] : {std::pair{0, 10}, {10, -1}, {40000, 10}, {20000, 20000}})
+    EXPECT_THROW(RenderMetafileToBitmap(metafile, w, h), EInvalidGraphicOperation) << w << " x " << h;
+}
+
+TEST(EmfPlayerTest, BitmapsDrawMetafilesThroughThePlayer) {
+  const TMetafile metafile = Picture(FilledRect(0, 0, 50, 50));
+  TBitmap target(100, 100);
+  target.Fill(clWhite);
+  target.StretchDraw(Rect(0, 0, 100, 100), metafile);
+  EXPECT_EQ(target.Pixel(25, 25), clBlue);
+  EXPECT_EQ(target.Pixel(75, 75), clWhite);
+
+  // The AND copy keeps the target's colour where the drawing is white.
+  TBitmap yellow(100, 100);
+  yellow.Fill(RGB(255, 255, 0));
+  yellow.StretchDraw(Rect(0, 0, 100, 100), metafile, TCopyMode::cmSrcAnd);
+  EXPECT_EQ(yellow.Pixel(25, 25), clBlack);
+  EXPECT_EQ(yellow.Pixel(75, 75), RGB(255, 255, 0));
+}
+
+}  // namespace
