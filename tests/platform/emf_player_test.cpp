@@ -6,25 +6,25 @@
 #include "platform/EmfRecords.h"
 #include "platform/EmfPlayer.h"
 #include "platform/Exceptions.h"
-#include "tests/metafile/RecordBuilder.h"
+#include "platform/EmfWriter.h"
 
 namespace {
 
-using metafile_test::RecordBuilder;
+using RecordBuilder = TEmfRecordBuilder;
 using Records = std::vector<RecordBuilder>;
 
 // A picture of 100 × 100 reference-device pixels at 100 dpi (frame 2540 × 2540 hundredths of a
 // millimetre), so that drawn onto 100 × 100 pixels one logical unit of MM_TEXT is one pixel.
 TMetafile Picture(Records records) {
   RecordBuilder header(EMR_HEADER);
-  header.Rect(0, 0, 99, 99).Rect(0, 0, 2540, 2540);
+  header.Rect(Rect(0, 0, 99, 99)).Rect(Rect(0, 0, 2540, 2540));
   header.U32(ENHMETA_SIGNATURE).U32(0x10000).U32(0).U32(0).U16(0).U16(0);
   header.U32(0).U32(0).U32(0);
   header.I32(1000).I32(1000).I32(254).I32(254);
-  std::vector<std::uint8_t> file = header.Bytes();
+  std::vector<std::uint8_t> file = std::move(header).Finish();
   records.push_back(std::move(RecordBuilder(EMR_EOF).U32(0).U32(16).U32(20)));
   for (RecordBuilder& r : records) {
-    const auto& bytes = r.Bytes();
+    const std::vector<std::uint8_t> bytes = std::move(r).Finish();
     file.insert(file.end(), bytes.begin(), bytes.end());
   }
   TMetafile metafile;
@@ -59,7 +59,7 @@ constexpr std::uint32_t NullPen = 0x80000008, NullBrush = 0x80000005, BlackBrush
 RecordBuilder Box(std::uint32_t type, int l, int t, int r, int b) { return I32Record(type, {l, t, r, b}); }
 RecordBuilder Points(std::uint32_t type, std::initializer_list<std::pair<int, int>> points) {
   RecordBuilder r(type);
-  r.Rect(0, 0, 0, 0).U32(static_cast<std::uint32_t>(points.size()));
+  r.Rect(Rect(0, 0, 0, 0)).U32(static_cast<std::uint32_t>(points.size()));
   for (auto [x, y] : points) r.I32(x).I32(y);
   return r;
 }
@@ -74,8 +74,8 @@ RecordBuilder ClipRegion(std::uint32_t mode, std::initializer_list<TRect> rects)
   RecordBuilder r(EMR_EXTSELECTCLIPRGN);
   const auto count = static_cast<std::uint32_t>(rects.size());
   r.U32(32 + 16 * count).U32(mode);
-  r.U32(32).U32(3).U32(count).U32(16 * count).Rect(0, 0, 0, 0);
-  for (const TRect& rc : rects) r.Rect(rc.Left, rc.Top, rc.Right, rc.Bottom);
+  r.U32(32).U32(3).U32(count).U32(16 * count).Rect(Rect(0, 0, 0, 0));
+  for (const TRect& rc : rects) r.Rect(rc);
   return r;
 }
 // A whole red rectangle over the picture, with no outline: shows where drawing is allowed.
@@ -216,7 +216,7 @@ TEST(EmfPlayerTest, FillsByPolygonFillModeAndBrushKind) {
   // Two nested squares in one polygon with the same orientation: alternate leaves the middle open.
   auto nested = [](std::uint32_t mode) {
     RecordBuilder polys(EMR_POLYPOLYGON);
-    polys.Rect(0, 0, 0, 0).U32(2).U32(8).U32(4).U32(4);
+    polys.Rect(Rect(0, 0, 0, 0)).U32(2).U32(8).U32(4).U32(4);
     for (auto [x, y] : {std::pair{10, 10}, {90, 10}, {90, 90}, {10, 90}, {30, 30}, {70, 30}, {70, 70}, {30, 70}})
       polys.I32(x).I32(y);
     return Join({One(U32Record(EMR_SETPOLYFILLMODE, {mode})), FilledRect(0, 0, 0, 0), One(std::move(polys))});
@@ -255,7 +255,7 @@ TEST(EmfPlayerTest, ShapesCoverTheirGeometry) {
   auto shape = [](RecordBuilder r) { return Join({FilledRect(0, 0, 0, 0), One(std::move(r))}); };
   auto pie = [](bool clockwise) {
     RecordBuilder r(EMR_PIE);
-    r.Rect(0, 0, 100, 100).I32(100).I32(50).I32(50).I32(0);
+    r.Rect(Rect(0, 0, 100, 100)).I32(100).I32(50).I32(50).I32(0);
     Records v = Join({FilledRect(0, 0, 0, 0)});
     if (clockwise) v.push_back(U32Record(EMR_SETARCDIRECTION, {2}));
     v.push_back(std::move(r));
@@ -269,14 +269,14 @@ TEST(EmfPlayerTest, ShapesCoverTheirGeometry) {
       {"pie, clockwise", [&] { return pie(true); }, {{70, 30, clWhite}, {30, 70, clBlue}, {30, 30, clBlue}}},
       {"chord", [&] {
          RecordBuilder r(EMR_CHORD);
-         r.Rect(0, 0, 100, 100).I32(100).I32(50).I32(0).I32(50);
+         r.Rect(Rect(0, 0, 100, 100)).I32(100).I32(50).I32(0).I32(50);
          return shape(std::move(r));
        },
        {{50, 20, clBlue}, {50, 80, clWhite}}},
       {"polygon", [&] { return shape(Points(EMR_POLYGON, {{0, 0}, {100, 0}, {0, 100}})); }, {{20, 20, clBlue}, {80, 80, clWhite}}},
       {"16-bit polygon", [&] {
          RecordBuilder r(EMR_POLYGON16);
-         r.Rect(0, 0, 0, 0).U32(3).I16(0).I16(0).I16(100).I16(0).I16(0).I16(100);
+         r.Rect(Rect(0, 0, 0, 0)).U32(3).I16(0).I16(0).I16(100).I16(0).I16(0).I16(100);
          return shape(std::move(r));
        },
        {{20, 20, clBlue}, {80, 80, clWhite}}},
@@ -396,7 +396,7 @@ TEST(EmfPlayerTest, BitmapRecordsCombineWithTheTarget) {
   auto stretchDIBits = [&](int x, int y, int w, int h, std::uint32_t rop) {
     RecordBuilder r(EMR_STRETCHDIBITS);
     const std::uint32_t offBmi = 80, offBits = offBmi + static_cast<std::uint32_t>(dib.Info.size());
-    r.Rect(0, 0, 0, 0).I32(x).I32(y).I32(0).I32(0).I32(2).I32(2);
+    r.Rect(Rect(0, 0, 0, 0)).I32(x).I32(y).I32(0).I32(0).I32(2).I32(2);
     r.U32(offBmi).U32(static_cast<std::uint32_t>(dib.Info.size())).U32(offBits).U32(static_cast<std::uint32_t>(dib.Bits.size()));
     r.U32(0).U32(rop).I32(w).I32(h);
     for (std::uint8_t b : dib.Info) r.U8(b);
@@ -405,7 +405,7 @@ TEST(EmfPlayerTest, BitmapRecordsCombineWithTheTarget) {
   };
   auto bitBlt = [](std::uint32_t rop) {
     RecordBuilder r(EMR_BITBLT);
-    r.Rect(0, 0, 0, 0).I32(0).I32(0).I32(100).I32(50).U32(rop).I32(0).I32(0);
+    r.Rect(Rect(0, 0, 0, 0)).I32(0).I32(0).I32(100).I32(50).U32(rop).I32(0).I32(0);
     for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) r.F32(f);
     r.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
     return r;
@@ -438,7 +438,7 @@ TEST(EmfPlayerTest, AlphaBlendMixesWithConstantAlpha) {
   const TDIBParts dib = EncodeDIB(black);
   RecordBuilder r(EMR_ALPHABLEND);
   const std::uint32_t offBmi = 108, offBits = offBmi + static_cast<std::uint32_t>(dib.Info.size());
-  r.Rect(0, 0, 0, 0).I32(0).I32(0).I32(100).I32(100).U32(0x00800000).I32(0).I32(0);
+  r.Rect(Rect(0, 0, 0, 0)).I32(0).I32(0).I32(100).I32(100).U32(0x00800000).I32(0).I32(0);
   for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) r.F32(f);
   r.U32(0).U32(0).U32(offBmi).U32(static_cast<std::uint32_t>(dib.Info.size())).U32(offBits)
       .U32(static_cast<std::uint32_t>(dib.Bits.size())).I32(1).I32(1);
@@ -469,8 +469,8 @@ TEST(EmfPlayerTest, TextStandsAtItsReferencePointByAlignment) {
   auto text = [](int x, int y, const std::u16string& s, std::vector<std::int32_t> dx = {}) {
     RecordBuilder r(EMR_EXTTEXTOUTW);
     const std::uint32_t offString = 76, offDx = dx.empty() ? 0 : offString + static_cast<std::uint32_t>((s.size() * 2 + 3) / 4 * 4);
-    r.Rect(0, 0, 0, 0).U32(1).F32(1).F32(1);
-    r.I32(x).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(0).Rect(0, 0, 0, 0).U32(offDx);
+    r.Rect(Rect(0, 0, 0, 0)).U32(1).F32(1).F32(1);
+    r.I32(x).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(0).Rect(Rect(0, 0, 0, 0)).U32(offDx);
     for (char16_t c : s) r.U16(c);
     if (s.size() % 2) r.U16(0);
     for (std::int32_t d : dx) r.I32(d);
@@ -511,7 +511,7 @@ TEST(EmfPlayerTest, TextStandsAtItsReferencePointByAlignment) {
 TEST(EmfPlayerTest, FaultyRecordsAreSkippedAndReported) {
   // A polyline claiming more points than its record holds, then a sound rectangle.
   RecordBuilder lying(EMR_POLYLINE);
-  lying.Rect(0, 0, 0, 0).U32(1000000).I32(0).I32(0).I32(50).I32(50);
+  lying.Rect(Rect(0, 0, 0, 0)).U32(1000000).I32(0).I32(0).I32(50).I32(50);
   TEmfPlayback playback;
   const TBitmap picture = Render(Join({One(std::move(lying)), FilledRect(60, 60, 90, 90)}), &playback);
   EXPECT_FALSE(playback.Sound());
