@@ -106,7 +106,7 @@ TEST(WindowRunTest, AnUnreadablePictureShowsItsMessageAndTheNextRunStartsTheBarF
   EXPECT_EQ(w.Dialogs->Errors.size(), 1);
 }
 
-TEST(WindowRunTest, TheWindowStaysResponsiveAndKonvertierenWaitsForTheRunToEnd) {
+TEST(WindowRunTest, TheWindowStaysResponsiveWhileKonvertierenAndClosingWaitForTheRun) {
   TempDir pictures, out;
   const std::string picture = CopyExample(pictures.Path(), "rings.jpg", "r.jpg");
   const std::vector<std::string> list(40, picture);
@@ -123,10 +123,14 @@ TEST(WindowRunTest, TheWindowStaysResponsiveAndKonvertierenWaitsForTheRunToEnd) 
   w.Form->Button1Click();
   EXPECT_TRUE(w.Form->Running());
   EXPECT_FALSE(w.Form->Button1->isEnabled());
-  // A second click while the run goes on starts nothing.
+  // A second click while the run goes on starts nothing; closing waits for the run's end.
   w.Form->Button1Click();
   EXPECT_EQ(w.Dialogs->SaveCalls, 1);
+  w.Form->show();
+  EXPECT_FALSE(w.Form->close());
+  EXPECT_TRUE(w.Form->isVisible());
   ASSERT_TRUE(finished.wait(120000));
+  EXPECT_FALSE(w.Form->isVisible());
   // Events were handled while the run went on.
   EXPECT_GT(ticks, 0);
   EXPECT_FALSE(w.Form->Running());
