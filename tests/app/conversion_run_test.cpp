@@ -4,6 +4,7 @@
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
 #include "pdf/kvPDFEng.h"
+#include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/support/Paths.h"
@@ -106,6 +107,39 @@ TEST(ConversionRunTest, BothModesWriteTheFilesOfTheNamingRule) {
       EXPECT_EQ(PageSizes(out.File(name)).size(), pagesPerFile) << name;
     }
   }
+}
+
+TEST(ConversionRunTest, OneDocumentHoldsOnePageOfEachPicturesSizeWithThePictureAtTheTopLeft) {
+  TempDir out;
+  const std::vector<std::string> list = {app_fixtures::Example("sunset.bmp").string(),
+                                         app_fixtures::Example("rings.jpg").string(),
+                                         app_fixtures::Example("bands.bmp").string(),
+                                         app_fixtures::Example("sunset.bmp").string()};
+  const auto engine = CreateConverterEngine();
+  TSilentProgress progress;
+  RunConversion(*engine, {list, TOutputMode::omOneDocument, false, out.File("pages")}, progress);
+  const std::string pdf = out.File("pages.pdf");
+  ASSERT_TRUE(testing_support::QpdfCheck(pdf));
+  // W x H pixels give W·0.75 x H·0.75 points.
+  EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"240 x 150", "360 x 240", "192 x 96", "240 x 150"}));
+  // At 96 dpi the page is the picture: its sun, its sky at the top, its sea at the bottom.
+  const auto page = testing_support::RenderWithMutool(pdf, 4);
+  ASSERT_EQ(page.Width, 320);
+  ASSERT_EQ(page.Height, 200);
+  EXPECT_EQ(page.Pixel(160, 120), 0xFFE678u);
+  EXPECT_EQ(page.Pixel(0, 0), 0xFAC85Au);
+  EXPECT_EQ(page.Pixel(319, 199), 0x1E646Eu);
+  // Every pixel, in fact.
+  TBitmap source;
+  source.LoadFromFile(list[3]);
+  int differing = 0;
+  for (int y = 0; y < source.Height(); ++y)
+    for (int x = 0; x < source.Width(); ++x) {
+      const TColor c = source.Pixel(x, y);  // 0x00BBGGRR
+      const unsigned rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+      if (page.Pixel(x, y) != rgb) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(ConversionRunTest, AFailureAbandonsTheDocumentBeingWrittenAndKeepsFinishedOnes) {
