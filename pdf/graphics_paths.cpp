@@ -6,12 +6,10 @@
 
 #include "pdf/PdfFormatting.h"
 #include "pdf/graphics_geometry.h"
+#include "pdf/graphics_style.h"
 #include "pdf/kvCstPDFEng.h"
 
 namespace {
-
-bool IsVisible(const TPen* pen) { return pen && pen->Style() != TPenStyle::psClear; }
-bool IsVisible(const TBrush* brush) { return brush && brush->Style() != TBrushStyle::bsClear; }
 
 // Region-combine modes of clip items and clip paths.
 constexpr std::uint32_t kRgnAnd = 1;
@@ -71,8 +69,7 @@ std::string TkvCustomPDFEngine::PaintPrefix(const TPen* pen, const TBrush* brush
                                 : "/CSP cs " + FormatColor(brush->Color()) + " /" + hatch + " scn";
   }
   if (!stroke) return "\r\n" + brushColour + "\r\n";
-  std::string text = "\r\n" + GetLineStyleOperators(pen->Style()) + FormatNumber(pen->Width() * FPixelToPointMultiplier) +
-                     " w " + FormatColor(pen->Color()) + " RG ";
+  std::string text = "\r\n" + PenOperators(*pen);
   if (fill) text += brushColour + " ";
   return text + "\r\n";
 }

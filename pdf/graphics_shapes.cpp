@@ -13,8 +13,6 @@
 
 namespace {
 
-bool IsVisible(const TPen& pen) { return pen.Style() != TPenStyle::psClear; }
-bool IsVisible(const TBrush* brush) { return brush && brush->Style() != TBrushStyle::bsClear; }
 // Arcs, pies, Bézier curves and poly-shapes stroke only with a pen that has a width.
 bool StrokesWithWidth(const TPen& pen) { return pen.Width() != 0 && IsVisible(pen); }
 

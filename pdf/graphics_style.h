@@ -6,6 +6,12 @@
 
 #include "platform/GraphicsObjects.h"
 
+// A pen draws unless its style is clear; a brush fills when present and not clear. A missing
+// pen (a path item without one) draws nothing.
+inline bool IsVisible(const TPen& pen) { return pen.Style() != TPenStyle::psClear; }
+inline bool IsVisible(const TPen* pen) { return pen && IsVisible(*pen); }
+inline bool IsVisible(const TBrush* brush) { return brush && brush->Style() != TBrushStyle::bsClear; }
+
 // "[…]0 d " for the dashed and solid pen styles; empty for styles that draw no dash of their own.
 std::string DashOperator(TPenStyle style);
 
