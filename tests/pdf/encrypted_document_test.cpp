@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Unicode.h"
 #include "security/Md5.h"
+#include "tests/pdf/image_documents.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
@@ -47,9 +48,13 @@ protected:
   void SetUp() override { SetFixedClock(TLocalTime{2026, 12, 22, 4, 15, 0, 60}); }
   void TearDown() override { SetFixedClock(std::nullopt); }
 
-  // Two compressed pages, one with a solid rectangle and one with a hatched ellipse (a pattern
-  // stream), and a title; `name` is the file's name in the test's folder, without extension.
+  // Two compressed pages and a title. Page 1: a solid rectangle, a picture as JPEG, as deflated
+  // samples and as fax data; page 2: a hatched ellipse (a pattern stream) and a thumbnail. Both
+  // pages have a background picture (a pattern with an image). `name` is the file's name in the
+  // test's folder, without extension.
   std::string Write(const std::string& name, const std::function<void(TkvPDFEngine&)>& setUp) {
+    const TBitmap picture = image_test::Gradient(24, 16);
+    const TBitmap background = image_test::Gradient(10, 6);
     TkvPDFEngine engine;
     engine.Preferences().SetShowSetupDialog(false);
     engine.Preferences().SetOpenAfterCreate(false);
@@ -58,12 +63,20 @@ protected:
     engine.Page().SetWidth(200);
     engine.Page().SetHeight(120);
     engine.DocInfo().SetTitle(u"Geheimer Bericht");
+    engine.SetBackgroundImage(&background);
+    engine.SetBackgroundImageDisplayType(TkvBackgroundDisplayType::dtBottomRight);
     setUp(engine);
     engine.SetFileName(FDir.File(name + ".pdf"));
     engine.BeginDoc();
     engine.Brush().SetColor(0x0000FF);
     engine.Rectangle(10, 10, 90, 60, true);
+    engine.DrawImage(100, 10, picture);
+    engine.ImageSettings().SetOutputImageFormat(TkvOutputImageFormat::ifBMP);
+    engine.DrawImage(130, 10, picture);
+    engine.ImageSettings().SetOutputImageFormat(TkvOutputImageFormat::ifCCITT4);
+    engine.DrawImage(160, 10, picture);
     engine.NewPage();
+    engine.AddThumbnailImage(picture, 2);
     engine.Brush().SetStyle(TBrushStyle::bsCross);
     engine.Brush().SetColor(0x00FF00);
     engine.Ellipse(20, 20, 180, 100, true);
@@ -166,8 +179,14 @@ TEST_F(EncryptedDocumentTest, IdentifierUsesTheAnsiBytesOfTheFileName) {
 TEST_F(EncryptedDocumentTest, RealClientsOpenWithEitherPassword) {
   const std::string plain = Write("plain", [](TkvPDFEngine&) {});
   const std::string plainText = Normalised(plain, "", FDir.File("plain.qdf"));
-  // "Geheimer Bericht" as UTF-16BE: the comparison below covers the strings too.
-  ASSERT_TRUE(Contains(plainText, "/Title <feff00470065006800650069006d0065007200200042006500720069006300680074>"));
+  // What the comparison below covers: the title as UTF-16BE, images of every kind, the thumbnail,
+  // the hatch and background patterns.
+  for (const std::string& part :
+       {std::string("/Title <feff00470065006800650069006d0065007200200042006500720069006300680074>"),
+        std::string("/DCTDecode"), std::string("/CCITTFaxDecode"), std::string("/Thumb "),
+        std::string("/Name /Img0"), std::string("/PatternType 1")})
+    ASSERT_TRUE(Contains(plainText, part)) << part;
+  EXPECT_EQ(image_test::Count(plainText, "/Subtype /Image"), 4);
   const testing_support::RenderedPage plainPages[] = {testing_support::RenderWithMutool(plain, 1),
                                                       testing_support::RenderWithMutool(plain, 2)};
 
