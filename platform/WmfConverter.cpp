@@ -512,6 +512,15 @@ void TConverter::Convert(std::uint16_t function) {
     case META_PATBLT: return BrushTransfer(Rect(S(5), S(4), S(5) + S(3), S(4) + S(2)), D(0));
     case META_DIBBITBLT: case META_DIBSTRETCHBLT: case META_STRETCHDIB: case META_SETDIBTODEV:
       return DibTransfer(function);
+    // The old transfers carry a device-dependent bitmap, which has no device to be read
+    // against; without one they paint with the brush like the DIB forms.
+    case META_BITBLT:
+      if (FRecord.Size() / 2 == (META_BITBLT >> 8) + 3u) BrushTransfer(Rect(S(8), S(7), S(8) + S(6), S(7) + S(5)), D(0));
+      return;
+    case META_STRETCHBLT:
+      if (FRecord.Size() / 2 == (META_STRETCHBLT >> 8) + 3u)
+        BrushTransfer(Rect(S(10), S(9), S(10) + S(8), S(9) + S(7)), D(0));
+      return;
     default:
       return;  // escapes, palette animation, flood fills and the rest have no EMF counterpart here
   }

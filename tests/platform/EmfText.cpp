@@ -114,6 +114,12 @@ std::string DescribeEmfRecord(const TEmfRecord& r) {
       return "STRETCHDIBITS " + Pt(v.Dest()) + " " + Num(v.DestSize().cx) + "x" + Num(v.DestSize().cy) + " from " +
              Pt(v.Src()) + " " + Num(v.SrcSize().cx) + "x" + Num(v.SrcSize().cy) + " rop " + Hex(v.Rop());
     }
+    case EMR_BITBLT: case EMR_STRETCHBLT: {
+      const TEmrBitBlt v(r);
+      return std::string(t == EMR_BITBLT ? "BITBLT " : "STRETCHBLT ") + Pt({v.Dest().Left, v.Dest().Top}) + " " +
+             Num(v.Dest().Width()) + "x" + Num(v.Dest().Height()) + " rop " + Hex(v.Rop()) +
+             (v.Dib().Empty() ? " no bitmap" : " with bitmap");
+    }
     case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: {
       const TEmrExtTextOut v(r);
       const std::string text = v.Wide() ? Printable(v.WideText()) : v.AnsiText();

@@ -5,6 +5,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/BmpCodec.h"
+#include "platform/Colors.h"
 #include "platform/EmfReader.h"
 #include "platform/Exceptions.h"
 #include "platform/Metafile.h"
@@ -89,7 +90,10 @@ TEST(WmfConverterTest, RecordsBecomeTheirEnhancedCounterparts) {
       .Record(0x06FF, {0, 6, 0, 0, 0, 1, 0, 100, 0, 300, 200,      // CREATEREGION: one scan, one x-pair
                        2, 0, 200, 100, 300, 2})                   //   count, top, bottom, left, right, count
       .Record(0x012C, {1})                                         // SELECTCLIPREGION of the brush: nothing
-      .Record(0x012D, {2});                                        // SELECTOBJECT region: clip in device units
+      .Record(0x012D, {2})                                         // SELECTOBJECT region: clip in device units
+      .Record(0x061D, {0x0021, 0x00F0, 5, 4, 3, 2})                // PATBLT: rop, height, width, y, x
+      .Record(0x0940, {0x0021, 0x00F0, 0, 0, 0, 5, 4, 3, 2})       // DIBBITBLT without a bitmap
+      .Record(0x0922, {0x0021, 0x00F0, 0, 0, 0, 5, 4, 3, 2});      // BITBLT without a bitmap
   const TWmfConversion result = ConvertWmfToEmf(wmf.Finish());
   EXPECT_EQ(result.Width, 96);
   EXPECT_EQ(result.Height, 48);
@@ -106,6 +110,8 @@ TEST(WmfConverterTest, RecordsBecomeTheirEnhancedCounterparts) {
       "TEXTW (6,7) \"\\u03B1\\u03B2\\u03B3\" options 256",  // Windows-1253 bytes decoded
       "SAVEDC", "WINDOWORG (100,-10)", "RESTOREDC -1",
       "CLIPRGN mode 5 [10 0 29 19]",  // the region (100,0)-(300,200) in pixels
+      "BITBLT (2,3) 4x5 rop F00021 no bitmap", "BITBLT (2,3) 4x5 rop F00021 no bitmap",
+      "BITBLT (2,3) 4x5 rop F00021 no bitmap",
       "DELETE 1", "DELETE 2",
       "EOF",
   };
@@ -221,6 +227,54 @@ TEST(WmfConverterTest, TextAndBitmapsDecode) {
     });
     EXPECT_GT(bitmaps, 0);
   }
+}
+
+TEST(WmfConverterTest, DibTransfersAndPatternBrushesKeepTheirPixelsAndPlaces) {
+  // A packed DIB of 2 x 1 pixels, red then blue, 24 bits per pixel.
+  std::string dib(40, '\0');
+  const auto put32 = [&](std::size_t at, std::uint32_t v) { for (int i = 0; i < 4; ++i) dib[at + i] = char(v >> (8 * i)); };
+  put32(0, 40), put32(4, 2), put32(8, 1), dib[12] = 1, dib[14] = 24, put32(20, 8);
+  dib += std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);
+  const std::vector<std::uint16_t> pixels = TWmfBuilder::Text(dib);
+  TWmfBuilder wmf(true);
+  wmf.Record(0x0940, Cat({0x0020, 0x00CC, 0, 0, 1, 2, 20, 10}, pixels))                // DIBBITBLT to (10,20)
+      .Record(0x0B41, Cat({0x0020, 0x00CC, 1, 2, 0, 0, 30, 40, 60, 50}, pixels))      // DIBSTRETCHBLT 40x30 at (50,60)
+      .Record(0x0F43, Cat({0x0020, 0x00CC, 0, 1, 2, 0, 0, 3, 4, 8, 7}, pixels))       // STRETCHDIB 4x3 at (7,8)
+      .Record(0x0D33, Cat({0, 1, 0, 0, 0, 1, 2, 6, 5}, pixels))                       // SETDIBTODEV at (5,6)
+      .Record(0x0142, Cat({5, 0}, pixels));                                           // DIBCREATEPATTERNBRUSH
+  const TWmfConversion result = ConvertWmfToEmf(wmf.Finish());
+  Lines transfers;
+  int decoded = 0;
+  TEmfReader(result.Emf).Enumerate([&](const TEmfRecord& r) {
+    TEmfDib dib;
+    if (r.Type() == EMR_STRETCHDIBITS) {
+      transfers.push_back(testing_support::DescribeEmfRecord(r));
+      dib = TEmrStretchDIBits(r).Dib();
+    } else if (r.Type() == EMR_SETDIBITSTODEVICE) {
+      const TEmrSetDIBitsToDevice v(r);
+      transfers.push_back("SETDIBITSTODEVICE (" + std::to_string(v.Dest().X) + "," + std::to_string(v.Dest().Y) +
+                          ") scans " + std::to_string(v.ScanCount()));
+      dib = v.Dib();
+    } else if (r.Type() == EMR_CREATEDIBPATTERNBRUSHPT) {
+      transfers.push_back("DIBBRUSH");
+      dib = TEmrCreateDibBrush(r).Dib();
+    } else {
+      return;
+    }
+    const TBitmap bitmap = DecodeDIB(dib.Info.Span(), dib.Bits.Span());
+    EXPECT_EQ(bitmap.Pixel(0, 0), clRed);
+    EXPECT_EQ(bitmap.Pixel(1, 0), clBlue);
+    ++decoded;
+  });
+  const Lines expected = {
+      "STRETCHDIBITS (10,20) 2x1 from (0,0) 2x1 rop CC0020",
+      "STRETCHDIBITS (50,60) 40x30 from (0,0) 2x1 rop CC0020",
+      "STRETCHDIBITS (7,8) 4x3 from (0,0) 2x1 rop CC0020",
+      "SETDIBITSTODEVICE (5,6) scans 1",
+      "DIBBRUSH",
+  };
+  EXPECT_EQ(transfers, expected);
+  EXPECT_EQ(decoded, 5);
 }
 
 TEST(WmfConverterTest, BrokenFilesAreRefused) {
