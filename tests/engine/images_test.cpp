@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Bitmap.h"
+#include "platform/EmfReader.h"
 #include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
 #include "platform/Screen.h"
 #include "tests/engine/RecordingEngine.h"
 
@@ -57,8 +59,11 @@ protected:
     r.Prepared = PrepareImageBitmap(item);
     images.push_back(std::move(r));
   }
-  void ProcessMetafile(TMetafile&, double x, double y) override {
-    metafiles.push_back(std::to_string(x) + "," + std::to_string(y));
+  void ProcessMetafile(TMetafile& metafile, double x, double y) override {
+    int rectangles = 0;
+    if (!metafile.Empty())
+      TEmfReader(metafile.EmfData()).Enumerate([&](const TEmfRecord& r) { rectangles += r.Type() == EMR_RECTANGLE; });
+    metafiles.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(rectangles));
   }
 };
 
@@ -292,19 +297,29 @@ TEST(ImageOperationsTest, DrawJPEGDirectCopiesTheWholeStreamIntoItsItem) {
 }
 
 TEST(ImageOperationsTest, PlayMetafileNeedsAnOpenDocumentAndConvertsThePosition) {
-  ImageEngine engine;
   TMetafile metafile;
+  metafile.SetWidth(100);
+  metafile.SetHeight(100);
+  {
+    TMetafileCanvas canvas(metafile);
+    canvas.Rectangle(10, 10, 50, 50);
+  }
+  ImageEngine engine;
   engine.PlayMetafile(metafile);
   engine.PlayMetafile(1, 2, metafile);
+  engine.PlayMetafile(TkvRect{0, 0, 1, 1}, metafile);
   EXPECT_TRUE(engine.metafiles.empty());
   engine.BeginDoc();
   engine.SetMeasurementUnit(TkvUnitType::muInches);
   engine.PlayMetafile(metafile);
   engine.PlayMetafile(1, 0.5, metafile);
+  // Stretched onto the page canvas: translated with the canvas when the page is left.
+  engine.PlayMetafile(TkvRect{0, 0, 1, 1}, metafile);
+  EXPECT_EQ(engine.metafiles.size(), 2u);
+  engine.NewPage();
   engine.EndDoc();
-  // The third is the page canvas, translated when EndDoc leaves the page.
-  EXPECT_THAT(engine.metafiles,
-              ::testing::ElementsAre("0.000000,0.000000", "96.000000,48.000000", "0.000000,0.000000"));
+  EXPECT_THAT(engine.metafiles, ::testing::ElementsAre("0.000000,0.000000 1", "96.000000,48.000000 1",
+                                                       "0.000000,0.000000 1", "0.000000,0.000000 0"));
 }
 
 // The prepared bitmap's size and, for two probe points, which picture pixel (x, y) they show;

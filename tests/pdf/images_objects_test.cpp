@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/Exceptions.h"
 #include "platform/JpegImage.h"
 #include "tests/pdf/image_documents.h"
 
@@ -208,6 +209,20 @@ TEST(ImageObjectsTest, MonochromeFaxOutputDecodesToTheSourcePixels) {
                                         k + " /Columns 61 /Rows 23 >>\\]/Length [0-9]+>>\r\n"));
     EXPECT_EQ(FirstDifference(RasterOf(picture), testing_support::RenderWithMutool(doc.Path)), "");
   }
+}
+
+TEST(ImageObjectsTest, AnImageTooLargeToPrepareEndsTheDocumentWithoutAFile) {
+  TempDir dir;
+  ImagePdfEngine engine;
+  engine.PicturePage(100, 100);
+  // 300 pixels at 1 dpi fill 28800 screen pixels a side: far above the bitmap memory limit.
+  engine.ImageSettings().SetAutoSize(true);
+  engine.ImageSettings().SetSourceDPI(1);
+  engine.SetFileName(dir.File("huge"));
+  engine.BeginDoc();
+  engine.DrawImage(TkvRect{0, 0, 10, 10}, TBitmap(300, 300));
+  EXPECT_THROW(engine.EndDoc(), EInvalidGraphic);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("huge.pdf")));
 }
 
 }  // namespace
