@@ -27,7 +27,7 @@ std::vector<fs::path> CorpusFiles(const std::string& folder, const std::string& 
 
 TEST(MetafileCorpus, EveryGoodFilePlaysToItsEnd) {
   const std::pair<const char*, const char*> folders[] = {
-      {"emf", ".emf"}, {"emf-uemf", ".emf"}, {"emf-written", ".emf"}, {"emf-plus", ".emf"}};
+      {"emf", ".emf"}, {"emf-uemf", ".emf"}, {"emf-written", ".emf"}, {"emf-plus", ".emf"}, {"wmf", ".wmf"}};
   std::size_t files = 0;
   for (const auto& [folder, extension] : folders) {
     for (const fs::path& path : CorpusFiles(folder, extension)) {

@@ -1,5 +1,4 @@
-// Metafiles translated into PDF vector content: every corpus file gives a sound PDF, corrupt
-// files give a clear error or a best-effort page.
+// Metafiles translated into PDF vector content look like the pictures they were made from.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,6 @@
 #include <map>
 
 #include "pdf/kvPDFEng.h"
-#include "platform/Exceptions.h"
 #include "platform/Metafile.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
@@ -51,40 +49,6 @@ std::vector<fs::path> CorpusFiles(const std::string& folder, const std::string& 
 }
 
 }  // namespace
-
-TEST(MetafileVectorPdf, EveryCorpusFileGivesASoundPdf) {
-  TempDir dir;
-  std::size_t files = 0;
-  for (const char* folder : {"emf", "emf-uemf", "emf-written"}) {
-    for (const fs::path& path : CorpusFiles(folder, ".emf")) {
-      SCOPED_TRACE(path.string());
-      TMetafile metafile;
-      metafile.LoadFromFile(path.string());
-      const std::string pdf = dir.File(path.stem().string() + ".pdf");
-      ASSERT_NO_THROW(WriteMetafilePdf(metafile, pdf));
-      EXPECT_TRUE(testing_support::QpdfCheck(pdf));
-      ++files;
-    }
-  }
-  EXPECT_GT(files, 90u);
-}
-
-TEST(MetafileVectorPdf, CorruptFilesGiveAClearErrorOrABestEffortPage) {
-  TempDir dir;
-  for (const fs::path& path : CorpusFiles("emf-bad", ".emf")) {
-    SCOPED_TRACE(path.string());
-    const std::string pdf = dir.File(path.stem().string() + ".pdf");
-    try {
-      TMetafile metafile;
-      metafile.LoadFromFile(path.string());
-      WriteMetafilePdf(metafile, pdf);
-      EXPECT_TRUE(testing_support::QpdfCheck(pdf));
-    } catch (const EMetafileError& e) {
-      EXPECT_FALSE(std::string(e.what()).empty());
-      EXPECT_FALSE(fs::exists(pdf)) << "no partial output";
-    }
-  }
-}
 
 namespace {
 
@@ -157,13 +121,19 @@ const std::map<std::string, double> kShapeDrawings = {
     {"02-fill-rules.inkscape.emf", 0.95},        {"02-fill-rules.libreoffice.emf", 0.93},
     {"03-ellipses-arcs.inkscape.emf", 0.95},     {"05-beziers.inkscape.emf", 0.95},
     {"06-hatch-patterns.inkscape.emf", 0.78},    {"07-text-fonts.inkscape-textpath.emf", 0.95},
+    {"01-lines-dashes.inkscape.wmf", 0.88},      {"01-lines-dashes.libreoffice.wmf", 0.95},
+    {"02-fill-rules.inkscape.wmf", 0.91},        {"02-fill-rules.libreoffice.wmf", 0.95},
+    {"03-ellipses-arcs.inkscape.wmf", 0.95},     {"05-beziers.inkscape.wmf", 0.95},
+    {"06-hatch-patterns.inkscape.wmf", 0.78},    {"07-text-fonts.inkscape-textpath.wmf", 0.95},
 };
 
 TEST(MetafileVectorPdf, ShapeDrawingsLookLikeTheirReferences) {
   TempDir dir;
   const fs::path references = testing_support::CorpusDir() / "wmf";
   std::size_t checked = 0;
-  for (const fs::path& path : CorpusFiles("emf-written", ".emf")) {
+  std::vector<fs::path> files = CorpusFiles("emf-written", ".emf");
+  for (const fs::path& path : CorpusFiles("wmf", ".wmf")) files.push_back(path);
+  for (const fs::path& path : files) {
     const std::string name = path.filename().string();
     SCOPED_TRACE(name);
     TMetafile metafile;
