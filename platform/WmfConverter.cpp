@@ -42,6 +42,10 @@ enum : std::uint16_t {
   META_DIBSTRETCHBLT = 0x0B41, META_SETDIBTODEV = 0x0D33, META_STRETCHDIB = 0x0F43,
 };
 
+std::int32_t Saturated(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // The Windows code page of a font character set; 0 for the symbol set, whose bytes are kept.
 int CodePageOfCharset(std::uint8_t charset) {
   switch (charset) {
@@ -267,7 +271,9 @@ private:
   // Device units of the picture for a logical point, through the window and the picture's viewport.
   TPoint ToDevice(const TPoint& p) const {
     auto map = [](std::int32_t v, std::int32_t org, std::int32_t ext, std::int32_t vext) {
-      return ext == 0 ? v : static_cast<std::int32_t>(std::nearbyint((double(v) - org) * vext / ext));
+      if (ext == 0) return v;
+      const double d = std::nearbyint((double(v) - org) * vext / ext);
+      return static_cast<std::int32_t>(std::clamp(d, double(INT32_MIN), double(INT32_MAX)));
     };
     return {map(p.X, FWindowOrg.X, FWindowExt.cx, FViewportExt.cx), map(p.Y, FWindowOrg.Y, FWindowExt.cy, FViewportExt.cy)};
   }
@@ -333,12 +339,12 @@ void TConverter::Convert(std::uint16_t function) {
       FWindowExt = {S(1), S(0)};
       return FWriter.Extent(EMR_SETWINDOWEXTEX, FWindowExt);
     case META_OFFSETWINDOWORG:
-      FWindowOrg = {FWindowOrg.X + S(1), FWindowOrg.Y + S(0)};
+      FWindowOrg = {Saturated(std::int64_t{FWindowOrg.X} + S(1)), Saturated(std::int64_t{FWindowOrg.Y} + S(0))};
       return FWriter.Point(EMR_SETWINDOWORGEX, FWindowOrg);
     case META_SCALEWINDOWEXT: {
       const std::int16_t yDenom = S(0), yNum = S(1), xDenom = S(2), xNum = S(3);
-      if (xDenom != 0) FWindowExt.cx = FWindowExt.cx * xNum / xDenom;
-      if (yDenom != 0) FWindowExt.cy = FWindowExt.cy * yNum / yDenom;
+      if (xDenom != 0) FWindowExt.cx = Saturated(std::int64_t{FWindowExt.cx} * xNum / xDenom);
+      if (yDenom != 0) FWindowExt.cy = Saturated(std::int64_t{FWindowExt.cy} * yNum / yDenom);
       return FWriter.Extent(EMR_SETWINDOWEXTEX, FWindowExt);
     }
     case META_MOVETO: return FWriter.Point(EMR_MOVETOEX, ReversedP(0));

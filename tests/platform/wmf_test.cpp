@@ -277,6 +277,20 @@ TEST(WmfConverterTest, DibTransfersAndPatternBrushesKeepTheirPixelsAndPlaces) {
   EXPECT_EQ(decoded, 5);
 }
 
+TEST(WmfConverterTest, ExtremeWindowValuesSaturateInsteadOfOverflowing) {
+  TWmfBuilder wmf(true, 32767, 32767, 1);  // 32767 inches: a picture of 3145632 pixels square
+  for (int i = 0; i < 3; ++i) wmf.Record(0x0410, {1, U(32767), 1, U(32767)});  // SCALEWINDOWEXT x32767
+  for (int i = 0; i < 3; ++i) wmf.Record(0x020F, {U(32767), U(32767)});        // OFFSETWINDOWORG
+  wmf.Record(0x020C, {1, 1})                                                   // SETWINDOWEXT 1 x 1
+      .Record(0x020B, {U(-32768), U(-32768)})                                  // SETWINDOWORG far away
+      .Record(0x06FF, {0, 6, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, U(32767), U(32767), U(32767), U(32767), 2})
+      .Record(0x012D, {0});                                                    // select the region
+  const Lines lines = DescribeEmf(ConvertWmfToEmf(wmf.Finish()).Emf);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "WINDOWEXT 2147483647 2147483647"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CLIPRGN mode 5 [2147483647 2147483647 2147483647 2147483647]"),
+            lines.end());
+}
+
 TEST(WmfConverterTest, BrokenFilesAreRefused) {
   const std::vector<std::uint8_t> good = TWmfBuilder(true).Record(0x041B, {1, 1, 0, 0}).Finish();
   ASSERT_NO_THROW(ConvertWmfToEmf(good));
