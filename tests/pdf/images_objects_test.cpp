@@ -211,6 +211,35 @@ TEST(ImageObjectsTest, MonochromeFaxOutputDecodesToTheSourcePixels) {
   }
 }
 
+TEST(ImageObjectsTest, JpegOutputHonoursTheQuality) {
+  TempDir dir;
+  // Smooth colours: chroma subsampling keeps them.
+  TBitmap picture(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) picture.SetPixel(x, y, RGB(x * 4, y * 5, 128));
+  std::vector<std::size_t> sizes;
+  for (int quality : {100, 10}) {
+    SCOPED_TRACE(quality);
+    const Document doc = WritePdf(
+        dir, "jpeg",
+        [&](ImagePdfEngine& e) {
+          e.PicturePage(64, 48);
+          e.ImageSettings().SetOutputImageFormat(TkvOutputImageFormat::ifJPEG);
+          e.ImageSettings().SetJPEGQuality(quality);
+        },
+        [&](ImagePdfEngine& e) { e.DrawImage(0, 0, picture); });
+    const std::string dictionary = ObjectText(doc.Bytes, 9);
+    EXPECT_THAT(dictionary, ::testing::MatchesRegex("<< /Type/XObject/Subtype/Image/Name/Img00/Width 64/Height 48"
+                                                    "/BitsPerComponent 8/Filter/DCTDecode/ColorSpace/DeviceRGB"
+                                                    "/Length [0-9]+>>\r\n"));
+    sizes.push_back(std::stoul(dictionary.substr(dictionary.rfind(' ') + 1)));
+    if (quality == 100) {
+      EXPECT_EQ(FirstDifference(RasterOf(picture), testing_support::RenderWithMutool(doc.Path), 12), "");
+    }
+  }
+  EXPECT_LT(sizes[1], sizes[0]);
+}
+
 TEST(ImageObjectsTest, AnImageTooLargeToPrepareEndsTheDocumentWithoutAFile) {
   TempDir dir;
   ImagePdfEngine engine;
