@@ -43,6 +43,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return result;
     } else if (arg == "--one-per-picture") {
       result.Job.Mode = TOutputMode::omOnePerPicture;
+    } else if (arg == "--metafiles-as-raster") {
+      result.Job.MetafilesAsRaster = true;
     } else if (arg == "-o" || arg == "--output") {
       if (i + 1 >= args.size()) throw ECommandLineError("option " + arg + " needs a file name");
       setOutput(args[++i]);
@@ -62,11 +64,13 @@ std::string CommandLineHelp() {
          "       seitenwerk                  (opens the converter window)\n"
          "\n"
          "Converts BMP, JPEG, WMF and EMF pictures into PDF. Every picture becomes one page of\n"
-         "its own size (96 pixels = 72 points). WMF and EMF pictures become vector content.\n"
+         "its own size (96 pixels = 72 points). WMF and EMF pictures become vector content,\n"
+         "or raster pictures with --metafiles-as-raster.\n"
          "\n"
          "Options:\n"
          "  -o, --output FILE    the PDF to write; \".pdf\" is added unless FILE ends in it\n"
          "  --one-per-picture    one PDF per picture, named FILE_<picture file name>.pdf\n"
+         "  --metafiles-as-raster  embed WMF and EMF pictures as images drawn at their size\n"
          "  -h, --help           show this text\n"
          "  --version            show the version\n"
          "  --                   treat every further argument as a picture\n"

@@ -125,10 +125,6 @@ TForm1::TForm1(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setFont(FaceFont(QStringLiteral("Verdana"), -11));
   CheckBox1->setChecked(false);
-  // Embedding a metafile as a raster picture needs a metafile player that draws into bitmaps,
-  // which this version does not have; the choice is shown but cannot be made yet.
-  CheckBox1->setEnabled(false);
-  CheckBox1->setToolTip(QString::fromUtf8("In dieser Version noch nicht verfügbar"));
   actionColumn->addWidget(CheckBox1);
   topLayout->addLayout(actionColumn);
   topLayout->addStretch();

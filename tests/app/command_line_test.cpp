@@ -31,6 +31,7 @@ TEST(CommandLineTest, ParsesPicturesOutputAndMode) {
     EXPECT_EQ(parsed.Job.Mode, c.Mode);
     EXPECT_FALSE(parsed.Job.MetafilesAsRaster);
   }
+  EXPECT_TRUE(ParseCommandLine({"a.emf", "--metafiles-as-raster", "-o", "o"}).Job.MetafilesAsRaster);
   EXPECT_EQ(ParseCommandLine({"a.bmp", "--help"}).Action, TCommandLineAction::caHelp);
   EXPECT_EQ(ParseCommandLine({"--version", "-x"}).Action, TCommandLineAction::caVersion);
 }
@@ -42,7 +43,7 @@ TEST(CommandLineTest, RejectsWhatItCannotUnderstand) {
       {{"a.bmp", "-o"}, "option -o needs a file name"},
       {{"a.bmp", "-o", "x", "-o", "y"}, "only one output file may be given"},
       {{"a.bmp", "--output="}, "the output file name is empty"},
-      {{"a.bmp", "-o", "x", "--metafiles-as-raster"}, "unknown option --metafiles-as-raster"},
+      {{"a.bmp", "-o", "x", "--metafiles-as-rasters"}, "unknown option --metafiles-as-rasters"},
   };
   for (const auto& [args, message] : cases) {
     try {

@@ -33,7 +33,8 @@ public:
   void DrawImage(double X, double Y, const TGraphic& AGraphic) override {
     EXPECT_EQ(X, 0);
     EXPECT_EQ(Y, 0);
-    // Metafiles as raster pictures are only recorded: no player draws them into bitmaps yet.
+    // Metafiles as raster pictures are only recorded here; the drawing itself is checked with
+    // the real engine elsewhere.
     if (dynamic_cast<const TMetafile*>(&AGraphic)) {
       Calls.push_back("DrawImage metafile");
       return;

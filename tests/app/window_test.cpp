@@ -49,8 +49,7 @@ TEST(WindowTest, StartsWithTheDesignedControlsTextsAndStates) {
   EXPECT_EQ(f.Button3->text(), "Bild entfernen");
   EXPECT_EQ(f.CheckBox1->text(), "Metafiles als Rastergrafiken");
   EXPECT_FALSE(f.CheckBox1->isChecked());
-  // Metafiles cannot be embedded as raster pictures yet, so the choice is not offered.
-  EXPECT_FALSE(f.CheckBox1->isEnabled());
+  EXPECT_TRUE(f.CheckBox1->isEnabled());
   EXPECT_TRUE(f.ProgressBar1->isHidden());
   EXPECT_EQ(f.ListBox1->count(), 0);
   EXPECT_EQ(f.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
