@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "platform/Arithmetic.h"
+#include "platform/Bitmap.h"
+#include "platform/BmpCodec.h"
+#include "platform/Colors.h"
 #include "platform/ByteView.h"
 #include "platform/EmfWriter.h"
 #include "platform/Exceptions.h"
@@ -104,36 +108,29 @@ std::size_t DibInfoSize(const TByteView& dib) {
   return headerSize + masks + colors * 4;
 }
 
-struct TDibParts {
+struct TDibViews {
   TByteView Info, Bits;
 };
 
-TDibParts SplitDib(const TByteView& dib) {
+TDibViews SplitDib(const TByteView& dib) {
   const std::size_t info = DibInfoSize(dib);
   dib.Require(0, info);
   return {dib.Sub(0, info), dib.Sub(info, dib.Size() - info)};
 }
 
 // A monochrome device-dependent bitmap (a pattern brush's) as a DIB.
-std::optional<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> MonochromeDib(const TByteView& b) {
+std::optional<TDIBParts> MonochromeDib(const TByteView& b) {
   const int width = b.I16(2), height = b.I16(4), widthBytes = b.I16(6);
   if (b.U8(8) != 1 || b.U8(9) != 1 || width <= 0 || height <= 0 || widthBytes <= 0 || width > 256 || height > 256)
     return std::nullopt;
   const std::size_t bitsOffset = 14 + 18;  // header, reserved
   if (!b.ContainsArray(bitsOffset, std::size_t(widthBytes), std::size_t(height))) return std::nullopt;
-  std::vector<std::uint8_t> header;
-  auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) header.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-  auto put16 = [&](std::uint16_t v) { header.push_back(v & 0xFF); header.push_back(v >> 8); };
-  put32(40); put32(width); put32(height); put16(1); put16(1); put32(0); put32(0); put32(0); put32(0); put32(2); put32(0);
-  put32(0x000000); put32(0xFFFFFF);
-  const std::size_t stride = ((width + 31) / 32) * 4;
-  std::vector<std::uint8_t> bits(stride * height, 0);
-  for (int row = 0; row < height; ++row) {
-    const std::size_t dst = stride * static_cast<std::size_t>(height - 1 - row);  // DIB rows run bottom-up
-    for (std::size_t i = 0; i < std::min<std::size_t>(stride, widthBytes); ++i)
-      bits[dst + i] = b.U8(bitsOffset + std::size_t(row) * widthBytes + i);
-  }
-  return std::make_pair(std::move(header), std::move(bits));
+  TBitmap bitmap(width, height, TPixelFormat::pf1bit);
+  bitmap.SetPalette({clBlack, clWhite});
+  const std::size_t rowBytes = std::min<std::size_t>(bitmap.BytesPerScanLine(), std::size_t(widthBytes));
+  for (int row = 0; row < height; ++row)
+    std::memcpy(bitmap.ScanLine(row), b.Data() + bitsOffset + std::size_t(row) * widthBytes, rowBytes);
+  return EncodeDIB(bitmap);
 }
 
 struct TObject {
@@ -446,7 +443,7 @@ void TConverter::Convert(std::uint16_t function) {
     }
     case META_DIBCREATEPATTERNBRUSH: {
       TObject o;
-      const TDibParts dib = SplitDib(FRecord.Sub(10, FRecord.Size() - 10));
+      const TDibViews dib = SplitDib(FRecord.Sub(10, FRecord.Size() - 10));
       // A BS_PATTERN brush's DIB is in RGB colours whatever the usage field says.
       const std::uint32_t usage = W(0) == 3 ? 0 : W(1);
       o.handle = FWriter.CreateDibPatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, usage, dib.Info.Span(), dib.Bits.Span());
@@ -456,7 +453,7 @@ void TConverter::Convert(std::uint16_t function) {
       TObject o;
       const auto dib = MonochromeDib(FRecord.Sub(6, FRecord.Size() - 6));
       // Colour device bitmaps have no device to be read against: they paint as a grey brush.
-      o.handle = dib ? FWriter.CreateDibPatternBrush(EMR_CREATEMONOBRUSH, 0, dib->first, dib->second)
+      o.handle = dib ? FWriter.CreateDibPatternBrush(EMR_CREATEMONOBRUSH, 0, dib->Info, dib->Bits)
                      : FWriter.CreateBrush(0, 0x808080, 0);
       return AddObject(std::move(o));
     }
@@ -616,7 +613,7 @@ void TConverter::DibTransfer(std::uint16_t function) {
       const TPoint src{S(4), S(3)};
       const TSize size{S(6), S(5)};
       const TPoint to{S(8), S(7)};
-      const TDibParts dib = SplitDib(FRecord.Sub(6 + 18, FRecord.Size() - 6 - 18));
+      const TDibViews dib = SplitDib(FRecord.Sub(6 + 18, FRecord.Size() - 6 - 18));
       TEmfRecordBuilder r(EMR_SETDIBITSTODEVICE);
       const std::uint32_t infoOffset = 76;
       const std::uint32_t bitsOffset = infoOffset + static_cast<std::uint32_t>((dib.Info.Size() + 3) / 4 * 4);
@@ -629,7 +626,7 @@ void TConverter::DibTransfer(std::uint16_t function) {
     }
   }
   if (!hasBitmap || dibAt == 0) return BrushTransfer(dest, rop);
-  const TDibParts dib = SplitDib(FRecord.Sub(dibAt, FRecord.Size() - dibAt));
+  const TDibViews dib = SplitDib(FRecord.Sub(dibAt, FRecord.Size() - dibAt));
   FWriter.StretchDIBits(dest, source, dib.Info.Span(), dib.Bits.Span(), rop, usage);
 }
 

@@ -277,6 +277,26 @@ TEST(WmfConverterTest, DibTransfersAndPatternBrushesKeepTheirPixelsAndPlaces) {
   EXPECT_EQ(decoded, 5);
 }
 
+TEST(WmfConverterTest, MonochromePatternBrushBecomesAMonoBrushDib) {
+  // An 8 x 2 bitmap of one bit per pixel: only the top-left pixel is set (white).
+  const std::vector<std::uint16_t> brush = {0, 8, 2, 2, 0x0101, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0080, 0x0000};
+  TWmfBuilder wmf(true);
+  wmf.Record(0x01F9, brush).Record(0x012D, {0});
+  int checked = 0;
+  TEmfReader(ConvertWmfToEmf(wmf.Finish()).Emf).Enumerate([&](const TEmfRecord& r) {
+    if (r.Type() != EMR_CREATEMONOBRUSH) return;
+    const TEmfDib dib = TEmrCreateDibBrush(r).Dib();
+    const TBitmap bitmap = DecodeDIB(dib.Info.Span(), dib.Bits.Span());
+    EXPECT_EQ(bitmap.Width(), 8);
+    EXPECT_EQ(bitmap.Height(), 2);
+    EXPECT_EQ(bitmap.Pixel(0, 0), clWhite);
+    EXPECT_EQ(bitmap.Pixel(1, 0), clBlack);
+    EXPECT_EQ(bitmap.Pixel(0, 1), clBlack);
+    ++checked;
+  });
+  EXPECT_EQ(checked, 1);
+}
+
 TEST(WmfConverterTest, ExtremeWindowValuesSaturateInsteadOfOverflowing) {
   TWmfBuilder wmf(true, 32767, 32767, 1);  // 32767 inches: a picture of 3145632 pixels square
   for (int i = 0; i < 3; ++i) wmf.Record(0x0410, {1, U(32767), 1, U(32767)});  // SCALEWINDOWEXT x32767
