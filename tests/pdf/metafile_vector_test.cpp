@@ -10,7 +10,9 @@
 #include <map>
 
 #include "pdf/kvPDFEng.h"
+#include "platform/EmfWriter.h"
 #include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 #include "tests/support/Png.h"
@@ -151,4 +153,35 @@ TEST(MetafileVectorPdf, ShapeDrawingsLookLikeTheirReferences) {
     }
   }
   EXPECT_EQ(checked, kShapeDrawings.size());
+}
+
+TEST(MetafileVectorPdf, CanvasDrawingAndPlayedMetafilesBecomeVectorContent) {
+  TempDir dir;
+  TEmfWriter writer;
+  writer.Value(EMR_SELECTOBJECT, writer.CreateBrush(0, clBlue, 0));
+  writer.Box(EMR_RECTANGLE, Rect(0, 0, 40, 40));
+  TMetafile square;
+  square.LoadFromEmfData(writer.Finish(Rect(0, 0, PixelsToHundredthsOfMillimetre(40), PixelsToHundredthsOfMillimetre(40))));
+
+  TkvPDFEngine engine;
+  engine.Preferences().SetShowSetupDialog(false);
+  engine.Preferences().SetOpenAfterCreate(false);
+  engine.SetMeasurementUnit(TkvUnitType::muPixels);
+  engine.Page().SetPaperSize(TkvPaperSize::Custom);
+  engine.Page().SetWidth(200);
+  engine.Page().SetHeight(100);
+  engine.SetFileName(dir.File("page.pdf"));
+  engine.BeginDoc();
+  TBrush red;
+  red.SetColor(clRed);
+  engine.Canvas()->SetBrush(red);
+  engine.Canvas()->Rectangle(10, 10, 50, 50);
+  engine.PlayMetafile(100, 20, square);
+  engine.EndDoc();
+
+  ASSERT_TRUE(testing_support::QpdfCheck(dir.File("page.pdf")));
+  const auto page = testing_support::RenderWithMutool(dir.File("page.pdf"), 1, 96);
+  EXPECT_EQ(page.Pixel(30, 30), 0xFF0000u) << "drawn on the page canvas";
+  EXPECT_EQ(page.Pixel(120, 40), 0x0000FFu) << "played at (100, 20)";
+  EXPECT_EQ(page.Pixel(90, 40), 0xFFFFFFu);
 }
