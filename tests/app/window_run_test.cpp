@@ -1,6 +1,7 @@
 // The window driving real conversions: names, failures, the progress bar and a responsive window.
 #include <cstdlib>
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,6 +78,17 @@ TEST(WindowRunTest, AMetafileWithACapitalExtensionBecomesVectorContent) {
   EXPECT_PRED2(near, page.Pixel(410, 210), 0xF0783Cu);
   EXPECT_PRED2(near, page.Pixel(80, 260), 0x5096DCu);
   EXPECT_PRED2(near, page.Pixel(130, 100), 0xE6F0FFu);
+
+  // With "Metafiles als Rastergrafiken" the same drawing becomes one image of the page's size.
+  w.Form->CheckBox1->setChecked(true);
+  w.Convert({CopyExample(pictures.Path(), "diagram.emf", "Drawing.EMF")}, out.File("raster"));
+  const std::string raster = out.File("raster.pdf");
+  ASSERT_TRUE(testing_support::QpdfCheck(raster));
+  EXPECT_EQ(app_fixtures::PageSizes(raster), std::vector<std::string>{"360 x 270"});
+  EXPECT_EQ(app_fixtures::ImageCount(raster), 1);
+  const auto image = testing_support::RenderWithMutool(raster);
+  EXPECT_PRED2(near, image.Pixel(410, 210), 0xF0783Cu);
+  EXPECT_PRED2(near, image.Pixel(80, 260), 0x5096DCu);
 }
 
 TEST(WindowRunTest, AnUnreadablePictureShowsItsMessageAndTheNextRunStartsTheBarFromZero) {
