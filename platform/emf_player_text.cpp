@@ -12,7 +12,8 @@ namespace emf_player {
 
 namespace {
 
-constexpr std::uint32_t ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000;
+constexpr std::uint32_t ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4, ETO_GLYPH_INDEX = 0x10, ETO_NO_RECT = 0x100,
+                        ETO_PDY = 0x2000;
 constexpr std::uint32_t TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8, TA_BASELINE = 24;
 
 // The Windows code page of a font's character set, for 8-bit strings.
@@ -40,8 +41,10 @@ int CodePageOfCharset(std::uint8_t charset) {
 void TPlayer::ExtTextOut(const TEmfRecord& r, bool wide) {
   const TPoint reference = r.PointL(36);
   const std::uint32_t chars = r.U32(44), offString = r.U32(48), options = r.U32(52);
-  const TRect box = r.RectL(56);
-  const std::uint32_t offDx = r.U32(72);
+  // Without a rectangle the advances' offset follows the options directly.
+  const bool hasRect = !(options & ETO_NO_RECT);
+  const TRect box = hasRect ? r.RectL(56) : TRect{};
+  const std::uint32_t offDx = r.U32(hasRect ? 72 : 56);
 
   WideString text;
   if (chars > 0) {

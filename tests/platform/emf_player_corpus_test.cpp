@@ -64,38 +64,59 @@ double Similarity(const TBitmap& picture, const testing_support::RenderedPage& r
 }
 
 struct CorpusCase {
+  const char* folder;
   const char* file;
   const char* reference;  // in wmf/
   double least;           // the share measured, less a margin
 };
 
 // LibreOffice sizes its page to the drawing's bounding box, so its files cannot line up with the
-// reference pictures and score low; their floors still catch a drawing that goes missing.
+// reference pictures and score low, and Inkscape's Windows metafiles lose the clipping; their
+// floors still catch a drawing that goes missing. Windows metafiles play through their conversion
+// to enhanced metafiles.
 
 TEST(EmfPlayerCorpusTest, WrittenDrawingsLookLikeTheirReferences) {
   const CorpusCase cases[] = {
-      {"01-lines-dashes.inkscape.emf", "01-lines-dashes.png", 0.90},
-      {"01-lines-dashes.libreoffice.emf", "01-lines-dashes.png", 0.25},
-      {"02-fill-rules.inkscape.emf", "02-fill-rules.png", 0.88},
-      {"02-fill-rules.libreoffice.emf", "02-fill-rules.png", 0.50},
-      {"03-ellipses-arcs.inkscape.emf", "03-ellipses-arcs.png", 0.90},
-      {"05-beziers.inkscape.emf", "05-beziers.png", 0.91},
-      {"06-hatch-patterns.inkscape.emf", "06-hatch-patterns.png", 0.70},
-      {"07-text-fonts.inkscape-textpath.emf", "07-text-fonts.png", 0.92},
-      {"07-text-fonts.inkscape.emf", "07-text-fonts.png", 0.91},
-      {"07-text-fonts.libreoffice.emf", "07-text-fonts.png", 0.20},
-      {"09-raster-image.inkscape.emf", "09-raster-image.png", 0.87},
-      {"09-raster-image.libreoffice.emf", "09-raster-image.png", 0.49},
-      {"10-clipping.inkscape.emf", "10-clipping.png", 0.90},
-      {"10-clipping.libreoffice.emf", "10-clipping.png", 0.52},
-      {"13-banner-offset-viewbox.inkscape.emf", "13-banner-offset-viewbox.png", 0.80},
-      {"13-banner-offset-viewbox.libreoffice.emf", "13-banner-offset-viewbox.png", 0.18},
-      {"14-lo-native-shapes.libreoffice.emf", "14-lo-native-shapes.png", 0.92},
+      {"emf-written", "01-lines-dashes.inkscape.emf", "01-lines-dashes.png", 0.90},
+      {"emf-written", "01-lines-dashes.libreoffice.emf", "01-lines-dashes.png", 0.25},
+      {"emf-written", "02-fill-rules.inkscape.emf", "02-fill-rules.png", 0.88},
+      {"emf-written", "02-fill-rules.libreoffice.emf", "02-fill-rules.png", 0.50},
+      {"emf-written", "03-ellipses-arcs.inkscape.emf", "03-ellipses-arcs.png", 0.90},
+      {"emf-written", "05-beziers.inkscape.emf", "05-beziers.png", 0.91},
+      {"emf-written", "06-hatch-patterns.inkscape.emf", "06-hatch-patterns.png", 0.70},
+      {"emf-written", "07-text-fonts.inkscape-textpath.emf", "07-text-fonts.png", 0.92},
+      {"emf-written", "07-text-fonts.inkscape.emf", "07-text-fonts.png", 0.91},
+      {"emf-written", "07-text-fonts.libreoffice.emf", "07-text-fonts.png", 0.20},
+      {"emf-written", "09-raster-image.inkscape.emf", "09-raster-image.png", 0.87},
+      {"emf-written", "09-raster-image.libreoffice.emf", "09-raster-image.png", 0.49},
+      {"emf-written", "10-clipping.inkscape.emf", "10-clipping.png", 0.90},
+      {"emf-written", "10-clipping.libreoffice.emf", "10-clipping.png", 0.52},
+      {"emf-written", "13-banner-offset-viewbox.inkscape.emf", "13-banner-offset-viewbox.png", 0.80},
+      {"emf-written", "13-banner-offset-viewbox.libreoffice.emf", "13-banner-offset-viewbox.png", 0.18},
+      {"emf-written", "14-lo-native-shapes.libreoffice.emf", "14-lo-native-shapes.png", 0.92},
+      {"wmf", "01-lines-dashes.inkscape.wmf", "01-lines-dashes.png", 0.90},
+      {"wmf", "01-lines-dashes.libreoffice.wmf", "01-lines-dashes.png", 0.23},
+      {"wmf", "02-fill-rules.inkscape.wmf", "02-fill-rules.png", 0.95},
+      {"wmf", "02-fill-rules.libreoffice.wmf", "02-fill-rules.png", 0.50},
+      {"wmf", "03-ellipses-arcs.inkscape.wmf", "03-ellipses-arcs.png", 0.95},
+      {"wmf", "05-beziers.inkscape.wmf", "05-beziers.png", 0.95},
+      {"wmf", "06-hatch-patterns.inkscape.wmf", "06-hatch-patterns.png", 0.70},
+      {"wmf", "07-text-fonts.inkscape-textpath.wmf", "07-text-fonts.png", 0.94},
+      {"wmf", "07-text-fonts.inkscape.wmf", "07-text-fonts.png", 0.93},
+      {"wmf", "07-text-fonts.libreoffice.wmf", "07-text-fonts.png", 0.20},
+      {"wmf", "09-raster-image.inkscape.wmf", "09-raster-image.png", 0.74},
+      {"wmf", "09-raster-image.libreoffice.wmf", "09-raster-image.png", 0.48},
+      {"wmf", "10-clipping.inkscape.wmf", "10-clipping.png", 0.34},
+      {"wmf", "10-clipping.libreoffice.wmf", "10-clipping.png", 0.51},
+      {"wmf", "13-banner-offset-viewbox.inkscape.wmf", "13-banner-offset-viewbox.png", 0.94},
+      {"wmf", "13-banner-offset-viewbox.libreoffice.nonplaceable.wmf", "13-banner-offset-viewbox.png", 0.18},
+      {"wmf", "13-banner-offset-viewbox.libreoffice.wmf", "13-banner-offset-viewbox.png", 0.18},
+      {"wmf", "14-lo-native-shapes.libreoffice.wmf", "14-lo-native-shapes.png", 0.92},
   };
   for (const CorpusCase& c : cases) {
     SCOPED_TRACE(c.file);
     TMetafile metafile;
-    metafile.LoadFromFile((CorpusDir() / "emf-written" / c.file).string());
+    metafile.LoadFromFile((CorpusDir() / c.folder / c.file).string());
     const auto reference = testing_support::ReadPng((CorpusDir() / "wmf" / c.reference).string());
     ASSERT_GT(reference.Width, 0);
     TBitmap picture(reference.Width, reference.Height);

@@ -466,11 +466,15 @@ TEST(EmfPlayerTest, TextStandsAtItsReferencePointByAlignment) {
     for (std::size_t i = 0; i < 32; ++i) r.U16(i < face.size() ? face[i] : 0);
     return r;
   };
-  auto text = [](int x, int y, const std::u16string& s, std::vector<std::int32_t> dx = {}) {
+  // Without a rectangle (ETO_NO_RECT) the record leaves the rectangle field out.
+  auto text = [](int x, int y, const std::u16string& s, std::vector<std::int32_t> dx = {}, bool noRect = false) {
     RecordBuilder r(EMR_EXTTEXTOUTW);
-    const std::uint32_t offString = 76, offDx = dx.empty() ? 0 : offString + static_cast<std::uint32_t>((s.size() * 2 + 3) / 4 * 4);
+    const std::uint32_t offString = noRect ? 60 : 76;
+    const std::uint32_t offDx = dx.empty() ? 0 : offString + static_cast<std::uint32_t>((s.size() * 2 + 3) / 4 * 4);
     r.Rect(Rect(0, 0, 0, 0)).U32(1).F32(1).F32(1);
-    r.I32(x).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(0).Rect(Rect(0, 0, 0, 0)).U32(offDx);
+    r.I32(x).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(noRect ? 0x100 : 0);
+    if (!noRect) r.Rect(Rect(0, 0, 0, 0));
+    r.U32(offDx);
     for (char16_t c : s) r.U16(c);
     if (s.size() % 2) r.U16(0);
     for (std::int32_t d : dx) r.I32(d);
@@ -502,10 +506,13 @@ TEST(EmfPlayerTest, TextStandsAtItsReferencePointByAlignment) {
   EXPECT_EQ(Ink(turned, Rect(50, 0, 100, 100)), 0);
 
   // The record's advances place each character: the second H 60 units after the first.
-  const TBitmap spaced = draw(24, 0, text(10, 50, u"HH", {60, 30}));
-  EXPECT_GT(Ink(spaced, Rect(10, 20, 35, 50)), 20);
-  EXPECT_EQ(Ink(spaced, Rect(40, 20, 68, 50)), 0);
-  EXPECT_GT(Ink(spaced, Rect(70, 20, 95, 50)), 20);
+  for (bool noRect : {false, true}) {
+    SCOPED_TRACE(noRect ? "without rectangle" : "with rectangle");
+    const TBitmap spaced = draw(24, 0, text(10, 50, u"HH", {60, 30}, noRect));
+    EXPECT_GT(Ink(spaced, Rect(10, 20, 35, 50)), 20);
+    EXPECT_EQ(Ink(spaced, Rect(40, 20, 68, 50)), 0);
+    EXPECT_GT(Ink(spaced, Rect(70, 20, 95, 50)), 20);
+  }
 }
 
 TEST(EmfPlayerTest, FaultyRecordsAreSkippedAndReported) {
