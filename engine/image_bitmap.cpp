@@ -53,11 +53,12 @@ std::unique_ptr<TBitmap> TkvCustomDocumentEngine::PrepareImageBitmap(const TkvIm
     dest = Bounds(0, offsetY, gw, gh);
   }
 
-  // The whole bitmap starts on the brush, so that the parts a transparent picture leaves open
-  // show the brush too.
+  // The bitmap starts on the brush, so that the parts the picture leaves open, or a transparent
+  // picture lets through, show the brush; an opaque picture that covers it needs no fill.
   auto bitmap = std::make_unique<TBitmap>(width, height, settings.ImagePixelFormat());
   const TColor brush = Item.Brush().Color();
-  bitmap->Fill(brush);
+  const bool covered = dest.Left <= 0 && dest.Top <= 0 && dest.Right >= width && dest.Bottom >= height;
+  if (!covered || picture->Transparent() || settings.Transparent()) bitmap->Fill(brush);
   TCopyMode mode = TCopyMode::cmSrcCopy;
   if (settings.Transparent()) {
     bitmap->SetTransparent(true);
