@@ -7,6 +7,7 @@
 #include "engine/kvCstDocEng.h"
 #include "platform/Arithmetic.h"
 #include "platform/Bitmap.h"
+#include "platform/Metafile.h"
 
 std::unique_ptr<TBitmap> TkvCustomDocumentEngine::PrepareImageBitmap(const TkvImageItem& Item) {
   const TkvImageResource* resource = GetImageResource(Item.IndexNo());
@@ -53,12 +54,14 @@ std::unique_ptr<TBitmap> TkvCustomDocumentEngine::PrepareImageBitmap(const TkvIm
     dest = Bounds(0, offsetY, gw, gh);
   }
 
-  // The bitmap starts on the brush, so that the parts the picture leaves open, or a transparent
-  // picture lets through, show the brush; an opaque picture that covers it needs no fill.
+  // The bitmap starts on the brush, so that the parts the picture leaves open or lets through
+  // show the brush. A raster picture without transparency that covers the bitmap hides the fill;
+  // a metafile draws only its records, so it always needs one.
   auto bitmap = std::make_unique<TBitmap>(width, height, settings.ImagePixelFormat());
   const TColor brush = Item.Brush().Color();
   const bool covered = dest.Left <= 0 && dest.Top <= 0 && dest.Right >= width && dest.Bottom >= height;
-  if (!covered || picture->Transparent() || settings.Transparent()) bitmap->Fill(brush);
+  const bool opaque = !picture->Transparent() && !settings.Transparent() && !dynamic_cast<const TMetafile*>(picture);
+  if (!covered || !opaque) bitmap->Fill(brush);
   TCopyMode mode = TCopyMode::cmSrcCopy;
   if (settings.Transparent()) {
     bitmap->SetTransparent(true);
