@@ -206,14 +206,7 @@ private:
   TPoint FCurrentPathPoint;
   double FUpdatePathX = 0;
   std::uint8_t FBKMode = 2;
-  TkvRect FStretchBltRect;
-  int FJustProcessedTextItem = 0;
-  bool FFontStyleChanged = false;
   TkvRect FClipRect;
-  std::uint8_t FJustCompletedPath = 0;
-  bool FInPath = false;
-  bool FJustProcessedStretchBltShape = false;
-  int FSymbolCharsetFontIdx = -1;
   int FCurrentRecord = 0;
   std::vector<std::unique_ptr<TkvGDIOBJ>> FGDIOBJList;
   TkvGDIOBJ* FGDIOBJ = nullptr;
