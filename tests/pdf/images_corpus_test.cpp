@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Exceptions.h"
 #include "platform/Picture.h"
 #include "tests/pdf/image_documents.h"
 #include "tests/support/Png.h"
@@ -72,6 +73,26 @@ TEST(ImageCorpusTest, JpegAndExtraBitmapsRenderToTheirReferences) {
       const int tolerance = name.find("cmyk") != std::string::npos ? 48 : 0;
       EXPECT_EQ(FirstDifference(reference, ConvertAndRender(dir, entry.path().string()), tolerance), "");
     }
+}
+
+TEST(ImageCorpusTest, QuestionableBitmapsConvertOrFailClearly) {
+  TempDir dir;
+  int converted = 0, refused = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir() / "bmp" / "q")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    TPicture picture;
+    try {
+      picture.LoadFromFile(entry.path().string());
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_FALSE(e.Message().empty());
+      ++refused;
+      continue;
+    }
+    const auto page = ConvertAndRender(dir, entry.path().string());
+    EXPECT_EQ(page.Width, picture.Width());
+    ++converted;
+  }
+  EXPECT_GT(converted + refused, 0);
 }
 
 }  // namespace
