@@ -33,6 +33,8 @@ TEST(CommandLineRunTest, ConvertsEveryExampleIntoPagesOfTheirOwnSize) {
   for (const char* name : {"sunset.bmp", "rings.jpg", "bands.bmp", "diagram.emf", "shapes.wmf"})
     args.push_back(app_fixtures::Example(name).string());
   args.insert(args.end(), {"-o", out.File("examples")});
+  // A file of the same name is replaced.
+  app_fixtures::WriteJunk(out.Path(), "examples.pdf");
   const Result r = RunSeitenwerk(args);
   EXPECT_EQ(r.Status, ExitSuccess) << r.Err;
   EXPECT_EQ(r.Out, "");
