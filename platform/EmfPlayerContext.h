@@ -77,6 +77,7 @@ struct TDCState {
   std::uint32_t PolyFillMode = 1;  // 1 alternate, 2 winding
   std::uint32_t TextAlign = 0;
   std::uint32_t Rop2 = 13;  // R2_COPYPEN
+  std::uint32_t StretchMode = 1;  // BLACKONWHITE; HALFTONE (4) smooths
   std::uint32_t ArcDirection = 1;  // AD_COUNTERCLOCKWISE
   double MiterLimit = 10;
   double CurrentX = 0, CurrentY = 0;  // logical units

@@ -226,6 +226,7 @@ void TPlayer::Play(const TEmfRecord& r) {
     case EMR_SETBKMODE: s.BkMode = r.U32(8); break;
     case EMR_SETPOLYFILLMODE: s.PolyFillMode = r.U32(8); break;
     case EMR_SETROP2: s.Rop2 = r.U32(8); break;
+    case EMR_SETSTRETCHBLTMODE: s.StretchMode = r.U32(8); break;
     case EMR_SETTEXTALIGN: s.TextAlign = r.U32(8); break;
     case EMR_SETTEXTCOLOR: s.TextColor = r.U32(8); break;
     case EMR_SETBKCOLOR: s.BkColor = r.U32(8); break;

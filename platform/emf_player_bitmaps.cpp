@@ -138,9 +138,10 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
       cairo_translate(cr, -sx, -sy);
       cairo_set_source_surface(cr, image, 0, 0);
       cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-      // Enlarged pixels stay sharp squares, as a device draws them; reduced ones are averaged.
+      // Enlarged pixels stay sharp squares, as a device draws them, unless the stretch mode asks
+      // for halftoning; reduced ones are averaged.
       const double scale = std::fabs(dw / sw) * std::sqrt(std::fabs(matrix.xx * matrix.yy - matrix.xy * matrix.yx));
-      if (scale >= 1) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      if (scale >= 1 && FState.StretchMode != 4) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     } else {
       cairo_set_source_rgb(cr, 1, 1, 1);
     }

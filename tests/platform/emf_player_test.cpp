@@ -429,7 +429,14 @@ TEST(EmfPlayerTest, BitmapRecordsCombineWithTheTarget) {
        {{50, 25, clLime}, {50, 75, clWhite}}},
       {"DSTINVERT", [&] { return Join({FilledRect(0, 0, 100, 100, clRed), One(bitBlt(0x00550009))}); },
        {{50, 25, clAqua}, {50, 75, clRed}}},
+      {"enlarged pixels stay square", [&] { return One(stretchDIBits(0, 0, 100, 100, 0x00CC0020)); },
+       {{49, 25, clRed}, {50, 25, clLime}}},
   });
+  // HALFTONE blends neighbouring pixels where they meet.
+  const TBitmap halftone = Render(Join({One(U32Record(EMR_SETSTRETCHBLTMODE, {4})), One(stretchDIBits(0, 0, 100, 100, 0x00CC0020))}));
+  const std::uint32_t middle = static_cast<std::uint32_t>(halftone.Pixel(50, 25));
+  EXPECT_GT(GetRValue(middle), 60);
+  EXPECT_GT(GetGValue(middle), 60);
 }
 
 TEST(EmfPlayerTest, AlphaBlendMixesWithConstantAlpha) {
