@@ -1,0 +1,77 @@
+#pragma once
+// The TrueType program of a font object: the whole font file of the face, or a subset that keeps
+// only the outlines of the glyphs a document uses. Glyph ids stay unchanged; unused glyphs become
+// empty entries, so CIDs (= glyph ids) and the face's own cmap remain valid.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fonts/kvClasses3.h"
+#include "platform/Exceptions.h"
+#include "platform/FontFiles.h"
+#include "platform/StringList.h"
+
+// Font data whose structure contradicts itself (tables or glyphs outside the file, glyph locations
+// out of order) — raised instead of reading outside the data.
+class EFontFormatError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class TkvTrueTypeSubsetter {
+public:
+  TkvTrueTypeSubsetter(const WideString& faceName, bool bold, bool italic);
+  virtual ~TkvTrueTypeSubsetter() = default;
+  TkvTrueTypeSubsetter(const TkvTrueTypeSubsetter&) = delete;
+  TkvTrueTypeSubsetter& operator=(const TkvTrueTypeSubsetter&) = delete;
+
+  // The face's font file (for a face of a collection the whole collection); sets Offset().
+  void GetFontFile2(TMemoryStream& AStream);
+  // The subset, or the whole font file when the subset would not be smaller.
+  void GetFontFile2Subset(TkvExtMemStream& AStream);
+
+  // Glyph ids (decimal text) a subset keeps; consumed by GetFontFile2Subset.
+  TStringList& UsedGlyphs() { return FUsedGlyphs; }
+  // Offset of the face's table directory inside the font file.
+  std::int32_t Offset() const { return FOffset; }
+
+protected:
+  // The platform's font data for the face; a seam for fonts that do not come from the system.
+  virtual TFontFileData FontFileData();
+
+private:
+  static constexpr int MaxTables = 10;
+
+  std::int32_t CollectionMemberOffset(TkvExtMemStream& collection, int fallbackIndex) const;
+  void ReadTableDirectory(TkvExtMemStream& font);
+  void ReadGlyphLocations(TkvExtMemStream& font);
+  void AddCompositeComponents(TkvExtMemStream& font);
+  void BuildGlyfAndLoca(TkvExtMemStream& font);
+  void AssembleSubset(TkvExtMemStream& font);
+  std::uint32_t GlyphLocation(int glyph) const;
+  int TableIndex(const std::string& tag) const;
+
+  WideString FFaceName;
+  bool FBold;
+  bool FItalic;
+
+  std::array<std::string, MaxTables> FRequiredTables;
+  TStringList FAvailableTables;
+  std::vector<std::uint32_t> FLocaTable;
+  std::unique_ptr<TkvExtMemStream> FOutFont;
+  std::unique_ptr<TkvExtMemStream> FGlyfOut;
+  std::unique_ptr<TkvExtMemStream> FLocaOut;
+  std::int32_t FTableOutCount = 0;
+  std::array<std::uint32_t, MaxTables> FTableOffset{};
+  std::array<std::uint32_t, MaxTables> FTableLength{};
+  std::array<std::uint32_t, MaxTables> FTableChecksum{};
+  std::uint32_t FLocaOffset = 0;
+  std::uint32_t FGlyfOffset = 0;
+  std::uint16_t FNumGlyphs = 0;
+  bool FLocaIsLong = false;
+  std::int32_t FOffset = 0;
+  TStringList FUsedGlyphs;
+};
