@@ -185,6 +185,39 @@ TEST(ImageObjectsTest, FramesFillAndOutlineTheDisplayRectangle) {
   }
 }
 
+TEST(ImageObjectsTest, FrameCornersTurnWithTheInclination) {
+  TempDir dir;
+  const TBitmap picture = Gradient(10, 10);
+  const struct {
+    const char* Name;
+    int Inclination;
+    TkvRect Rect;
+    std::string Path;
+  } cases[] = {
+      {"turned by 90 degrees", 90, {20, 20, 60, 40},
+       "15.0000 135.0000 m 30.0000 135.0000 l 30.0000 165.0000 l 15.0000 165.0000 l 15.0000 135.0000 l "},
+      // A rectangle without width (stretched, so that the picture keeps its pixels): its
+      // bottom-right corner is its bottom-left one.
+      {"zero width", 0, {20, 20, 20, 40},
+       "15.0000 135.0000 m 15.0000 120.0000 l 15.0000 120.0000 l 15.0000 135.0000 l 15.0000 135.0000 l "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Document doc = WritePdf(
+        dir, "turned-frame",
+        [&](ImagePdfEngine& e) {
+          Uncompressed(e);
+          e.PicturePage(200, 200);
+          e.ImageSettings().SetIsFrame(true);
+          e.ImageSettings().SetInclination(c.Inclination);
+          e.ImageSettings().SetStretch(true);
+        },
+        [&](ImagePdfEngine& e) { e.DrawImage(c.Rect, picture); });
+    const std::string content = PageContents(doc.Bytes).at(0);
+    EXPECT_EQ(Count(content, c.Path), 2) << content;  // the fill and the outline
+  }
+}
+
 TEST(ImageObjectsTest, MonochromeFaxOutputDecodesToTheSourcePixels) {
   TempDir dir;
   TBitmap picture(61, 23, TPixelFormat::pf1bit);
