@@ -44,16 +44,17 @@ struct Window {
 
 TEST(WindowRunTest, TheRadioGroupChoosesOneDocumentOrOnePerPicture) {
   TempDir pictures, out;
-  const std::vector<std::string> list = {CopyExample(pictures.Path(), "sunset.bmp", "cat.bmp"),
-                                         CopyExample(pictures.Path(), "rings.jpg", "dog.jpg")};
+  // Names beyond ASCII go through the window's strings and back to the file system unchanged.
+  const std::vector<std::string> list = {CopyExample(pictures.Path(), "sunset.bmp", "Katze.bmp"),
+                                         CopyExample(pictures.Path(), "rings.jpg", "Bäume.jpg")};
   Window w;
   w.Form->RadioGroup1->SetItemIndex(1);
   w.Convert(list, out.File("album.pdf"));
   w.Form->RadioGroup1->SetItemIndex(0);
-  w.Convert(list, out.File("all"));
+  w.Convert(list, out.File("Übersicht"));
   EXPECT_EQ(FilesIn(out.Path()),
-            (std::set<std::string>{"album.pdf_cat.bmp.pdf", "album.pdf_dog.jpg.pdf", "all.pdf"}));
-  EXPECT_EQ(app_fixtures::PageSizes(out.File("all.pdf")), (std::vector<std::string>{"240 x 150", "360 x 240"}));
+            (std::set<std::string>{"album.pdf_Katze.bmp.pdf", "album.pdf_Bäume.jpg.pdf", "Übersicht.pdf"}));
+  EXPECT_EQ(app_fixtures::PageSizes(out.File("Übersicht.pdf")), (std::vector<std::string>{"240 x 150", "360 x 240"}));
   for (const std::string& name : FilesIn(out.Path())) EXPECT_TRUE(testing_support::QpdfCheck(out.File(name)));
   EXPECT_TRUE(w.Dialogs->Errors.isEmpty());
   EXPECT_TRUE(w.Form->ProgressBar1->isHidden());
