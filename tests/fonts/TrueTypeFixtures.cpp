@@ -151,6 +151,11 @@ std::vector<unsigned> FreeTypeFace::Components(unsigned glyph) const {
   return out;
 }
 
+int FreeTypeFace::AdvanceWidth(char32_t c) const {
+  if (!FFace || FT_Load_Glyph(FFace, GlyphOf(c), FT_LOAD_NO_SCALE) != 0) return 0;
+  return static_cast<int>(FFace->glyph->metrics.horiAdvance * 1000 / FFace->units_per_EM);
+}
+
 std::string FreeTypeFace::PostScriptName() const {
   const char* name = FFace ? FT_Get_Postscript_Name(FFace) : nullptr;
   return name ? name : "";

@@ -77,6 +77,8 @@ public:
   Outline GlyphOutline(unsigned glyph) const;
   // Glyph ids of the components of a composite glyph (empty for a simple glyph).
   std::vector<unsigned> Components(unsigned glyph) const;
+  // Advance width of a character's glyph in 1/1000 em.
+  int AdvanceWidth(char32_t c) const;
   std::string PostScriptName() const;
 
 private:

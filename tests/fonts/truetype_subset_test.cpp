@@ -207,6 +207,18 @@ TEST(TrueTypeSubset, FaceOfACollectionIsFoundByItsPostScriptName) {
     EXPECT_EQ(subsetter.Offset(), static_cast<std::int32_t>(members[c.member])) << WideToUtf8(c.face);
   }
 
+  // Without its Macintosh records the bold member is known by its Windows (UTF-16BE) name.
+  Bytes windowsNames = collection;
+  const std::size_t name = Table(TableDirectory(windowsNames, members[1]), "name").Offset;
+  for (std::size_t r = 0; r < U16(windowsNames, name + 2); ++r) {
+    const std::size_t record = name + 6 + 12 * r;
+    if (U16(windowsNames, record) == 1 && U16(windowsNames, record + 6) == 6) PutU16(windowsNames, record + 6, 0xFF06);
+  }
+  TGivenFontSubsetter byWindowsName(u"LiberationSans Bold", TFontFileData{windowsNames, true, 0});
+  TMemoryStream ignored;
+  byWindowsName.GetFontFile2(ignored);
+  EXPECT_EQ(byWindowsName.Offset(), static_cast<std::int32_t>(members[1]));
+
   // The subset of the bold member is a single font with the bold outlines.
   TGivenFontSubsetter subsetter(u"LiberationSans Bold", TFontFileData{collection, true, 0});
   subsetter.UsedGlyphs().Add("36");
