@@ -33,6 +33,19 @@ void PutU32(std::vector<std::uint8_t>& data, std::size_t offset, std::uint32_t v
   std::memcpy(data.data() + offset, &v, 4);
 }
 
+// The bounding box of points, inclusive as record bounds are; no points give (0, 0, -1, -1).
+TRect PointsBounds(std::span<const TPoint> points) {
+  if (points.empty()) return TRect{0, 0, -1, -1};
+  TRect r{points[0].X, points[0].Y, points[0].X, points[0].Y};
+  for (const TPoint& p : points) {
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+  }
+  return r;
+}
+
 }  // namespace
 
 TEmfRecordBuilder::TEmfRecordBuilder(std::uint32_t type) {
@@ -65,18 +78,6 @@ std::vector<std::uint8_t> TEmfRecordBuilder::Finish() && {
   Align4();
   PutU32(FBytes, 4, static_cast<std::uint32_t>(FBytes.size()));
   return std::move(FBytes);
-}
-
-TRect PointsBounds(std::span<const TPoint> points) {
-  if (points.empty()) return TRect{0, 0, -1, -1};
-  TRect r{points[0].X, points[0].Y, points[0].X, points[0].Y};
-  for (const TPoint& p : points) {
-    r.Left = std::min(r.Left, p.X);
-    r.Top = std::min(r.Top, p.Y);
-    r.Right = std::max(r.Right, p.X);
-    r.Bottom = std::max(r.Bottom, p.Y);
-  }
-  return r;
 }
 
 TEmfWriter::TEmfWriter() : FData(kHeaderSize, 0) { FRecordCount = 1; }
@@ -122,10 +123,6 @@ std::uint32_t TEmfWriter::NewHandle() {
 
 void TEmfWriter::FreeHandle(std::uint32_t handle) {
   if (handle > 0 && handle < FHandles.size()) FHandles[handle] = false;
-}
-
-bool TEmfWriter::HandleInUse(std::uint32_t handle) const {
-  return handle > 0 && handle < FHandles.size() && FHandles[handle];
 }
 
 std::vector<std::uint8_t> TEmfWriter::Finish(const TRect& frame, const WideString& description) {
@@ -367,11 +364,5 @@ void TEmfWriter::SelectClipRegion(std::uint32_t mode, std::span<const TRect> rec
     r.U32(32).U32(1).U32(count).U32(16 * count).Rect(bounds);
     for (const TRect& x : rects) r.Rect(x);
   }
-  Add(std::move(r));
-}
-
-void TEmfWriter::Comment(std::span<const std::uint8_t> data) {
-  TEmfRecordBuilder r(EMR_GDICOMMENT);
-  r.U32(static_cast<std::uint32_t>(data.size())).Bytes(data);
   Add(std::move(r));
 }

@@ -42,9 +42,6 @@ private:
   std::vector<std::uint8_t> FBytes;
 };
 
-// The bounding box of points, inclusive as record bounds are; empty input gives (0, 0, -1, -1).
-TRect PointsBounds(std::span<const TPoint> points);
-
 // The reference device recorded in the header: the screen, described as a display of this many
 // pixels at ScreenPixelsPerInch.
 constexpr TSize ReferenceScreenPixels{1920, 1080};
@@ -63,9 +60,7 @@ public:
   // Object handles: the lowest free one, from 1.
   std::uint32_t NewHandle();
   void FreeHandle(std::uint32_t handle);
-  bool HandleInUse(std::uint32_t handle) const;
 
-  std::size_t RecordCount() const { return FRecordCount; }
   // Header bounds to write instead of the union of the records' bounds.
   void SetHeaderBounds(const TRect& bounds) { FBounds = bounds; FHasBounds = true; FFixedBounds = true; }
 
@@ -112,7 +107,6 @@ public:
   void ExtTextOutW(const TPoint& reference, std::uint32_t options, const TRect* rect, const WideString& text,
                    std::span<const std::int32_t> dx);
   void SelectClipRegion(std::uint32_t mode, std::span<const TRect> rects);
-  void Comment(std::span<const std::uint8_t> data);
 
 private:
   std::vector<std::uint8_t> FData;
