@@ -74,22 +74,32 @@ TEST(CommandLineRunTest, FailuresExitWithTheMessageAndLeaveNoPartialFile) {
             "seitenwerk: File could not be created!\n\nPossible cause: It could be in use by some other application\n");
 }
 
-// Every good bitmap converts into one page of its pixel size (W x H pixels: 0.75·W x 0.75·H
-// points); a questionable one converts the same way or fails cleanly, never crashing.
-TEST(CommandLineRunTest, CorpusBitmapsBecomePagesOfTheirPixelSize) {
-  for (const char* folder : {"g", "q"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(testing_support::CorpusDir() / "bmp" / folder)) {
-      if (entry.path().extension() != ".bmp") continue;
+// Every good picture of the corpora converts into one page of its pixel size (W x H pixels:
+// 0.75·W x 0.75·H points, whatever density the file declares); a questionable bitmap converts the
+// same way or fails cleanly; a bad JPEG fails cleanly. Nothing crashes.
+TEST(CommandLineRunTest, CorpusPicturesBecomePagesOfTheirPixelSize) {
+  enum class Expect { Convert, ConvertOrFail, Fail };
+  const auto expectation = [](const std::string& folder, const std::string& name) {
+    if (folder == "bmp/q") return Expect::ConvertOrFail;
+    if (name.starts_with("bad-")) return Expect::Fail;
+    return Expect::Convert;
+  };
+  for (const std::string folder : {"bmp/g", "bmp/q", "bmp-extra", "jpeg"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(testing_support::CorpusDir() / folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".bmp" && extension != ".jpg") continue;
       SCOPED_TRACE(entry.path().string());
+      const Expect expect = expectation(folder, entry.path().filename().string());
       TempDir out;
       const Result r = RunSeitenwerk({entry.path().string(), "-o", out.File("page")});
-      const std::string pdf = out.File("page.pdf");
-      if (r.Status == ExitConversionFailed && std::string(folder) == "q") {
+      if (expect == Expect::Fail || (expect == Expect::ConvertOrFail && r.Status == ExitConversionFailed)) {
+        EXPECT_EQ(r.Status, ExitConversionFailed);
         EXPECT_TRUE(r.Err.starts_with("seitenwerk: ")) << r.Err;
         EXPECT_TRUE(FilesIn(out.Path()).empty());
         continue;
       }
       ASSERT_EQ(r.Status, ExitSuccess) << r.Err;
+      const std::string pdf = out.File("page.pdf");
       EXPECT_TRUE(testing_support::QpdfCheck(pdf));
       TPicture picture;
       picture.LoadFromFile(entry.path().string());
@@ -97,6 +107,21 @@ TEST(CommandLineRunTest, CorpusBitmapsBecomePagesOfTheirPixelSize) {
       std::snprintf(expected, sizeof expected, "%g x %g", picture.Width() * 0.75, picture.Height() * 0.75);
       EXPECT_EQ(app_fixtures::PageSizes(pdf), std::vector<std::string>{expected});
     }
+  }
+}
+
+// Pages follow the pixels: a declared density changes nothing, and odd shapes keep their size.
+TEST(CommandLineRunTest, PageSizesFollowThePixelsWhateverTheDensityOrShape) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"jpeg/density-300dpi.jpg", "240 x 180"},
+      {"bmp-extra/bmp-300dpi-24bit.bmp", "37.5 x 22.5"},
+      {"jpeg/size-4000x3.jpg", "3000 x 2.25"},
+  };
+  for (const auto& [file, size] : cases) {
+    TempDir out;
+    ASSERT_EQ(RunSeitenwerk({(testing_support::CorpusDir() / file).string(), "-o", out.File("p")}).Status,
+              ExitSuccess);
+    EXPECT_EQ(app_fixtures::PageSizes(out.File("p.pdf")), std::vector<std::string>{size}) << file;
   }
 }
 
