@@ -187,8 +187,8 @@ void TkvMetafileProcessor::DoFillRgn(const TEmfRecord& r) {
   auto item = std::make_unique<TkvShapeItem>(true, TkvShapeType::stRectangle);
   FShapeItem = item.get();
   // The bounds are in device units, not mapped.
-  item->SetPoints({TkvPoint{r.I32(8) * FDeviceFactorX + FStartX, r.I32(12) * FDeviceFactorY + FStartY},
-                   TkvPoint{r.I32(16) * FDeviceFactorX + FStartX, r.I32(20) * FDeviceFactorY + FStartY}});
+  const TkvPoint a = DevicePoint(r.I32(8), r.I32(12)), b = DevicePoint(r.I32(16), r.I32(20));
+  item->SetPoints({TkvPoint{a.X + FStartX, a.Y + FStartY}, TkvPoint{b.X + FStartX, b.Y + FStartY}});
   item->SetPen(*FCurrentPen);
   item->Pen().SetStyle(TPenStyle::psClear);
   item->Pen().SetWidth(0);

@@ -128,6 +128,8 @@ private:
   double NativeFactorY() const;
   void DoHeader(const TEmfRecord& r);
   TkvPoint TransformPoint(double x, double y) const;
+  // A point in device units of the reference device, in native units relative to the picture.
+  TkvPoint DevicePoint(double x, double y) const;
   // Device units per logical unit that the map mode gives (before the native factors).
   double ModeScaleX() const;
   double ModeScaleY() const;
@@ -234,7 +236,10 @@ private:
   TSize FWindowExtent{1, 1};
   double FMapMXmul = 1.0;
   double FMapMYmul = 1.0;
-  // Screen pixels per device unit of the metafile's reference device (from its header).
+  // Screen pixels per device unit of the metafile's reference device, and the top-left corner
+  // of its frame in device units (from its header).
   double FDeviceFactorX = 1.0;
   double FDeviceFactorY = 1.0;
+  double FFrameOriginX = 0;
+  double FFrameOriginY = 0;
 };

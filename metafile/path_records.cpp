@@ -57,10 +57,11 @@ void TkvMetafileProcessor::DoExtSelectClipRgn(const TEmfRecord& r) {
   // Only the rectangles the record holds are used.
   const std::size_t n = FittingCount(r, RectsOffset, 16, nCount);
   // Region rectangles are in device units, not mapped.
-  auto x = [&](std::size_t offset) { return RoundToInt32(r.I32(offset) * FDeviceFactorX + FStartX); };
-  auto y = [&](std::size_t offset) { return RoundToInt32(r.I32(offset) * FDeviceFactorY + FStartY); };
   auto convert = [&](std::size_t offset) {
-    return TkvIntRect{x(offset), y(offset + 4), x(offset + 8), y(offset + 12)};
+    const TkvPoint a = DevicePoint(r.I32(offset), r.I32(offset + 4));
+    const TkvPoint b = DevicePoint(r.I32(offset + 8), r.I32(offset + 12));
+    return TkvIntRect{RoundToInt32(a.X + FStartX), RoundToInt32(a.Y + FStartY), RoundToInt32(b.X + FStartX),
+                      RoundToInt32(b.Y + FStartY)};
   };
   auto item = std::make_unique<TkvClipItem>();
   FClipItem = item.get();

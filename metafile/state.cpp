@@ -64,8 +64,21 @@ double TkvMetafileProcessor::NativeFactorY() const {
 void TkvMetafileProcessor::DoHeader(const TEmfRecord& r) {
   // Logical units of MM_TEXT are pixels of the reference device. A metafile recorded against a
   // printer (1200 dpi, say) would otherwise come out many times the size of its own frame.
-  FDeviceFactorX = DeviceFactor(r.I32(72), r.I32(80));
-  FDeviceFactorY = DeviceFactor(r.I32(76), r.I32(84));
+  const std::int32_t devX = r.I32(72), devY = r.I32(76), mmX = r.I32(80), mmY = r.I32(84);
+  FDeviceFactorX = DeviceFactor(devX, mmX);
+  FDeviceFactorY = DeviceFactor(devY, mmY);
+  // The picture is its frame: a frame that does not start at the device origin moves the
+  // drawing, as playing the metafile into a rectangle would. The frame is in 0.01 mm.
+  auto toDevice = [](std::int32_t hundredths, std::int32_t pixels, std::int32_t millimetres) {
+    if (pixels <= 0 || millimetres <= 0) return hundredths * ScreenPixelsPerInch() / 2540.0;
+    return hundredths * static_cast<double>(pixels) / (millimetres * 100.0);
+  };
+  FFrameOriginX = toDevice(r.I32(24), devX, mmX);
+  FFrameOriginY = toDevice(r.I32(28), devY, mmY);
+}
+
+TkvPoint TkvMetafileProcessor::DevicePoint(double x, double y) const {
+  return {(x - FFrameOriginX) * FDeviceFactorX, (y - FFrameOriginY) * FDeviceFactorY};
 }
 
 TkvPoint TkvMetafileProcessor::TransformPoint(double x, double y) const {
@@ -111,7 +124,8 @@ TkvPoint TkvMetafileProcessor::MapExtent(double x, double y) const {
 TkvPoint TkvMetafileProcessor::MapPoint(double x, double y) const {
   // The viewport origin is in device units: only the reference device's scale applies to it.
   const TkvPoint e = MapExtent(x, y);
-  return {e.X + FViewPortOrigin.X * FDeviceFactorX, e.Y + FViewPortOrigin.Y * FDeviceFactorY};
+  const TkvPoint origin = DevicePoint(FViewPortOrigin.X, FViewPortOrigin.Y);
+  return {e.X + origin.X, e.Y + origin.Y};
 }
 
 TkvRect TkvMetafileProcessor::MapRect(double left, double top, double right, double bottom) const {

@@ -16,7 +16,7 @@ TkvMetafileProcessor& ProcessorHarness::NewProcessor(double startX, double start
 std::vector<std::uint8_t> ProcessorHarness::File(const std::function<void(TEmfWriter&)>& draw) {
   TEmfWriter writer;
   draw(writer);
-  std::vector<std::uint8_t> file = writer.Finish(Rect(0, 0, 2645, 2645));
+  std::vector<std::uint8_t> file = writer.Finish(FFrame);
   if (FDevice) {
     const std::int32_t fields[] = {FDevice->first.cx, FDevice->first.cy, FDevice->second.cx, FDevice->second.cy};
     std::memcpy(file.data() + 72, fields, sizeof fields);  // szlDevice, szlMillimeters

@@ -50,6 +50,8 @@ public:
   void Feed(const std::vector<TEmfRecordBuilder>& records);
   // The reference device the header of the next File names, in pixels and millimetres.
   void SetReferenceDevice(TSize pixels, TSize millimetres) { FDevice = {pixels, millimetres}; }
+  // The frame (0.01 mm) the header of the next File names.
+  void SetFrame(TRect frame) { FFrame = frame; }
 
   // The page's items without the EOF item that ends a run.
   TList<TkvDocumentItem> Items();
@@ -65,6 +67,7 @@ private:
   TestEngine FEngine;
   std::unique_ptr<TkvMetafileProcessor> FProcessor;
   std::optional<std::pair<TSize, TSize>> FDevice;
+  TRect FFrame = Rect(0, 0, 2645, 2645);
   double FStartX = 0;
   double FStartY = 0;
 };

@@ -84,6 +84,24 @@ TEST(MetafileMapping, ReferenceDeviceOfAPrinterIsScaledToTheScreen) {
   EXPECT_NEAR(p.Y, 300.0, 0.5);
 }
 
+TEST(MetafileMapping, TheFramesCornerIsThePicturesOrigin) {
+  // A frame one inch high above the device origin (y up in MM_HIMETRIC): the drawing inside it
+  // starts at the top of the page.
+  ProcessorHarness h;
+  h.SetFrame(Rect(0, -2540, 2540, 0));
+  h.Draw([](TEmfWriter& w) {
+    w.Value(EMR_SETMAPMODE, 3);
+    w.Box(EMR_RECTANGLE, Rect(0, 2540, 2540, 0));
+    w.Box(EMR_INTERSECTCLIPRECT, Rect(0, 2540, 1270, 1270));
+  });
+  const TkvPoints& p = h.Item<TkvShapeItem>(0).GetPoints();
+  EXPECT_NEAR(p.at(0).X, 0, 0.5);
+  EXPECT_NEAR(p.at(0).Y, 0, 0.5);
+  EXPECT_NEAR(p.at(1).X, 96, 0.5);
+  EXPECT_NEAR(p.at(1).Y, 96, 0.5);
+  EXPECT_NEAR(h.Processor().ClipRect().Bottom, 48, 0.5);
+}
+
 TEST(MetafileMapping, ModifyWorldTransformCombinesInTheRecordOrder) {
   using rec::ModifyWorldTransform;
   struct Case {

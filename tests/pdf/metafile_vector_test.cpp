@@ -185,3 +185,22 @@ TEST(MetafileVectorPdf, CanvasDrawingAndPlayedMetafilesBecomeVectorContent) {
   EXPECT_EQ(page.Pixel(120, 40), 0x0000FFu) << "played at (100, 20)";
   EXPECT_EQ(page.Pixel(90, 40), 0xFFFFFFu);
 }
+
+TEST(MetafileVectorPdf, OneDrawingInEveryMapModeLooksTheSame) {
+  // The same picture recorded in each map mode, its frame placed differently per mode.
+  TempDir dir;
+  auto render = [&](const std::string& mode) {
+    TMetafile metafile;
+    metafile.LoadFromFile((testing_support::CorpusDir() / "emf-uemf" / ("test_mm_" + mode + "_ref.emf")).string());
+    const std::string pdf = dir.File(mode + ".pdf");
+    WriteMetafilePdf(metafile, pdf);
+    return OnWhite(testing_support::RenderWithMutool(pdf, 1, 96));
+  };
+  const Picture text = render("text");
+  for (const char* mode : {"himetric", "lometric", "hienglish", "loenglish", "twips", "isotropic", "anisotropic"}) {
+    SCOPED_TRACE(mode);
+    const Picture page = render(mode);
+    EXPECT_EQ(InkBounds(page), InkBounds(text)) << "placed like the MM_TEXT drawing";
+    EXPECT_GE(Similarity(page, text), 0.97);
+  }
+}
