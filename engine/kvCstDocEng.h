@@ -270,29 +270,27 @@ protected:
   virtual void RenderOtherItem(TkvDocumentItem&) {}
   virtual void RenderClipItem(TkvClipItem&) {}
   virtual void RenderPathItem(TkvPathItem&) {}
-  // The shape operations draw nothing in the base; a back end overrides them (a raster one would
-  // draw each shape onto a bitmap and hand it to RenderShapeBitmap).
+  // The base versions of the shape operations rasterise: each shape is drawn onto a transparent
+  // bitmap as large as its bounding box and handed to RenderShapeBitmap. A vector back end
+  // overrides them. Poly-polygons and poly-shapes draw nothing in the base.
   virtual void RenderPolyPolygonItem(TkvPolyPolygonItem&) {}
   virtual void RenderEOFItem(TkvEOFItem&) {}
   virtual void RenderPolyDrawItem(TkvPolyDrawItem&) {}
-  virtual void RenderLine(const TPen& /*Pen*/, double /*X1*/, double /*Y1*/, double /*X2*/, double /*Y2*/) {}
-  virtual void RenderRectangle(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/,
-                               double /*X2*/, double /*Y2*/) {}
-  virtual void RenderRoundRect(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/,
-                               double /*X2*/, double /*Y2*/, double /*X3*/, double /*Y3*/) {}
-  virtual void RenderEllipse(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/,
-                             double /*X2*/, double /*Y2*/) {}
-  virtual void RenderPolygon(const TkvPoints& /*Points*/, int /*NoPoints*/, bool /*IsClosed*/, const TPen& /*Pen*/,
-                             const TBrush* /*Brush*/) {}
+  virtual void RenderLine(const TPen& Pen, double X1, double Y1, double X2, double Y2);
+  virtual void RenderRectangle(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2);
+  virtual void RenderRoundRect(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2,
+                               double X3, double Y3);
+  virtual void RenderEllipse(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2);
+  virtual void RenderPolygon(const TkvPoints& Points, int NoPoints, bool IsClosed, const TPen& Pen,
+                             const TBrush* Brush);
   virtual void RenderPolyShapeItem(TkvPolyShapeItem& /*item*/, bool /*IsClosed*/) {}
-  virtual void RenderArc(const TPen& /*Pen*/, double /*X1*/, double /*Y1*/, double /*X2*/, double /*Y2*/,
-                         double /*X3*/, double /*Y3*/, double /*X4*/, double /*Y4*/) {}
-  virtual void RenderPie(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/, double /*X2*/,
-                         double /*Y2*/, double /*X3*/, double /*Y3*/, double /*X4*/, double /*Y4*/) {}
-  virtual void RenderChord(const TPen& /*Pen*/, const TBrush* /*Brush*/, double /*X1*/, double /*Y1*/,
-                           double /*X2*/, double /*Y2*/, double /*X3*/, double /*Y3*/, double /*X4*/,
-                           double /*Y4*/) {}
-  virtual void RenderPolyBezier(const TkvPoints& /*Points*/, int /*NoPoints*/, const TPen& /*Pen*/) {}
+  virtual void RenderArc(const TPen& Pen, double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                         double X4, double Y4);
+  virtual void RenderPie(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2,
+                         double X3, double Y3, double X4, double Y4);
+  virtual void RenderChord(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2,
+                           double X3, double Y3, double X4, double Y4);
+  virtual void RenderPolyBezier(const TkvPoints& Points, int NoPoints, const TPen& Pen);
   // A rasterised shape: the bitmap's top-left corner goes to X, Y.
   virtual void RenderShapeBitmap(TBitmap&, double, double) {}
   // Draws the sides of PageBorder around the current page's margins through RenderLine.

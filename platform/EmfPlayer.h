@@ -25,9 +25,15 @@ struct TEmfPlayback {
 constexpr int MaxPlayerSide = 32767;
 constexpr long long MaxPlayerPixels = 64LL << 20;
 
+struct TEmfPlayOptions {
+  // Off, edges are whole pixels as a device draws them, so that a colour key stays exact.
+  bool Antialias = true;
+};
+
 // Plays the metafile so that its frame fills dest of target; drawing is clipped to dest and to the
 // target. The target keeps its pixel format; what lies outside the drawing keeps its pixels.
-TEmfPlayback PlayEnhancedMetafile(const TMetafile& metafile, TBitmap& target, const TRect& dest);
+TEmfPlayback PlayEnhancedMetafile(const TMetafile& metafile, TBitmap& target, const TRect& dest,
+                                  const TEmfPlayOptions& options = {});
 
 // The metafile drawn over the whole of a new white 24-bit bitmap of the given size.
 std::unique_ptr<TBitmap> RenderMetafileToBitmap(const TMetafile& metafile, int width, int height);

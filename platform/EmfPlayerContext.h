@@ -124,6 +124,12 @@ private:
   void AddPoly(const TEmfRecord& r, bool points16, bool closed, bool fromCurrent, bool bezier);
   void AddPolyPoly(const TEmfRecord& r, bool points16, bool closed);
   void AddPolyDraw(const TEmfRecord& r, bool points16);
+  struct TBox {
+    double Left, Top, Right, Bottom;
+  };
+  // A record's box, normalised, without its right and bottom pixel on the target: boxed shapes
+  // exclude those edges, as a device draws them.
+  TBox ExclusiveBox(const TRect& box) const;
   void AddRectangle(const TRect& box);
   void AddRoundRect(const TRect& box, double cornerW, double cornerH);
   void AddEllipse(const TRect& box);

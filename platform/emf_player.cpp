@@ -339,7 +339,8 @@ void CheckRasterSize(int width, int height) {
 
 }  // namespace
 
-TEmfPlayback PlayEnhancedMetafile(const TMetafile& metafile, TBitmap& target, const TRect& dest) {
+TEmfPlayback PlayEnhancedMetafile(const TMetafile& metafile, TBitmap& target, const TRect& dest,
+                                  const TEmfPlayOptions& options) {
   TEmfPlayback result;
   if (metafile.Empty() || target.Empty() || dest.Width() == 0 || dest.Height() == 0) return result;
   const int width = target.Width(), height = target.Height();
@@ -358,6 +359,7 @@ TEmfPlayback PlayEnhancedMetafile(const TMetafile& metafile, TBitmap& target, co
   cairo_surface_mark_dirty(surface);
 
   cairo_t* cr = cairo_create(surface);
+  if (!options.Antialias) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   {
     emf_player::TPlayer player(cr, reader.Header(), dest);
     const TEmfEnumeration walk = reader.Enumerate([&](const TEmfRecord& record) {

@@ -153,18 +153,30 @@ void TPlayer::AddPolyDraw(const TEmfRecord& r, bool points16) {
   }
 }
 
-void TPlayer::AddRectangle(const TRect& box) {
-  BeginGeometry();
-  if (!UseLogical(FPathCr)) return;
-  cairo_rectangle(FPathCr, box.Left, box.Top, static_cast<double>(box.Right) - box.Left,
-                  static_cast<double>(box.Bottom) - box.Top);
+TPlayer::TBox TPlayer::ExclusiveBox(const TRect& rect) const {
+  TBox box{static_cast<double>(std::min(rect.Left, rect.Right)), static_cast<double>(std::min(rect.Top, rect.Bottom)),
+           static_cast<double>(std::max(rect.Left, rect.Right)), static_cast<double>(std::max(rect.Top, rect.Bottom))};
+  // Only where the axes stay axes is there a right and bottom pixel to leave out.
+  const cairo_matrix_t m = LogicalToTarget();
+  if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return box;
+  const double ux = 1 / m.xx, uy = 1 / m.yy;  // one target pixel in logical units, signed
+  if (box.Right - box.Left > std::fabs(ux)) (ux > 0 ? box.Right : box.Left) -= ux;
+  if (box.Bottom - box.Top > std::fabs(uy)) (uy > 0 ? box.Bottom : box.Top) -= uy;
+  return box;
 }
 
-void TPlayer::AddRoundRect(const TRect& box, double cornerW, double cornerH) {
+void TPlayer::AddRectangle(const TRect& rect) {
   BeginGeometry();
   if (!UseLogical(FPathCr)) return;
-  const double l = std::min(box.Left, box.Right), r = std::max(box.Left, box.Right);
-  const double t = std::min(box.Top, box.Bottom), b = std::max(box.Top, box.Bottom);
+  const TBox box = ExclusiveBox(rect);
+  cairo_rectangle(FPathCr, box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+}
+
+void TPlayer::AddRoundRect(const TRect& rect, double cornerW, double cornerH) {
+  BeginGeometry();
+  if (!UseLogical(FPathCr)) return;
+  const TBox box = ExclusiveBox(rect);
+  const double l = box.Left, r = box.Right, t = box.Top, b = box.Bottom;
   const double rx = std::min(std::fabs(cornerW) / 2, (r - l) / 2);
   const double ry = std::min(std::fabs(cornerH) / 2, (b - t) / 2);
   if (rx <= 0 || ry <= 0) {
@@ -187,15 +199,16 @@ void TPlayer::AddRoundRect(const TRect& box, double cornerW, double cornerH) {
   cairo_close_path(FPathCr);
 }
 
-void TPlayer::AddEllipse(const TRect& box) {
+void TPlayer::AddEllipse(const TRect& rect) {
   BeginGeometry();
   if (!UseLogical(FPathCr)) return;
-  const double rx = std::fabs(static_cast<double>(box.Right) - box.Left) / 2;
-  const double ry = std::fabs(static_cast<double>(box.Bottom) - box.Top) / 2;
+  const TBox box = ExclusiveBox(rect);
+  const double rx = (box.Right - box.Left) / 2;
+  const double ry = (box.Bottom - box.Top) / 2;
   if (rx <= 0 || ry <= 0) return;
   cairo_new_sub_path(FPathCr);
   cairo_save(FPathCr);
-  cairo_translate(FPathCr, (static_cast<double>(box.Left) + box.Right) / 2, (static_cast<double>(box.Top) + box.Bottom) / 2);
+  cairo_translate(FPathCr, (box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
   cairo_scale(FPathCr, rx, ry);
   cairo_arc(FPathCr, 0, 0, 1, 0, 2 * std::numbers::pi);
   cairo_restore(FPathCr);
@@ -203,14 +216,13 @@ void TPlayer::AddEllipse(const TRect& box) {
 }
 
 void TPlayer::AddArc(const TEmfRecord& r, int kind) {
-  const TRect box = r.RectL(8);
+  const TRect rect = r.RectL(8);
   const TPoint start = r.PointL(24), end = r.PointL(32);
   BeginGeometry();
   if (!UseLogical(FPathCr)) return;
-  const double cx = (static_cast<double>(box.Left) + box.Right) / 2;
-  const double cy = (static_cast<double>(box.Top) + box.Bottom) / 2;
-  const double rx = std::fabs(static_cast<double>(box.Right) - box.Left) / 2;
-  const double ry = std::fabs(static_cast<double>(box.Bottom) - box.Top) / 2;
+  const TBox box = ExclusiveBox(rect);
+  const double cx = (box.Left + box.Right) / 2, cy = (box.Top + box.Bottom) / 2;
+  const double rx = (box.Right - box.Left) / 2, ry = (box.Bottom - box.Top) / 2;
   if (rx <= 0 || ry <= 0) return;
   // Angles on the unit circle that the ellipse is scaled from; y grows downwards, so a
   // counter-clockwise arc runs towards smaller angles.
@@ -357,9 +369,9 @@ void TPlayer::StrokeDevicePath(const std::vector<cairo_path_data_t>& path) {
   const cairo_matrix_t m = LogicalToTarget();
   const double scale = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
   const double targetWidth = pen.Width * scale;
-  // Cosmetic pens and pens thinner than a pixel draw one pixel wide, centred on the pixels the
-  // line passes through.
-  const bool hairline = pen.Cosmetic || !(targetWidth >= 1) || !std::isfinite(targetWidth);
+  // Cosmetic pens and pens up to about a pixel draw one pixel wide, centred on the pixels the line
+  // passes through.
+  const bool hairline = pen.Cosmetic || !(targetWidth >= 1.5) || !std::isfinite(targetWidth);
   ApplyClip(FCr);
   cairo_identity_matrix(FCr);
   if (hairline) cairo_translate(FCr, 0.5, 0.5);

@@ -132,14 +132,15 @@ Records FilledRect(int l, int t, int r, int b, TColor color = clBlue) {
 
 TEST(EmfPlayerTest, MapsLogicalUnitsThroughModesExtentsOriginsAndWorldTransform) {
   CheckProbes({
+      // Without a pen a rectangle leaves out its right and bottom pixel as well as the edges.
       {"MM_TEXT", [] { return FilledRect(10, 20, 30, 40); },
-       {{10, 20, clBlue}, {29, 39, clBlue}, {30, 30, clWhite}, {20, 40, clWhite}, {9, 25, clWhite}}},
+       {{10, 20, clBlue}, {28, 38, clBlue}, {29, 30, clWhite}, {20, 39, clWhite}, {9, 25, clWhite}}},
       {"anisotropic extents scale each axis",
        [] {
          return Join({One(U32Record(EMR_SETMAPMODE, {8})), One(I32Record(EMR_SETWINDOWEXTEX, {1000, 500})),
                       One(I32Record(EMR_SETVIEWPORTEXTEX, {100, 100})), FilledRect(100, 100, 500, 250)});
        },
-       {{11, 21, clBlue}, {49, 49, clBlue}, {51, 30, clWhite}, {30, 51, clWhite}}},
+       {{11, 21, clBlue}, {48, 48, clBlue}, {50, 30, clWhite}, {30, 50, clWhite}}},
       {"window and viewport origins",
        [] {
          return Join({One(I32Record(EMR_SETWINDOWORGEX, {100, 100})), One(I32Record(EMR_SETVIEWPORTORGEX, {50, 0})),
@@ -162,7 +163,7 @@ TEST(EmfPlayerTest, MapsLogicalUnitsThroughModesExtentsOriginsAndWorldTransform)
       {"MM_LOMETRIC: tenths of a millimetre, y upwards",
        // 10 mm at 1000 device pixels per 254 mm are 39.4 pixels.
        [] { return Join({One(U32Record(EMR_SETMAPMODE, {2})), FilledRect(0, 0, 100, -100)}); },
-       {{2, 2, clBlue}, {38, 38, clBlue}, {41, 20, clWhite}, {20, 41, clWhite}}},
+       {{2, 2, clBlue}, {37, 37, clBlue}, {40, 20, clWhite}, {20, 40, clWhite}}},
       {"extents are ignored in MM_TEXT",
        [] { return Join({One(I32Record(EMR_SETWINDOWEXTEX, {1000, 1000})), FilledRect(10, 10, 20, 20)}); },
        {{15, 15, clBlue}, {5, 5, clWhite}}},

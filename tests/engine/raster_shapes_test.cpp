@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "engine/kvCstPlnEng.h"
+#include "platform/Bitmap.h"
+
+namespace {
+
+// A back end that keeps the base shape operations and collects the bitmaps they hand over.
+class ShapeBitmapEngine : public TkvCustomPlainSheetEngine {
+public:
+  struct Handed {
+    TBitmap Bitmap;
+    double X, Y;
+  };
+  std::vector<Handed> handed;
+
+  using TkvCustomDocumentEngine::RenderEllipse;
+  using TkvCustomDocumentEngine::RenderLine;
+  using TkvCustomDocumentEngine::RenderPie;
+  using TkvCustomDocumentEngine::RenderPolygon;
+  using TkvCustomDocumentEngine::RenderRectangle;
+
+protected:
+  void RenderShapeBitmap(TBitmap& bitmap, double x, double y) override { handed.push_back({bitmap, x, y}); }
+};
+
+TPen BlackPen() {
+  TPen pen;
+  pen.SetColor(clBlack);
+  return pen;
+}
+
+TBrush RedBrush() {
+  TBrush brush;
+  brush.SetColor(clRed);
+  return brush;
+}
+
+TEST(RasterShapes, ShapesArriveAsTransparentBitmapsOfTheirBoundingBox) {
+  const TPen pen = BlackPen();
+  const TBrush brush = RedBrush();
+  struct Probe {
+    int x, y;
+    bool open;  // shows the transparent colour
+    TColor color;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ShapeBitmapEngine&)> draw;
+    int x, y, width, height;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"filled rectangle", [&](ShapeBitmapEngine& e) { e.RenderRectangle(pen, &brush, 10, 20, 50, 40); }, 10, 20, 40, 20,
+       {{0, 0, false, clBlack}, {39, 19, false, clBlack}, {20, 10, false, clRed}}},
+      {"rectangle without brush", [&](ShapeBitmapEngine& e) { e.RenderRectangle(pen, nullptr, 10, 20, 50, 40); }, 10, 20, 40,
+       20, {{0, 10, false, clBlack}, {20, 10, true, 0}}},
+      {"line", [&](ShapeBitmapEngine& e) { e.RenderLine(pen, 5, 8, 25, 8); }, 5, 8, 21, 1, {{10, 0, false, clBlack}}},
+      {"ellipse", [&](ShapeBitmapEngine& e) { e.RenderEllipse(pen, &brush, 0, 0, 40, 40); }, 0, 0, 40, 40,
+       {{20, 20, false, clRed}, {1, 1, true, 0}, {38, 38, true, 0}}},
+      {"triangle",
+       [&](ShapeBitmapEngine& e) {
+         const TkvPoints points{{100, 100}, {140, 100}, {100, 140}};
+         e.RenderPolygon(points, 3, true, pen, &brush);
+       },
+       100, 100, 41, 41, {{10, 10, false, clRed}, {35, 35, true, 0}}},
+      {"pie", [&](ShapeBitmapEngine& e) { e.RenderPie(pen, &brush, 0, 0, 40, 40, 40, 20, 20, 0); }, 0, 0, 40, 40,
+       {{28, 12, false, clRed}, {10, 30, true, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeBitmapEngine engine;
+    c.draw(engine);
+    ASSERT_EQ(engine.handed.size(), 1u);
+    const auto& [bitmap, x, y] = engine.handed[0];
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(bitmap.Width(), c.width);
+    EXPECT_EQ(bitmap.Height(), c.height);
+    EXPECT_TRUE(bitmap.Transparent());
+    for (const Probe& p : c.probes) {
+      if (p.open) EXPECT_EQ(bitmap.Pixel(p.x, p.y), bitmap.TransparentColor()) << p.x << ", " << p.y;
+      else EXPECT_EQ(bitmap.Pixel(p.x, p.y), p.color) << p.x << ", " << p.y;
+    }
+  }
+}
+
+TEST(RasterShapes, ShapesWithoutAreaOrWithUnusableCoordinatesHandNothingOver) {
+  const TPen pen = BlackPen();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  ShapeBitmapEngine engine;
+  engine.RenderRectangle(pen, nullptr, 10, 10, 10, 50);
+  engine.RenderEllipse(pen, nullptr, nan, 0, 10, 10);
+  engine.RenderLine(pen, 0, 0, 1e9, 0);
+  engine.RenderPolygon(TkvPoints{}, 0, true, pen, nullptr);
+  EXPECT_TRUE(engine.handed.empty());
+}
+
+}  // namespace
