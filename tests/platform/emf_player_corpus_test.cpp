@@ -22,23 +22,33 @@ using testing_support::CorpusDir;
 // faults. A blank picture scores 0.
 double Similarity(const TBitmap& picture, const testing_support::RenderedPage& reference) {
   const int w = reference.Width, h = reference.Height;
-  auto soften = [&](auto sample) {
-    std::vector<int> out(std::size_t(w) * h * 3);
+  // A 3 × 3 box average, computed along rows and then along columns.
+  auto soften = [&](const std::vector<int>& rgb) {
+    std::vector<int> rows(rgb.size()), out(rgb.size());
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         for (int c = 0; c < 3; ++c) {
           int sum = 0;
-          for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) sum += sample(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1), c);
+          for (int dx = -1; dx <= 1; ++dx) sum += rgb[(std::size_t(y) * w + std::clamp(x + dx, 0, w - 1)) * 3 + c];
+          rows[(std::size_t(y) * w + x) * 3 + c] = sum;
+        }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int dy = -1; dy <= 1; ++dy) sum += rows[(std::size_t(std::clamp(y + dy, 0, h - 1)) * w + x) * 3 + c];
           out[(std::size_t(y) * w + x) * 3 + c] = sum / 9;
         }
     return out;
   };
-  const std::vector<int> ours = soften([&](int x, int y, int c) {
-    return static_cast<int>((static_cast<std::uint32_t>(picture.Pixel(x, y)) >> (8 * c)) & 0xFF);
-  });
-  const std::vector<int> theirs =
-      soften([&](int x, int y, int c) { return static_cast<int>(reference.Rgb[(std::size_t(y) * w + x) * 3 + c]); });
+  std::vector<int> drawn(std::size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = picture.ScanLine(y);  // blue, green, red
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) drawn[(std::size_t(y) * w + x) * 3 + c] = row[3 * x + 2 - c];
+  }
+  const std::vector<int> ours = soften(drawn);
+  const std::vector<int> theirs = soften(std::vector<int>(reference.Rgb.begin(), reference.Rgb.end()));
   auto at = [&](const std::vector<int>& p, int x, int y) { return &p[(std::size_t(y) * w + x) * 3]; };
   auto matched = [&](const std::vector<int>& a, const std::vector<int>& b, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
@@ -51,16 +61,16 @@ double Similarity(const TBitmap& picture, const testing_support::RenderedPage& r
       }
     return false;
   };
-  long long close = 0, drawn = 0;
+  long long close = 0, counted = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int* p = at(ours, x, y);
       const int* q = at(theirs, x, y);
       if (std::min({p[0], p[1], p[2], q[0], q[1], q[2]}) > 215) continue;
-      ++drawn;
+      ++counted;
       close += matched(ours, theirs, x, y) && matched(theirs, ours, x, y);
     }
-  return drawn ? static_cast<double>(close) / static_cast<double>(drawn) : 0;
+  return counted ? static_cast<double>(close) / static_cast<double>(counted) : 0;
 }
 
 struct CorpusCase {
