@@ -40,8 +40,9 @@ void DrawPicture(TkvCustomDocumentEngine& engine, TPicture& picture, const std::
     engine.DrawImage(0, 0, *picture.Graphic());
 }
 
-// Ends a document that a failure left open: the engine renders nothing more and deletes the
-// file it was writing, so no partial PDF stays behind.
+// Ends a document that a failure left open. An aborted document makes the engine delete the file
+// it was writing, so no partial PDF stays behind; the removal afterwards covers an abort that
+// failed itself.
 void AbandonDocument(TkvCustomDocumentEngine& engine) {
   if (!engine.IsDocumentStarted()) return;
   const std::string outputName = engine.FileName() + "." + engine.FileExtension();
