@@ -119,6 +119,16 @@ TEST(WindowRunTest, AnUnreadablePictureShowsItsMessageAndTheNextRunStartsTheBarF
   EXPECT_EQ(w.Dialogs->Errors.size(), 1);
 }
 
+TEST(WindowRunTest, AnEngineFailureShowsTheEnginesMessage) {
+  TempDir pictures, out;
+  Window w;
+  w.Convert({CopyExample(pictures.Path(), "sunset.bmp", "a.bmp")}, out.File("missing/folder/album"));
+  EXPECT_EQ(w.Dialogs->Errors,
+            QStringList{"File could not be created!\n\nPossible cause: It could be in use by some other application"});
+  EXPECT_TRUE(FilesIn(out.Path()).empty());
+  EXPECT_TRUE(w.Form->Button1->isEnabled());
+}
+
 TEST(WindowRunTest, TheWindowStaysResponsiveWhileKonvertierenAndClosingWaitForTheRun) {
   TempDir pictures, out;
   const std::string picture = CopyExample(pictures.Path(), "rings.jpg", "r.jpg");
