@@ -29,14 +29,13 @@ constexpr std::uint32_t Reduce6(std::uint32_t v) { return (v * 63 + 127) / 255; 
 constexpr std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | (g << 8) | (b << 16); }
 
 std::vector<TColor> DefaultPalette(TPixelFormat f) {
-  std::vector<TColor> p;
   if (f == TPixelFormat::pf1bit) return {clBlack, clWhite};
   // The 16 colours of the standard VGA palette.
   const std::vector<TColor> vga = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clSilver,
                                    clGray,  clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
   if (f == TPixelFormat::pf4bit) return vga;
   // 8 bits: the VGA colours, a 6 × 6 × 6 colour cube and 24 further greys.
-  p = vga;
+  std::vector<TColor> p = vga;
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b) p.push_back(RGB(r * 51, g * 51, b * 51));

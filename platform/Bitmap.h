@@ -86,9 +86,6 @@ public:
 
 private:
   void Allocate(int width, int height, TPixelFormat format);
-  std::uint32_t ReadRGB(const std::uint8_t* row, int x) const;
-  void WriteRGB(std::uint8_t* row, int x, std::uint32_t rgb);
-  std::uint8_t NearestIndex(std::uint32_t rgb) const;
 
   int FWidth = 0;
   int FHeight = 0;
