@@ -176,3 +176,34 @@ TEST(EmfPlayerCorpusTest, CorruptedFilesPlayOrFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map-mode files draw one page in each mode, with the units and axis directions of the mode;
+// played to the same size they must show the same picture.
+TEST(EmfPlayerCorpusTest, EveryMapModeDrawsTheSamePage) {
+  auto render = [](const char* name) {
+    TMetafile metafile;
+    metafile.LoadFromFile((CorpusDir() / "emf-uemf" / name).string());
+    return RenderMetafileToBitmap(metafile, 561, 397);
+  };
+  const auto text = render("test_mm_text_ref.emf");
+  for (const char* name : {"test_mm_lometric_ref.emf", "test_mm_himetric_ref.emf", "test_mm_loenglish_ref.emf",
+                           "test_mm_hienglish_ref.emf", "test_mm_twips_ref.emf", "test_mm_isotropic_ref.emf",
+                           "test_mm_anisotropic_ref.emf"}) {
+    SCOPED_TRACE(name);
+    const auto other = render(name);
+    long long same = 0;
+    for (int y = 0; y < text->Height(); ++y)
+      for (int x = 0; x < text->Width(); ++x) {
+        const auto a = static_cast<std::uint32_t>(text->Pixel(x, y)), b = static_cast<std::uint32_t>(other->Pixel(x, y));
+        same += std::abs(GetRValue(a) - GetRValue(b)) <= 40 && std::abs(GetGValue(a) - GetGValue(b)) <= 40 &&
+                std::abs(GetBValue(a) - GetBValue(b)) <= 40;
+      }
+    // Measured: 0.992 for MM_LOENGLISH, whose coarse unit rounds the outlines, 0.999 or more for
+    // the others.
+    EXPECT_GE(static_cast<double>(same) / (static_cast<double>(text->Width()) * text->Height()), 0.98);
+  }
+}
+
+}  // namespace
