@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/fonts/TrueTypeFixtures.h"
+#include "tests/support/HandBuiltPdf.h"
 #include "tests/support/PdfClients.h"
 #include "tests/support/Paths.h"
 
@@ -29,22 +30,7 @@ void WriteTextPdf(const std::string& path, const Bytes& program, const FreeTypeF
       "<< /Length " + std::to_string(program.size()) + " /Length1 " + std::to_string(program.size()) +
           " >>\nstream\n" + std::string(program.begin(), program.end()) + "\nendstream",
   };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[21];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << pdf;
+  std::ofstream(path, std::ios::binary) << testing_support::HandBuiltPdf(objects);
 }
 
 TEST(SubsetInPdf, TextDrawnWithTheSubsetLooksExactlyLikeTheWholeFont) {

@@ -7,6 +7,7 @@
 
 #include "pdf/ccitt.h"
 #include "tests/support/Paths.h"
+#include "tests/support/HandBuiltPdf.h"
 #include "tests/support/PdfClients.h"
 
 namespace {
@@ -77,22 +78,7 @@ std::string FaxPdf(const TMonoRaster& raster, bool group4, const std::vector<std
           std::to_string(data.size()) + ">>\nstream\n" + std::string(data.begin(), data.end()) + "\nendstream",
       "<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream",
   };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return testing_support::HandBuiltPdf(objects);
 }
 
 // The samples poppler extracts, as a raster of 0 (black) and 255 (white).
