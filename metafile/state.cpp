@@ -70,7 +70,7 @@ void TkvMetafileProcessor::DoHeader(const TEmfRecord& r) {
   // The picture is its frame: a frame that does not start at the device origin moves the
   // drawing, as playing the metafile into a rectangle would. The frame is in 0.01 mm.
   auto toDevice = [](std::int32_t hundredths, std::int32_t pixels, std::int32_t millimetres) {
-    if (pixels <= 0 || millimetres <= 0) return hundredths * ScreenPixelsPerInch() / 2540.0;
+    if (pixels <= 0 || millimetres <= 0) return hundredths * (ScreenPixelsPerInch() / 2540.0);
     return hundredths * static_cast<double>(pixels) / (millimetres * 100.0);
   };
   FFrameOriginX = toDevice(r.I32(24), devX, mmX);

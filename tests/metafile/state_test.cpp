@@ -100,6 +100,13 @@ TEST(MetafileMapping, TheFramesCornerIsThePicturesOrigin) {
   EXPECT_NEAR(p.at(1).X, 96, 0.5);
   EXPECT_NEAR(p.at(1).Y, 96, 0.5);
   EXPECT_NEAR(h.Processor().ClipRect().Bottom, 48, 0.5);
+
+  // Without a device size the frame is taken at the screen's resolution, however far off it is.
+  ProcessorHarness far;
+  far.SetReferenceDevice({0, 0}, {0, 0});
+  far.SetFrame(Rect(2000000000, 0, 2000002540, 2540));
+  far.Play({rec::Box(EMR_RECTANGLE, 0, 0, 1, 1)});
+  EXPECT_DOUBLE_EQ(far.Item<TkvShapeItem>(0).GetPoints().at(0).X, -2000000000 * (96 / 2540.0));
 }
 
 TEST(MetafileMapping, ModifyWorldTransformCombinesInTheRecordOrder) {
