@@ -1,6 +1,7 @@
 #include "pdf/kvCstPDFEng.h"
 
 #include "pdf/PdfFormatting.h"
+#include "platform/FontSystem.h"
 #include "platform/Screen.h"
 
 void TkvPDFPreferences::Assign(const TkvPreferences& source) {
@@ -18,6 +19,11 @@ TkvCustomPDFEngine::TkvCustomPDFEngine() : FPixelToPointMultiplier(72.0 / Screen
   SetCapabilities({TkvCapabilityKind::ckText, TkvCapabilityKind::ckImage, TkvCapabilityKind::ckShape,
                    TkvCapabilityKind::ckImageStretch, TkvCapabilityKind::ckImageFrame,
                    TkvCapabilityKind::ckInputRes});
+  // Text is laid out with the installed faces' screen metrics.
+  SetTextMeasurer([](const WideString& text, const TFont& font) {
+    const TSize extent = GetTextExtent(text, font);
+    return TTextSize{extent.cx, extent.cy};
+  });
 }
 
 TkvCustomPDFEngine::~TkvCustomPDFEngine() = default;

@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "pdf/PdfFormatting.h"
+#include "pdf/kvPDFEng.h"
+#include "platform/FontSystem.h"
+
+namespace {
+
+TEST(TextMeasurer, EngineMeasuresWithTheInstalledFaces) {
+  SetTextMeasurer(nullptr);
+  TkvPDFEngine engine;
+  TFont font;
+  font.SetName(u"Arial");
+  font.SetHeight(-16);
+  const TSize extent = GetTextExtent(u"Hello World", font);
+  const TTextSize measured = MeasureText(u"Hello World", font);
+  EXPECT_EQ(measured.Width, extent.cx);
+  EXPECT_EQ(measured.Height, extent.cy);
+  EXPECT_GT(measured.Width, MeasureText(u"Hello", font).Width);
+  // Justifying to the width of a line with two more blanks inserts exactly those blanks.
+  EXPECT_EQ(JustifyText(u"a b", font, MeasureText(u"a   b", font).Width), u"a   b");
+}
+
+}  // namespace
