@@ -271,9 +271,9 @@ protected:
   virtual void RenderClipItem(TkvClipItem&) {}
   virtual void RenderPathItem(TkvPathItem&) {}
   // The base versions of the shape operations rasterise: each shape is drawn onto a transparent
-  // bitmap as large as its bounding box and handed to RenderShapeBitmap. A vector back end
-  // overrides them. Poly-polygons and poly-shapes draw nothing in the base.
-  virtual void RenderPolyPolygonItem(TkvPolyPolygonItem&) {}
+  // bitmap as large as its bounding box (poly-polygons: 2 pixels more each way) and handed to
+  // RenderShapeBitmap. A vector back end overrides them.
+  virtual void RenderPolyPolygonItem(TkvPolyPolygonItem& Item);
   virtual void RenderEOFItem(TkvEOFItem&) {}
   virtual void RenderPolyDrawItem(TkvPolyDrawItem&) {}
   virtual void RenderLine(const TPen& Pen, double X1, double Y1, double X2, double Y2);
@@ -283,7 +283,7 @@ protected:
   virtual void RenderEllipse(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2);
   virtual void RenderPolygon(const TkvPoints& Points, int NoPoints, bool IsClosed, const TPen& Pen,
                              const TBrush* Brush);
-  virtual void RenderPolyShapeItem(TkvPolyShapeItem& /*item*/, bool /*IsClosed*/) {}
+  virtual void RenderPolyShapeItem(TkvPolyShapeItem& Item, bool IsClosed);
   virtual void RenderArc(const TPen& Pen, double X1, double Y1, double X2, double Y2, double X3, double Y3,
                          double X4, double Y4);
   virtual void RenderPie(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2, double Y2,

@@ -21,12 +21,12 @@ namespace {
 struct TShapeBox {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
   // Boxes of points count the last row and column of pixels too; boxes of rectangles end before
-  // their right and bottom edges.
-  bool Inclusive = false;
+  // their right and bottom edges; poly-polygons get two pixels more each way.
+  int Extra = 0;
 };
 
 TShapeBox BoxOf(std::initializer_list<TkvPoint> points, bool inclusive) {
-  TShapeBox box{points.begin()->X, points.begin()->Y, points.begin()->X, points.begin()->Y, inclusive};
+  TShapeBox box{points.begin()->X, points.begin()->Y, points.begin()->X, points.begin()->Y, inclusive ? 1 : 0};
   for (const TkvPoint& p : points) {
     box.Left = std::min(box.Left, p.X);
     box.Top = std::min(box.Top, p.Y);
@@ -36,8 +36,8 @@ TShapeBox BoxOf(std::initializer_list<TkvPoint> points, bool inclusive) {
   return box;
 }
 
-TShapeBox BoxOfPoints(const TkvPoints& points, int count) {
-  TShapeBox box{points[0].X, points[0].Y, points[0].X, points[0].Y, true};
+TShapeBox BoxOfPoints(const TkvPoints& points, int count, int extra = 1) {
+  TShapeBox box{points[0].X, points[0].Y, points[0].X, points[0].Y, extra};
   for (int i = 1; i < count; ++i) {
     box.Left = std::min(box.Left, points[i].X);
     box.Top = std::min(box.Top, points[i].Y);
@@ -65,12 +65,12 @@ struct TShapeBitmap {
 
 // Draws the shape onto its bitmap; draw gets the canvas and the mapping of native points onto it.
 TShapeBitmap ShapeBitmap(const TShapeBox& box, const TPen& pen, const TBrush* brush,
-                         const std::function<void(TCanvas&, const TPlace&)>& draw) {
+                         const std::function<void(TMetafileCanvas&, const TPlace&)>& draw) {
   for (double v : {box.Left, box.Top, box.Right, box.Bottom})
     if (!std::isfinite(v) || std::fabs(v) > 1e7) return {};
   const int left = static_cast<int>(RoundHalfEven(box.Left));
   const int top = static_cast<int>(RoundHalfEven(box.Top));
-  const int extra = box.Inclusive ? 1 : 0;
+  const int extra = box.Extra;
   const int width = static_cast<int>(RoundHalfEven(box.Right)) - left + extra;
   const int height = static_cast<int>(RoundHalfEven(box.Bottom)) - top + extra;
   if (width <= 0 || height <= 0 || width > MaxPlayerSide || height > MaxPlayerSide ||
@@ -103,7 +103,7 @@ TShapeBitmap ShapeBitmap(const TShapeBox& box, const TPen& pen, const TBrush* br
 }  // namespace
 
 void TkvCustomDocumentEngine::RenderLine(const TPen& Pen, double X1, double Y1, double X2, double Y2) {
-  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, true), Pen, nullptr, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, true), Pen, nullptr, [&](TMetafileCanvas& c, const TPlace& at) {
     const TPoint a = at(X1, Y1), b = at(X2, Y2);
     c.MoveTo(a.X, a.Y);
     c.LineTo(b.X, b.Y);
@@ -113,7 +113,7 @@ void TkvCustomDocumentEngine::RenderLine(const TPen& Pen, double X1, double Y1, 
 
 void TkvCustomDocumentEngine::RenderRectangle(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
                                               double Y2) {
-  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TMetafileCanvas& c, const TPlace& at) {
     const TPoint a = at(X1, Y1), b = at(X2, Y2);
     c.Rectangle(a.X, a.Y, b.X, b.Y);
   });
@@ -122,7 +122,7 @@ void TkvCustomDocumentEngine::RenderRectangle(const TPen& Pen, const TBrush* Bru
 
 void TkvCustomDocumentEngine::RenderRoundRect(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
                                               double Y2, double X3, double Y3) {
-  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TMetafileCanvas& c, const TPlace& at) {
     const TPoint a = at(X1, Y1), b = at(X2, Y2);
     c.RoundRect(a.X, a.Y, b.X, b.Y, static_cast<int>(RoundHalfEven(X3)), static_cast<int>(RoundHalfEven(Y3)));
   });
@@ -131,7 +131,7 @@ void TkvCustomDocumentEngine::RenderRoundRect(const TPen& Pen, const TBrush* Bru
 
 void TkvCustomDocumentEngine::RenderEllipse(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
                                             double Y2) {
-  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TMetafileCanvas& c, const TPlace& at) {
     const TPoint a = at(X1, Y1), b = at(X2, Y2);
     c.Ellipse(a.X, a.Y, b.X, b.Y);
   });
@@ -142,7 +142,7 @@ void TkvCustomDocumentEngine::RenderPolygon(const TkvPoints& Points, int NoPoint
                                             const TBrush* Brush) {
   const int count = std::min(NoPoints, static_cast<int>(Points.size()));
   if (count <= 0) return;
-  const TShapeBitmap shape = ShapeBitmap(BoxOfPoints(Points, count), Pen, IsClosed ? Brush : nullptr, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOfPoints(Points, count), Pen, IsClosed ? Brush : nullptr, [&](TMetafileCanvas& c, const TPlace& at) {
     std::vector<TPoint> points;
     for (int i = 0; i < count; ++i) points.push_back(at(Points[i].X, Points[i].Y));
     if (IsClosed) c.Polygon(points);
@@ -153,7 +153,7 @@ void TkvCustomDocumentEngine::RenderPolygon(const TkvPoints& Points, int NoPoint
 
 void TkvCustomDocumentEngine::RenderArc(const TPen& Pen, double X1, double Y1, double X2, double Y2, double X3,
                                         double Y3, double X4, double Y4) {
-  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, nullptr, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, nullptr, [&](TMetafileCanvas& c, const TPlace& at) {
     const TPoint a = at(X1, Y1), b = at(X2, Y2), s = at(X3, Y3), e = at(X4, Y4);
     c.Arc(a.X, a.Y, b.X, b.Y, s.X, s.Y, e.X, e.Y);
   });
@@ -162,7 +162,7 @@ void TkvCustomDocumentEngine::RenderArc(const TPen& Pen, double X1, double Y1, d
 
 void TkvCustomDocumentEngine::RenderPie(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
                                         double Y2, double X3, double Y3, double X4, double Y4) {
-  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TMetafileCanvas& c, const TPlace& at) {
     const TPoint a = at(X1, Y1), b = at(X2, Y2), s = at(X3, Y3), e = at(X4, Y4);
     c.Pie(a.X, a.Y, b.X, b.Y, s.X, s.Y, e.X, e.Y);
   });
@@ -171,7 +171,7 @@ void TkvCustomDocumentEngine::RenderPie(const TPen& Pen, const TBrush* Brush, do
 
 void TkvCustomDocumentEngine::RenderChord(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
                                           double Y2, double X3, double Y3, double X4, double Y4) {
-  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOf({{X1, Y1}, {X2, Y2}}, false), Pen, Brush, [&](TMetafileCanvas& c, const TPlace& at) {
     const TPoint a = at(X1, Y1), b = at(X2, Y2), s = at(X3, Y3), e = at(X4, Y4);
     c.Chord(a.X, a.Y, b.X, b.Y, s.X, s.Y, e.X, e.Y);
   });
@@ -181,10 +181,66 @@ void TkvCustomDocumentEngine::RenderChord(const TPen& Pen, const TBrush* Brush, 
 void TkvCustomDocumentEngine::RenderPolyBezier(const TkvPoints& Points, int NoPoints, const TPen& Pen) {
   const int count = std::min(NoPoints, static_cast<int>(Points.size()));
   if (count < 4) return;
-  const TShapeBitmap shape = ShapeBitmap(BoxOfPoints(Points, count), Pen, nullptr, [&](TCanvas& c, const TPlace& at) {
+  const TShapeBitmap shape = ShapeBitmap(BoxOfPoints(Points, count), Pen, nullptr, [&](TMetafileCanvas& c, const TPlace& at) {
     std::vector<TPoint> points;
     for (int i = 0; i < count; ++i) points.push_back(at(Points[i].X, Points[i].Y));
     c.PolyBezier(points);
+  });
+  if (shape.Bitmap) RenderShapeBitmap(*shape.Bitmap, shape.Left, shape.Top);
+}
+
+void TkvCustomDocumentEngine::RenderPolyPolygonItem(TkvPolyPolygonItem& Item) {
+  // Entry 0 of the counts is the total; a count beyond the points ends the figures.
+  const TkvPoints& points = Item.FPoints;
+  std::vector<std::pair<std::size_t, std::size_t>> figures;
+  std::size_t next = 0;
+  for (std::size_t k = 1; k < Item.FNoPoints.size(); ++k) {
+    const int n = Item.FNoPoints[k];
+    if (n <= 0) continue;
+    if (static_cast<std::size_t>(n) > points.size() - next) break;
+    figures.emplace_back(next, static_cast<std::size_t>(n));
+    next += static_cast<std::size_t>(n);
+  }
+  if (next == 0) return;
+  const TShapeBitmap shape = ShapeBitmap(BoxOfPoints(points, static_cast<int>(next), 2), Item.Pen(), &Item.Brush(),
+                                         [&](TMetafileCanvas& c, const TPlace& at) {
+    std::vector<std::vector<TPoint>> placed;
+    for (const auto& [first, count] : figures) {
+      placed.emplace_back();
+      for (std::size_t i = first; i < first + count; ++i) placed.back().push_back(at(points[i].X, points[i].Y));
+    }
+    c.PolyPolygon(placed, Item.FillAlternate());
+  });
+  if (shape.Bitmap) RenderShapeBitmap(*shape.Bitmap, shape.Left, shape.Top);
+}
+
+void TkvCustomDocumentEngine::RenderPolyShapeItem(TkvPolyShapeItem& Item, bool IsClosed) {
+  // The shapes' points as the figures of one poly-polygon (or of separate polylines), drawn with
+  // the first shape's pen and brush.
+  TkvPoints all;
+  std::vector<std::pair<std::size_t, std::size_t>> figures;
+  for (const auto& shape : Item.Shapes()) {
+    const TkvPoints& p = shape->GetPoints();
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(shape->NoPoints(), 0)), p.size());
+    if (count == 0) continue;
+    figures.emplace_back(all.size(), count);
+    all.insert(all.end(), p.begin(), p.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  if (all.empty()) return;
+  const TkvShapeItem& first = *Item.Shapes().front();
+  const TBrush* brush = IsClosed ? first.Brush() : nullptr;
+  const TShapeBitmap shape = ShapeBitmap(BoxOfPoints(all, static_cast<int>(all.size()), 2), first.Pen(), brush,
+                                         [&](TMetafileCanvas& c, const TPlace& at) {
+    std::vector<std::vector<TPoint>> placed;
+    for (const auto& [start, count] : figures) {
+      placed.emplace_back();
+      for (std::size_t i = start; i < start + count; ++i) placed.back().push_back(at(all[i].X, all[i].Y));
+    }
+    if (IsClosed) {
+      c.PolyPolygon(placed, Item.FillAlternate());
+    } else {
+      for (const auto& figure : placed) c.Polyline(figure);
+    }
   });
   if (shape.Bitmap) RenderShapeBitmap(*shape.Bitmap, shape.Left, shape.Top);
 }

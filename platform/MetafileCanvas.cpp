@@ -256,6 +256,14 @@ void TMetafileCanvas::Polygon(std::span<const TPoint> points) {
   FWriter.Poly(EMR_POLYGON, points);
 }
 
+void TMetafileCanvas::PolyPolygon(const std::vector<std::vector<TPoint>>& figures, bool alternate) {
+  RequireOpen();
+  UsePen();
+  UseBrush();
+  FWriter.Value(EMR_SETPOLYFILLMODE, alternate ? 1 : 2);
+  FWriter.PolyPoly(EMR_POLYPOLYGON, figures);
+}
+
 void TMetafileCanvas::Polyline(std::span<const TPoint> points) {
   RequireOpen();
   UsePen();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "platform/EmfWriter.h"
@@ -32,6 +33,8 @@ public:
   void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
   void Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
   void Polygon(std::span<const TPoint> points) override;
+  // Several closed figures filled together, by the alternate (even-odd) or the winding rule.
+  void PolyPolygon(const std::vector<std::vector<TPoint>>& figures, bool alternate);
   void Polyline(std::span<const TPoint> points) override;
   void PolyBezier(std::span<const TPoint> points) override;
   void FillRect(const TRect& rect) override;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "engine/kvCstPlnEng.h"
 #include "platform/Bitmap.h"
@@ -22,6 +23,8 @@ public:
   using TkvCustomDocumentEngine::RenderLine;
   using TkvCustomDocumentEngine::RenderPie;
   using TkvCustomDocumentEngine::RenderPolygon;
+  using TkvCustomDocumentEngine::RenderPolyPolygonItem;
+  using TkvCustomDocumentEngine::RenderPolyShapeItem;
   using TkvCustomDocumentEngine::RenderRectangle;
 
 protected:
@@ -85,6 +88,49 @@ TEST(RasterShapes, ShapesArriveAsTransparentBitmapsOfTheirBoundingBox) {
     for (const Probe& p : c.probes) {
       if (p.open) EXPECT_EQ(bitmap.Pixel(p.x, p.y), bitmap.TransparentColor()) << p.x << ", " << p.y;
       else EXPECT_EQ(bitmap.Pixel(p.x, p.y), p.color) << p.x << ", " << p.y;
+    }
+  }
+}
+
+// Two nested squares of the same orientation: the fill rule decides about the middle.
+TEST(RasterShapes, PolyPolygonsFillByTheirRuleOnABoxTwoPixelsLarger) {
+  const TkvPoints outer{{10, 10}, {50, 10}, {50, 50}, {10, 50}}, inner{{20, 20}, {40, 20}, {40, 40}, {20, 40}};
+  for (bool alternate : {true, false}) {
+    SCOPED_TRACE(alternate ? "alternate" : "winding");
+    TkvPolyPolygonItem polygons;
+    polygons.SetPen(BlackPen());
+    polygons.SetBrush(RedBrush());
+    polygons.SetFillAlternate(alternate);
+    polygons.SetNoPoly(2);
+    polygons.SetNoPoints();
+    polygons.FNoPoints = {8, 4, 4};
+    polygons.SetPoints();
+    std::copy(outer.begin(), outer.end(), polygons.FPoints.begin());
+    std::copy(inner.begin(), inner.end(), polygons.FPoints.begin() + 4);
+
+    TkvPolyShapeItem shapes;
+    shapes.SetFillAlternate(alternate);
+    for (const TkvPoints* figure : {&outer, &inner}) {
+      auto shape = std::make_unique<TkvShapeItem>(true, TkvShapeType::stPolygon);
+      shape->SetPoints(*figure);
+      shape->SetPen(BlackPen());
+      shape->SetBrush(RedBrush());
+      shapes.Shapes().push_back(std::move(shape));
+    }
+
+    ShapeBitmapEngine engine;
+    engine.RenderPolyPolygonItem(polygons);
+    engine.RenderPolyShapeItem(shapes, true);
+    ASSERT_EQ(engine.handed.size(), 2u);
+    for (const auto& [bitmap, x, y] : engine.handed) {
+      EXPECT_EQ(x, 10);
+      EXPECT_EQ(y, 10);
+      EXPECT_EQ(bitmap.Width(), 42);
+      EXPECT_EQ(bitmap.Height(), 42);
+      EXPECT_EQ(bitmap.Pixel(5, 5), clRed);
+      EXPECT_EQ(bitmap.Pixel(20, 20), alternate ? bitmap.TransparentColor() : clRed);
+      EXPECT_EQ(bitmap.Pixel(0, 20), clBlack);
+      EXPECT_EQ(bitmap.Pixel(41, 41), bitmap.TransparentColor());
     }
   }
 }
