@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "platform/FontCharsets.h"
@@ -124,13 +125,21 @@ TEST(FontSystem, NegativeHeightIsEmPositiveHeightIsCell) {
   EXPECT_EQ(GetTextExtent(u"Hello", cell).cy, 16);
 }
 
-TEST(FontSystem, ZeroHeightGetsTheDefaultSize) {
+TEST(FontSystem, ZeroHeightGetsTheDefaultSizeAndExtremeHeightsAreClamped) {
   const TFont defaults;  // the platform font's default size
   const TFont zero = MakeFont(u"Arial", 0);
   const TFont sized = MakeFont(u"Arial", defaults.Height());
   EXPECT_EQ(GetTextMetrics(zero).tmHeight, GetTextMetrics(sized).tmHeight);
   EXPECT_EQ(GetTextExtent(u"Hello World", zero), GetTextExtent(u"Hello World", sized));
   EXPECT_GT(GetTextMetrics(zero).tmHeight, 0);
+  // Heights beyond what a face can be scaled to are measured at the largest size, not overflowed.
+  for (const int height : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -100000, 1, -1}) {
+    const TFont font = MakeFont(u"Arial", height);
+    const TTextMetric tm = GetTextMetrics(font);
+    EXPECT_GT(tm.tmHeight, 0) << height;
+    EXPECT_LE(tm.tmHeight, 20000) << height;
+    EXPECT_GE(GetTextExtent(u"Hi", font).cx, 0) << height;
+  }
 }
 
 TEST(FontSystem, ExtentsSumRoundedHintedAdvances) {
