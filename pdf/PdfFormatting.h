@@ -48,8 +48,9 @@ struct TTextSize {
 };
 // Measures a text in a font the way the screen lays it out.
 using TTextMeasurer = std::function<TTextSize(const WideString& text, const TFont& font)>;
-// Installs the measurement behind MeasureText (the font system does this at start-up; tests
-// install fixed metrics). An empty function removes it.
+// Installs the measurement behind MeasureText. Every PDF engine installs the font system's
+// measurement when it is constructed; tests that want fixed metrics install them after that.
+// An empty function removes it.
 void SetTextMeasurer(TTextMeasurer measurer);
 // Raises EInvalidGraphicOperation while no measurement is installed.
 TTextSize MeasureText(const WideString& text, const TFont& font);

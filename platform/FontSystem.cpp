@@ -140,14 +140,15 @@ void TFaceEntry::ReadTables() {
     d.UnderlineThickness = FFace->underline_thickness;
   }
   d.IsFixedPitch = d.IsFixedPitch || FT_IS_FIXED_WIDTH(FFace);
+  // A face is symbol-encoded when its only Windows character map is the symbol one.
+  bool symbolMap = false, unicodeMap = false;
   for (int i = 0; i < FFace->num_charmaps; ++i) {
     const FT_CharMap map = FFace->charmaps[i];
-    if (map->platform_id == 3 && map->encoding_id == 0) FSymbolEncoded = true;
+    if (map->platform_id != 3) continue;
+    symbolMap = symbolMap || map->encoding_id == 0;
+    unicodeMap = unicodeMap || map->encoding_id == 1 || map->encoding_id == 10;
   }
-  for (int i = 0; i < FFace->num_charmaps; ++i) {
-    const FT_CharMap map = FFace->charmaps[i];
-    if (map->platform_id == 3 && (map->encoding_id == 1 || map->encoding_id == 10)) FSymbolEncoded = false;
-  }
+  FSymbolEncoded = symbolMap && !unicodeMap;
   int familyClass = 0;
   if (os2 && os2->version != 0xFFFF) {
     d.TypoAscender = os2->sTypoAscender;
@@ -379,7 +380,7 @@ double EmPixelsOf(const TFont& font, const TFontDesignMetrics& design) {
   return std::clamp(em, 1.0, kMaxEmPixels);
 }
 
-// The resolved face at the font's size, with the metrics that depend on the font itself.
+// The resolved face and its measurements at the font's size.
 struct TSelected {
   TFaceEntry* Entry;
   TSizedFace* Sized;
