@@ -1,10 +1,9 @@
 // Drawing records: lines, boxes, arcs, polygons, polylines, Bézier curves, poly-polygons,
 // figure point lists and filled regions become shape items.
 
-#include "metafile/MapModes.h"
 #include "metafile/RecordArrays.h"
-#include "platform/EmfRecords.h"
 #include "metafile/kvMetafileProcessor.h"
+#include "platform/EmfRecords.h"
 
 namespace {
 
@@ -30,14 +29,13 @@ TkvPoint TkvMetafileProcessor::NativePoint(double x, double y) const {
   return {p.X + FStartX, p.Y + FStartY};
 }
 
-TkvShapeItem& TkvMetafileProcessor::AppendShape(TkvShapeType type, TkvPoints points) {
+std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewShape(TkvShapeType type, const TkvPoints& points) {
   auto item = std::make_unique<TkvShapeItem>(true, type);
   FShapeItem = item.get();
   item->SetPoints(points);
   item->SetPen(*FCurrentPen);
   item->SetBrush(*FCurrentBrush);
-  AppendItem(std::move(item));
-  return *FShapeItem;
+  return item;
 }
 
 void TkvMetafileProcessor::MoveCurrentPosition(TPoint p) {
@@ -55,7 +53,7 @@ void TkvMetafileProcessor::DoPoly(const TEmfRecord& r, TkvShapeType type, bool f
     const TPoint p = reader.At(PolyPointsOffset, i);
     points.push_back(NativePoint(p.X, p.Y));
   }
-  AppendShape(type, std::move(points));
+  AppendItem(NewShape(type, points));
   // Without points the current position stays where it was.
   if (fromCurrentPosition && n > 0) MoveCurrentPosition(reader.At(PolyPointsOffset, n - 1));
 }
@@ -145,31 +143,33 @@ void TkvMetafileProcessor::DoPolyDraw16(const TEmfRecord& r) {
 
 void TkvMetafileProcessor::DoLineTo(const TEmfRecord& r) {
   const TPoint to{r.I32(8), r.I32(12)};
-  TkvShapeItem& item = AppendShape(
-      TkvShapeType::stLine, {NativePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y), NativePoint(to.X, to.Y)});
+  auto item =
+      NewShape(TkvShapeType::stLine, {NativePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y), NativePoint(to.X, to.Y)});
   if (FGDIOBJ) {
-    item.SetPenJoinStyle(FGDIOBJ->FPenJoinStyle);
-    item.SetPenCapStyle(FGDIOBJ->FPenCapStyle);
+    item->SetPenJoinStyle(FGDIOBJ->FPenJoinStyle);
+    item->SetPenCapStyle(FGDIOBJ->FPenCapStyle);
   }
+  AppendItem(std::move(item));
   MoveCurrentPosition(to);
 }
 
 void TkvMetafileProcessor::DoBox(const TEmfRecord& r, TkvShapeType type) {
-  TkvShapeItem& item = AppendShape(type, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20))});
+  auto item = NewShape(type, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20))});
   constexpr std::uint32_t R2_NOP = 11;
-  if (type == TkvShapeType::stRectangle && FROP2 == R2_NOP) item.Pen().SetColor(FBKColor);
+  if (type == TkvShapeType::stRectangle && FROP2 == R2_NOP) item->Pen().SetColor(FBKColor);
+  AppendItem(std::move(item));
 }
 
 void TkvMetafileProcessor::DoRoundRect(const TEmfRecord& r) {
   // The corner ellipse's size is a size, not a position: it scales with the extents and the
   // reference device only.
   const TkvPoint corner{r.I32(24) * ModeScaleX() * FDeviceFactorX, r.I32(28) * ModeScaleY() * FDeviceFactorY};
-  AppendShape(TkvShapeType::stRoundRect, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20)), corner});
+  AppendItem(NewShape(TkvShapeType::stRoundRect, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20)), corner}));
 }
 
 void TkvMetafileProcessor::DoArcLike(const TEmfRecord& r, TkvShapeType type) {
-  AppendShape(type, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20)),
-                     NativePoint(r.I32(24), r.I32(28)), NativePoint(r.I32(32), r.I32(36))});
+  AppendItem(NewShape(type, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20)),
+                             NativePoint(r.I32(24), r.I32(28)), NativePoint(r.I32(32), r.I32(36))}));
 }
 
 void TkvMetafileProcessor::DoFillRgn(const TEmfRecord& r) {

@@ -170,7 +170,8 @@ private:
   // Drawing records.
   TkvPoint NativePoint(double x, double y) const;
   void AppendItem(std::unique_ptr<TkvDocumentItem> item);
-  TkvShapeItem& AppendShape(TkvShapeType type, TkvPoints points);
+  // A shape of the current pen and brush, not appended yet.
+  std::unique_ptr<TkvShapeItem> NewShape(TkvShapeType type, const TkvPoints& points);
   void MoveCurrentPosition(TPoint p);
   void DoPoly(const TEmfRecord& r, TkvShapeType type, bool fromCurrentPosition, bool points16);
   void DoPolyPolyline(const TEmfRecord& r, bool points16);

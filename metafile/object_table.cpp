@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "metafile/MapModes.h"
-#include "platform/EmfRecords.h"
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/Screen.h"
+#include "platform/EmfRecords.h"
 
 namespace {
 

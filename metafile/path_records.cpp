@@ -2,11 +2,10 @@
 // item list, and the figure records in between produce their ordinary items. Clip regions become
 // clip items with rectangles in native units.
 
-#include "metafile/MapModes.h"
 #include "metafile/RecordArrays.h"
-#include "platform/EmfRecords.h"
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
+#include "platform/EmfRecords.h"
 
 void TkvMetafileProcessor::DoPathRecord(const TEmfRecord& r, TkvPathOperation operation) {
   auto item = std::make_unique<TkvPathItem>();

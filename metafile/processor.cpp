@@ -1,8 +1,7 @@
 // The processor's lifecycle, the enumeration of a metafile and the record dispatch.
 
-#include "metafile/MapModes.h"
-#include "platform/EmfRecords.h"
 #include "metafile/kvMetafileProcessor.h"
+#include "platform/EmfRecords.h"
 #include "platform/EmfReader.h"
 #include "platform/Metafile.h"
 

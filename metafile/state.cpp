@@ -6,8 +6,8 @@
 #include <string>
 
 #include "metafile/MapModes.h"
-#include "platform/EmfRecords.h"
 #include "metafile/kvMetafileProcessor.h"
+#include "platform/EmfRecords.h"
 #include "platform/Screen.h"
 
 namespace {

@@ -248,6 +248,16 @@ TEST(MetafileRun, EveryRunEndsWithOneEofItem) {
   }
 }
 
+TEST(MetafileRun, OutsideADocumentNothingIsAppended) {
+  ProcessorHarness h;
+  TkvMetafileProcessor processor(h.Engine());  // no document: no item list
+  processor.Execute(h.File({rec::SetMapMode(1), rec::Simple(EMR_SETROP2, 11), rec::Box(EMR_RECTANGLE, 0, 0, 5, 5),
+                            rec::MoveTo(0, 0), rec::LineTo(5, 5)}),
+                    0, 0);
+  EXPECT_EQ(processor.CurrentPathPoint(), (TPoint{5, 5}));
+  EXPECT_FALSE(h.Engine().IsDocumentStarted());
+}
+
 TEST(MetafileRun, BytesWithoutAMetafileHeaderAreRefused) {
   ProcessorHarness h;
   h.NewProcessor();
