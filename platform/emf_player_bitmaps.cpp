@@ -7,6 +7,8 @@
 
 #include "platform/BmpCodec.h"
 #include "platform/EmfPlayerContext.h"
+#include "platform/JpegImage.h"
+#include "platform/Streams.h"
 
 namespace emf_player {
 
@@ -40,8 +42,53 @@ bool BottomUp(TByteView info) {
 
 }  // namespace
 
+namespace {
+
+// A DIB whose bits are a whole PNG file, decoded by cairo.
+std::shared_ptr<cairo_surface_t> SurfaceFromPng(TByteView bits) {
+  struct TReader {
+    TByteView Bytes;
+    std::size_t Position = 0;
+  } reader{bits};
+  auto surface = WrapSurface(cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<TReader*>(closure);
+        if (!r->Bytes.Contains(r->Position, length)) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->Bytes.Data() + r->Position, length);
+        r->Position += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    throw EInvalidGraphic("Invalid bitmap: its PNG data does not decode");
+  if (cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_ARGB32) return surface;
+  // Other formats are copied into premultiplied ARGB.
+  auto argb = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface.get()),
+                                                     cairo_image_surface_get_height(surface.get())));
+  cairo_t* cr = cairo_create(argb.get());
+  cairo_set_source_surface(cr, surface.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return argb;
+}
+
+}  // namespace
+
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha) {
-  TBitmap bitmap = DecodeDIB(info.Span(), bits.Span());
+  // BI_JPEG and BI_PNG: the bits are a whole picture file of their own.
+  const std::uint32_t compression = info.Size() >= 20 && info.U32(0) >= 40 ? info.U32(16) : 0;
+  if (compression == 5) return SurfaceFromPng(bits);
+  TBitmap bitmap;
+  if (compression == 4) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bits.Data(), bits.Size());
+    stream.SetPosition(0);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(stream);
+    bitmap = jpeg.Bitmap();
+  } else {
+    bitmap = DecodeDIB(info.Span(), bits.Span());
+  }
   if (bitmap.Empty()) return nullptr;
   const bool hasAlpha = keepAlpha && bitmap.PixelFormat() == TPixelFormat::pf32bit;
   bitmap.SetPixelFormat(TPixelFormat::pf32bit);

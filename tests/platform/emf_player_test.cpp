@@ -2,10 +2,13 @@
 
 #include <functional>
 
+#include <cairo.h>
+
 #include "platform/BmpCodec.h"
 #include "platform/EmfRecords.h"
 #include "platform/EmfPlayer.h"
 #include "platform/Exceptions.h"
+#include "platform/JpegImage.h"
 #include "platform/EmfWriter.h"
 
 namespace {
@@ -438,6 +441,72 @@ TEST(EmfPlayerTest, BitmapRecordsCombineWithTheTarget) {
   const std::uint32_t middle = static_cast<std::uint32_t>(halftone.Pixel(50, 25));
   EXPECT_GT(GetRValue(middle), 60);
   EXPECT_GT(GetGValue(middle), 60);
+}
+
+// A BITMAPINFOHEADER for bits that hold a whole picture file (BI_JPEG 4, BI_PNG 5).
+std::vector<std::uint8_t> PictureFileInfo(int width, int height, std::uint32_t compression, std::size_t size) {
+  std::vector<std::uint8_t> header;
+  auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  put(40, 4);
+  put(static_cast<std::uint32_t>(width), 4);
+  put(static_cast<std::uint32_t>(-height), 4);  // top-down
+  put(1, 2);                                    // planes
+  put(0, 2);                                    // bits per pixel: the file says
+  put(compression, 4);
+  put(static_cast<std::uint32_t>(size), 4);
+  header.resize(40, 0);  // resolution and colour counts: none
+  return header;
+}
+
+TEST(EmfPlayerTest, BitmapsHoldingJpegOrPngFilesDraw) {
+  // Quadrants of 8 × 8 pixels: red, lime on top; blue, white below.
+  TBitmap cells(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) cells.SetPixel(x, y, y < 8 ? (x < 8 ? clRed : clLime) : (x < 8 ? clBlue : clWhite));
+  TJPEGImage jpeg;
+  jpeg.SetCompressionQuality(100);
+  jpeg.Compress(cells);
+  std::vector<std::uint8_t> png;
+  {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const auto c = static_cast<std::uint32_t>(cells.Pixel(x, y));
+        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface))[x] =
+            (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+      }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+          auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+          out->insert(out->end(), data, data + length);
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+  }
+  for (const auto& [compression, file] : {std::pair{4u, jpeg.Data()}, std::pair{5u, png}}) {
+    SCOPED_TRACE(compression == 4 ? "JPEG" : "PNG");
+    const std::vector<std::uint8_t> info = PictureFileInfo(16, 16, compression, file.size());
+    RecordBuilder r(EMR_STRETCHDIBITS);
+    const std::uint32_t offBmi = 80, offBits = offBmi + static_cast<std::uint32_t>(info.size());
+    r.Rect(Rect(0, 0, 0, 0)).I32(0).I32(0).I32(0).I32(0).I32(16).I32(16);
+    r.U32(offBmi).U32(static_cast<std::uint32_t>(info.size())).U32(offBits).U32(static_cast<std::uint32_t>(file.size()));
+    r.U32(0).U32(0x00CC0020).I32(100).I32(100);
+    r.Bytes(info).Bytes(file);
+    TEmfPlayback playback;
+    const TBitmap picture = Render(One(std::move(r)), &playback);
+    EXPECT_TRUE(playback.Sound()) << playback.Error;
+    for (const Probe& p : {Probe{25, 25, clRed}, Probe{75, 25, clLime}, Probe{25, 75, clBlue}, Probe{75, 75, clWhite}}) {
+      const auto got = static_cast<std::uint32_t>(picture.Pixel(p.x, p.y)), want = static_cast<std::uint32_t>(p.color);
+      EXPECT_NEAR(GetRValue(got), GetRValue(want), 8) << p.x << ", " << p.y;
+      EXPECT_NEAR(GetGValue(got), GetGValue(want), 8) << p.x << ", " << p.y;
+      EXPECT_NEAR(GetBValue(got), GetBValue(want), 8) << p.x << ", " << p.y;
+    }
+  }
 }
 
 TEST(EmfPlayerTest, AlphaBlendMixesWithConstantAlpha) {
