@@ -193,6 +193,9 @@ private:
   bool FPathReady = false;  // a closed bracket holds a path for the path records
 };
 
+// count bytes of a record at offset, or none when count is 0 (an absent bitmap part).
+TByteView OptionalPart(const TEmfRecord& r, std::uint32_t offset, std::uint32_t count);
+
 // The pixels of a DIB as a cairo surface (premultiplied ARGB); with keepAlpha the DIB's own
 // alpha (assumed premultiplied, as alpha blending expects it) is kept, else every pixel is opaque.
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha);

@@ -302,12 +302,16 @@ void TPlayer::Play(const TEmfRecord& r) {
     case EMR_OFFSETCLIPRGN: OffsetClip(r.I32(8), r.I32(12)); break;
     case EMR_EXTSELECTCLIPRGN: ExtSelectClipRgn(r); break;
     case EMR_FILLRGN: {
-      const auto found = FObjects.find(r.U32(28));
-      TBrushObject brush = s.Brush;
-      if (found != FObjects.end() && std::holds_alternative<TBrushObject>(found->second))
-        brush = std::get<TBrushObject>(found->second);
-      else if (r.U32(28) & ENHMETA_STOCK_OBJECT)
-        break;  // stock brushes by handle are rare here; the region is left undrawn
+      // The region's own brush, found like a selection but without changing the selected one.
+      const std::uint32_t handle = r.U32(28);
+      const auto found = FObjects.find(handle);
+      const std::uint32_t stock = handle & ~ENHMETA_STOCK_OBJECT;
+      const bool stockBrush = (handle & ENHMETA_STOCK_OBJECT) && (stock <= 5 || stock == 18);
+      if (!stockBrush && (found == FObjects.end() || !std::holds_alternative<TBrushObject>(found->second))) break;
+      const TBrushObject selected = s.Brush;
+      SelectObject(handle);
+      const TBrushObject brush = s.Brush;
+      s.Brush = selected;
       FillRegion(r, 32, r.U32(24), brush);
       break;
     }

@@ -28,11 +28,6 @@ std::uint8_t Rop3(std::uint8_t rop, std::uint8_t p, std::uint8_t s, std::uint8_t
   return static_cast<std::uint8_t>(result);
 }
 
-TByteView OptionalPart(const TEmfRecord& r, std::uint32_t offset, std::uint32_t size) {
-  if (size == 0) return {};
-  return r.Sub(offset, size);
-}
-
 // A DIB's rows count from the bottom unless its height is negative.
 bool BottomUp(TByteView info) {
   if (info.Size() < 12) return true;
@@ -73,6 +68,11 @@ std::shared_ptr<cairo_surface_t> SurfaceFromPng(TByteView bits) {
 }
 
 }  // namespace
+
+TByteView OptionalPart(const TEmfRecord& r, std::uint32_t offset, std::uint32_t size) {
+  if (size == 0) return {};
+  return r.Sub(offset, size);
+}
 
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha) {
   // BI_JPEG and BI_PNG: the bits are a whole picture file of their own.

@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::uint32_t BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
 
-TByteView OptionalPart(const TEmfRecord& r, std::uint32_t offset, std::uint32_t size) {
-  if (size == 0) return {};
-  return r.Sub(offset, size);
-}
-
 }  // namespace
 
 void TPlayer::CreatePen(const TEmfRecord& r) {

@@ -249,6 +249,14 @@ TEST(EmfPlayerTest, FillsByPolygonFillModeAndBrushKind) {
       {"a deleted selected brush keeps painting",
        [] { return Join({FilledRect(0, 0, 0, 0, clRed), One(U32Record(EMR_DELETEOBJECT, {1})), One(Box(EMR_RECTANGLE, 10, 10, 50, 50))}); },
        {{30, 30, clRed}}},
+      {"a region filled with its own brush leaves the selected one",
+       [] {
+         RecordBuilder fill(EMR_FILLRGN);
+         fill.Rect(Rect(0, 0, 0, 0)).U32(48).U32(BlackBrush);
+         fill.U32(32).U32(1).U32(1).U32(16).Rect(Rect(10, 10, 50, 50)).Rect(Rect(10, 10, 50, 50));
+         return Join({FilledRect(0, 0, 0, 0, clRed), One(std::move(fill)), One(Box(EMR_RECTANGLE, 60, 60, 90, 90))});
+       },
+       {{30, 30, clBlack}, {5, 30, clWhite}, {75, 75, clRed}}},
       {"selecting an unknown handle changes nothing",
        [] { return Join({FilledRect(0, 0, 0, 0, clRed), One(Select(77)), One(Box(EMR_RECTANGLE, 10, 10, 50, 50))}); },
        {{30, 30, clRed}}},
