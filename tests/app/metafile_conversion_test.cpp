@@ -15,17 +15,7 @@
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-namespace {
-
-std::vector<fs::path> CorpusFiles(const std::string& folder, const std::string& extension) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(testing_support::CorpusDir() / folder))
-    if (entry.path().extension() == extension) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-}  // namespace
+using testing_support::CorpusFiles;
 
 TEST(MetafileConversion, EveryCorpusMetafileBecomesASoundPdf) {
   TempDir out;

@@ -42,13 +42,7 @@ void WriteMetafilePdf(const TMetafile& metafile, const std::string& path) {
   engine.EndDoc();
 }
 
-std::vector<fs::path> CorpusFiles(const std::string& folder, const std::string& extension) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(testing_support::CorpusDir() / folder))
-    if (entry.path().extension() == extension) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using testing_support::CorpusFiles;
 
 }  // namespace
 

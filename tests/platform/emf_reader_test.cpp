@@ -14,13 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> CorpusFiles(const std::string& folder, const std::string& extension) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(testing_support::CorpusDir() / folder))
-    if (entry.path().extension() == extension) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using testing_support::CorpusFiles;
 
 // Reads every field of a record through the view a handler of its type would use, the way the
 // metafile processor does; returns false when a view refused a field.

@@ -1,5 +1,6 @@
 #include "tests/support/Paths.h"
 
+#include <algorithm>
 #include <atomic>
 #include <unistd.h>
 
@@ -8,6 +9,14 @@ namespace testing_support {
 std::filesystem::path SourceDir() { return SEITENWERK_SOURCE_DIR; }
 
 std::filesystem::path CorpusDir() { return SourceDir().parent_path() / "shared" / "corpus"; }
+
+std::vector<std::filesystem::path> CorpusFiles(const std::string& folder, const std::string& extension) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir() / folder))
+    if (entry.path().extension() == extension) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

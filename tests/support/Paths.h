@@ -3,12 +3,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 std::filesystem::path SourceDir();
 // ../shared/corpus beside the project root.
 std::filesystem::path CorpusDir();
+// The files of a corpus folder whose extension (with its dot) matches exactly, sorted by name.
+std::vector<std::filesystem::path> CorpusFiles(const std::string& folder, const std::string& extension);
 // A fresh empty folder for the running test, removed when the object goes out of scope.
 class TempDir {
 public:
