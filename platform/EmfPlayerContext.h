@@ -49,6 +49,7 @@ struct TFontObject {
   std::int32_t Weight = 400;
   bool Italic = false, Underline = false, StrikeOut = false;
   std::uint8_t Charset = 1;
+  std::uint8_t PitchAndFamily = 0;
   std::string Face;  // UTF-8
 };
 

@@ -87,6 +87,7 @@ void TPlayer::CreateFont(const TEmfRecord& r) {
   font.Underline = r.U8(33) != 0;
   font.StrikeOut = r.U8(34) != 0;
   font.Charset = r.U8(35);
+  font.PitchAndFamily = r.U8(39);
   WideString face;
   for (std::size_t i = 0; i < 32; ++i) {
     const char16_t c = r.U16(40 + 2 * i);

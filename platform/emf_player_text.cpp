@@ -2,10 +2,15 @@
 // weight, italics, escapement), the reference point with the alignment flags, the character
 // advances of the record, the opaque and clipping rectangles, and text inside path brackets.
 
+#include <cairo-ft.h>
+
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 #include "platform/EmfPlayerContext.h"
+#include "platform/FontSystem.h"
 #include "platform/Unicode.h"
 
 namespace emf_player {
@@ -34,6 +39,40 @@ int CodePageOfCharset(std::uint8_t charset) {
     case 136: return 950;
     default: return AnsiCodePage();
   }
+}
+
+// The platform's font for a logical font, at an em height of 1000 pixels.
+TFont PlatformFont(const TFontObject& logical) {
+  TFont font;
+  font.SetName(Utf8ToWide(logical.Face));
+  font.SetHeight(-1000);
+  TFontStyles style;
+  if (logical.Weight >= 600) style.Include(TFontStyle::fsBold);
+  if (logical.Italic) style.Include(TFontStyle::fsItalic);
+  font.SetStyle(style);
+  font.SetCharset(logical.Charset);
+  if ((logical.PitchAndFamily & 3) == 1) font.SetPitch(TFontPitch::fpFixed);
+  else if ((logical.PitchAndFamily & 3) == 2) font.SetPitch(TFontPitch::fpVariable);
+  return font;
+}
+
+// The face the font system chose, as a cairo font face. Faces are loaded once per file and kept
+// for the life of the program, as cairo's faces refer to them; null when the file cannot be read.
+cairo_font_face_t* DrawingFace(const TFontFace& face) {
+  static std::mutex lock;
+  static FT_Library library = nullptr;
+  static std::map<std::pair<std::string, int>, cairo_font_face_t*> faces;
+  const std::lock_guard<std::mutex> guard(lock);
+  const auto key = std::make_pair(face.FileName, face.FaceIndex);
+  const auto found = faces.find(key);
+  if (found != faces.end()) return found->second;
+  cairo_font_face_t* result = nullptr;
+  FT_Face ftFace = nullptr;
+  if ((library || FT_Init_FreeType(&library) == 0) && !face.FileName.empty() &&
+      FT_New_Face(library, face.FileName.c_str(), face.FaceIndex, &ftFace) == 0)
+    result = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+  faces.emplace(key, result);
+  return result;
 }
 
 }  // namespace
@@ -104,16 +143,26 @@ void TPlayer::ExtTextOut(const TEmfRecord& r, bool wide) {
   }
   cairo_set_matrix(cr, &textMatrix);
   cairo_rotate(cr, -font.Escapement / 10.0 * std::numbers::pi / 180);
-  const std::string face = font.Face.empty() ? "sans-serif" : font.Face;
-  cairo_select_font_face(cr, face.c_str(), font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         font.Weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 1);
-  cairo_font_extents_t unit;
-  cairo_font_extents(cr, &unit);
-  // A negative height is the em size, a positive one the cell (ascent + descent).
-  double em = font.Height < 0 ? -static_cast<double>(font.Height)
-              : font.Height > 0 && unit.ascent + unit.descent > 0 ? font.Height / (unit.ascent + unit.descent)
-                                                                 : 12;
+  // The face that the font system matches for the logical font, so that text is drawn in the
+  // face it is measured with elsewhere.
+  const TFont platformFont = PlatformFont(font);
+  cairo_font_face_t* face = DrawingFace(ResolveFontFace(platformFont));
+  if (face) {
+    cairo_set_font_face(cr, face);
+  } else {
+    cairo_select_font_face(cr, font.Face.empty() ? "sans-serif" : font.Face.c_str(),
+                           font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           font.Weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  }
+  // A negative height is the em height, a positive one the cell height (the face's ascent and
+  // descent as the font system measures them); 0 is the default size.
+  double em = 12;
+  if (font.Height < 0) {
+    em = -static_cast<double>(font.Height);
+  } else if (font.Height > 0) {
+    const TTextMetric metric = GetTextMetrics(platformFont);
+    if (metric.tmHeight > 0) em = font.Height * 1000.0 / metric.tmHeight;
+  }
   if (!(em > 0) || !std::isfinite(em) || em > 1e6) return;
   cairo_set_font_size(cr, em);
   cairo_font_extents_t extents;
