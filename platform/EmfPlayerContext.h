@@ -175,6 +175,8 @@ private:
   // ternary raster operation.
   void Blit(cairo_surface_t* image, double sx, double sy, double sw, double sh,
             double dx, double dy, double dw, double dh, std::uint32_t rop);
+  // The sampling of an image drawn stretch times its size through toTarget.
+  void SetImageFilter(cairo_pattern_t* pattern, const cairo_matrix_t& toTarget, double stretch) const;
   void BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double sw, double sh,
                      double dx, double dy, double dw, double dh, double alpha);
   // Text (emf_player_text.cpp).

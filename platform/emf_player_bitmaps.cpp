@@ -152,6 +152,13 @@ std::shared_ptr<cairo_surface_t> TPlayer::RecordDIB(const TEmfRecord& r, std::si
   return SurfaceFromDIB(info, OptionalPart(r, r.U32(offBmiField + 8), r.U32(offBmiField + 12)), keepAlpha);
 }
 
+void TPlayer::SetImageFilter(cairo_pattern_t* pattern, const cairo_matrix_t& toTarget, double stretch) const {
+  // Enlarged pixels stay sharp squares, as a device draws them, unless the stretch mode asks for
+  // halftoning; reduced ones are averaged.
+  const double scale = std::fabs(stretch) * std::sqrt(std::fabs(toTarget.xx * toTarget.yy - toTarget.xy * toTarget.yx));
+  if (scale >= 1 && FState.StretchMode != 4) cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+}
+
 void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, double sh,
                    double dx, double dy, double dw, double dh, std::uint32_t ropCode) {
   if (FInPath || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
@@ -185,10 +192,7 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
       cairo_translate(cr, -sx, -sy);
       cairo_set_source_surface(cr, image, 0, 0);
       cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-      // Enlarged pixels stay sharp squares, as a device draws them, unless the stretch mode asks
-      // for halftoning; reduced ones are averaged.
-      const double scale = std::fabs(dw / sw) * std::sqrt(std::fabs(matrix.xx * matrix.yy - matrix.xy * matrix.yx));
-      if (scale >= 1 && FState.StretchMode != 4) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      SetImageFilter(cairo_get_source(cr), matrix, dw / sw);
     } else {
       cairo_set_source_rgb(cr, 1, 1, 1);
     }
@@ -281,6 +285,7 @@ void TPlayer::BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double
   cairo_translate(FCr, -sx, -sy);
   cairo_set_source_surface(FCr, image, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);
+  SetImageFilter(cairo_get_source(FCr), toTarget, dw / sw);
   cairo_paint_with_alpha(FCr, alpha);
 }
 

@@ -517,6 +517,57 @@ TEST(EmfPlayerTest, BitmapsHoldingJpegOrPngFilesDraw) {
   }
 }
 
+TEST(EmfPlayerTest, GradientsTransparentBlitsAndMonochromePatterns) {
+  // A horizontal gradient from red to blue over the whole picture.
+  RecordBuilder gradient(EMR_GRADIENTFILL);
+  gradient.Rect(Rect(0, 0, 0, 0)).U32(2).U32(1).U32(0);
+  gradient.I32(0).I32(0).U16(0xFF00).U16(0).U16(0).U16(0);
+  gradient.I32(100).I32(100).U16(0).U16(0).U16(0xFF00).U16(0);
+  gradient.U32(0).U32(1);
+  const TBitmap shaded = Render(One(std::move(gradient)));
+  const auto left = static_cast<std::uint32_t>(shaded.Pixel(2, 50)), right = static_cast<std::uint32_t>(shaded.Pixel(97, 50));
+  const auto middle = static_cast<std::uint32_t>(shaded.Pixel(50, 50));
+  EXPECT_GT(GetRValue(left), 240);
+  EXPECT_LT(GetBValue(left), 15);
+  EXPECT_GT(GetBValue(right), 240);
+  EXPECT_NEAR(GetRValue(middle), 127, 8);
+
+  // A transparent blit leaves the target where the source has the transparent colour.
+  TBitmap cells(2, 1);
+  cells.SetPixel(0, 0, clRed);
+  cells.SetPixel(1, 0, clLime);
+  const TDIBParts dib = EncodeDIB(cells);
+  RecordBuilder blit(EMR_TRANSPARENTBLT);
+  const std::uint32_t offBmi = 108, offBits = offBmi + static_cast<std::uint32_t>(dib.Info.size());
+  blit.Rect(Rect(0, 0, 0, 0)).I32(0).I32(0).I32(100).I32(100).U32(std::uint32_t(clLime)).I32(0).I32(0);
+  for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) blit.F32(f);
+  blit.U32(0).U32(0).U32(offBmi).U32(static_cast<std::uint32_t>(dib.Info.size())).U32(offBits)
+      .U32(static_cast<std::uint32_t>(dib.Bits.size())).I32(2).I32(1);
+  blit.Bytes(dib.Info).Bytes(dib.Bits);
+  const TBitmap blitted = Render(Join({FilledRect(0, 0, 100, 100, clBlue), One(std::move(blit))}));
+  EXPECT_EQ(blitted.Pixel(25, 50), clRed);
+  EXPECT_EQ(blitted.Pixel(75, 50), clBlue);
+
+  // A monochrome pattern paints its 0 bits in the text colour and its 1 bits in the background.
+  TBitmap stripes(8, 8, TPixelFormat::pf1bit);
+  stripes.SetPalette({clBlack, clWhite});
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) stripes.SetPixel(x, y, x < 4 ? clBlack : clWhite);
+  const TDIBParts mono = EncodeDIB(stripes);
+  RecordBuilder brush(EMR_CREATEMONOBRUSH);
+  const std::uint32_t monoBmi = 32, monoBits = monoBmi + static_cast<std::uint32_t>(mono.Info.size());
+  brush.U32(1).U32(0).U32(monoBmi).U32(static_cast<std::uint32_t>(mono.Info.size())).U32(monoBits)
+      .U32(static_cast<std::uint32_t>(mono.Bits.size()));
+  brush.Bytes(mono.Info).Bytes(mono.Bits);
+  const TBitmap patterned = Render(Join({One(std::move(brush)), One(Select(1)), One(Select(NullPen)),
+                                         One(U32Record(EMR_SETTEXTCOLOR, {std::uint32_t(clRed)})),
+                                         One(U32Record(EMR_SETBKCOLOR, {std::uint32_t(clLime)})),
+                                         One(Box(EMR_RECTANGLE, 0, 0, 100, 100))}));
+  EXPECT_EQ(patterned.Pixel(1, 1), clRed);
+  EXPECT_EQ(patterned.Pixel(5, 1), clLime);
+  EXPECT_EQ(patterned.Pixel(9, 9), clRed);
+}
+
 TEST(EmfPlayerTest, AlphaBlendMixesWithConstantAlpha) {
   TBitmap black(1, 1);
   black.SetPixel(0, 0, clBlack);
