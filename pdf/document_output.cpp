@@ -50,7 +50,12 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
 }
 
 std::string TkvCustomPDFEngine::GetCatalogEntries() {
-  return "/Type/Catalog/Pages " + FormatObjRef(kPageTreeObjNo) + FViewerPreferences.CatalogEntries();
+  std::string text = "/Type/Catalog/Pages " + FormatObjRef(kPageTreeObjNo);
+  if (!FTOCItemList.empty()) {
+    FOutlines = GetNewObjNo();
+    text += "/Outlines " + FormatObjRef(FOutlines);
+  }
+  return text + FViewerPreferences.CatalogEntries();
 }
 
 std::string TkvCustomPDFEngine::ImageResourceName(int imageIndex, int variant) {
@@ -128,6 +133,7 @@ std::string TkvCustomPDFEngine::GetTrailerEntries() {
 void TkvCustomPDFEngine::EndDocumentOutput() {
   TkvCustomPlainSheetEngine::EndDocumentOutput();
   WriteObject(GetCatalogEntries() + "\r\n", kCatalogObjNo, true);
+  if (!FTOCItemList.empty()) WriteOutlines();
 
   std::string kids;
   int count = 0;

@@ -208,6 +208,7 @@ protected:
   // The security handler of the open document; null when it is not encrypted.
   std::unique_ptr<TkvPDFEncryption> FPDFEncrypt;
   int FEncryptionObjNo = 0;
+  int FOutlines = 0;  // the outline root; allocated with the catalog when entries exist
   TMemoryStream FContentStream;                 // the current page's content
   TMemoryStream FImageStream;                   // the current page's image objects
   std::vector<std::pair<std::int64_t, int>> FImageXRefList;  // offset in FImageStream, object number
@@ -258,6 +259,9 @@ private:
   void RestoreClipState(const std::string& text);
 
   void WritePageBackground();
+  // The outline objects of the document's table-of-contents entries and the outline root
+  // FOutlines; only called when entries exist.
+  void WriteOutlines();
   std::string GetResourceEntries() const;
   std::string GetProcSet() const;
   std::string GetDocInfoEntries();

@@ -1,0 +1,124 @@
+// The document outline (bookmarks): one object per table-of-contents entry, linked to its
+// parent, siblings and children, under the outline root.
+
+#include <cstddef>
+#include <vector>
+
+#include "pdf/PdfFormatting.h"
+#include "pdf/kvCstPDFEng.h"
+
+namespace {
+
+// Blanks and control characters at both ends removed.
+std::string Trimmed(const std::string& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+  return text.substr(first, last - first);
+}
+
+struct TkvOutlineChain {
+  int First = 0;
+  int Last = 0;
+  int Count = 0;
+};
+
+// One chain of siblings being written: its entries, their object numbers (all allocated when the
+// chain is opened) and how far writing has got, from the last sibling back to the first.
+struct TkvOpenChain {
+  int ParentObjNo = 0;
+  bool TopLevel = false;
+  std::vector<int> Entries;
+  std::vector<int> ObjNos;
+  std::size_t Pending = 0;         // entries not yet written; the next one is Entries[Pending - 1]
+  bool ChildrenWritten = false;    // whether the children of that entry are done
+  TkvOutlineChain Children;        // and the chain they formed
+};
+
+}  // namespace
+
+void TkvCustomPDFEngine::WriteOutlines() {
+  const int count = static_cast<int>(FTOCItemList.size());
+  // Links by index: first child and next sibling. A parent is always an earlier entry, so the
+  // links point forward and the walk below always ends.
+  std::vector<int> firstChild(static_cast<std::size_t>(count), -1);
+  std::vector<int> nextSibling(static_cast<std::size_t>(count), -1);
+  std::vector<int> firstWithParent(static_cast<std::size_t>(count) + 1, -1);  // index: parent + 1
+  for (int i = count - 1; i >= 0; --i) {
+    const auto index = static_cast<std::size_t>(i);
+    firstChild[index] = firstWithParent[index + 1];
+    const int parent = FTOCItemList[index]->ParentNode();
+    if (parent < -1 || parent >= i) continue;
+    nextSibling[index] = firstWithParent[static_cast<std::size_t>(parent + 1)];
+    firstWithParent[static_cast<std::size_t>(parent + 1)] = i;
+  }
+
+  // Siblings get their numbers before anyone's children; the deepest objects are written first.
+  // An explicit stack instead of recursion, so that long or deep outlines cannot exhaust the
+  // call stack.
+  std::vector<TkvOpenChain> stack;
+  auto openChain = [&](int first, int parentObjNo, bool topLevel) {
+    TkvOpenChain chain;
+    chain.ParentObjNo = parentObjNo;
+    chain.TopLevel = topLevel;
+    for (int e = first; e >= 0; e = nextSibling[static_cast<std::size_t>(e)]) {
+      chain.Entries.push_back(e);
+      chain.ObjNos.push_back(GetNewObjNo());
+    }
+    chain.Pending = chain.Entries.size();
+    stack.push_back(std::move(chain));
+  };
+
+  TkvOutlineChain topLevel;
+  if (firstWithParent[0] >= 0) openChain(firstWithParent[0], FOutlines, true);
+  while (!stack.empty()) {
+    TkvOpenChain& chain = stack.back();
+    if (chain.Pending == 0) {
+      const TkvOutlineChain done{chain.ObjNos.front(), chain.ObjNos.back(), static_cast<int>(chain.ObjNos.size())};
+      stack.pop_back();
+      (stack.empty() ? topLevel : stack.back().Children) = done;
+      continue;
+    }
+    const std::size_t i = chain.Pending - 1;
+    const TkvTOCItem& item = *FTOCItemList[static_cast<std::size_t>(chain.Entries[i])];
+    const int objNo = chain.ObjNos[i];
+    if (!chain.ChildrenWritten) {
+      chain.ChildrenWritten = true;
+      const int child = firstChild[static_cast<std::size_t>(chain.Entries[i])];
+      if (child >= 0) {
+        openChain(child, objNo, false);  // invalidates `chain`
+        continue;
+      }
+    }
+
+    std::string text = "/Title <" + EncodeTextString(item.Title(), objNo) + ">";
+    const std::string url = Trimmed(item.URL());
+    const auto pageIndex = static_cast<std::size_t>(item.PageNumber() - 1);
+    if (!url.empty()) {
+      text += "/A <</S /URI /URI<" + HexOfBytes(EncryptString(url, objNo)) + "> >>";
+    } else if (item.PageNumber() >= 1 && pageIndex < FPageList.size() && FPageList[pageIndex]) {
+      // A destination is in the page's default user space: points, y from the bottom, without
+      // the content's input-resolution scaling.
+      const TkvPageInfo& page = *FPageList[pageIndex];
+      const double x = UnitToNativeX(item.X()) * FPixelToPointMultiplier;
+      const double y = page.Height - UnitToNativeY(item.Y()) * FPixelToPointMultiplier;
+      text += "/Dest [" + FormatObjRef(page.ObjNo) + " /XYZ " + FormatNumber(x) + " " + FormatNumber(y) + " null]";
+    }
+    text += "/Parent " + FormatObjRef(chain.ParentObjNo);
+    if (i > 0) text += "/Prev " + FormatObjRef(chain.ObjNos[i - 1]);
+    if (i + 1 < chain.ObjNos.size()) text += "/Next " + FormatObjRef(chain.ObjNos[i + 1]);
+    if (chain.Children.Count > 0)
+      // Top-level entries open, deeper ones closed.
+      text += "/First " + FormatObjRef(chain.Children.First) + "/Last " + FormatObjRef(chain.Children.Last) +
+              "/Count " + (chain.TopLevel ? "" : "-") + std::to_string(chain.Children.Count);
+    WriteObject(text + "\r\n", objNo, true);
+    chain.Children = {};
+    chain.ChildrenWritten = false;
+    --chain.Pending;
+  }
+
+  std::string root;
+  if (topLevel.Count > 0)
+    root = "/First " + FormatObjRef(topLevel.First) + "/Last " + FormatObjRef(topLevel.Last);
+  WriteObject(root + "/Count " + std::to_string(topLevel.Count) + "\r\n", FOutlines, true);
+}
