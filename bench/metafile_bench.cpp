@@ -44,7 +44,8 @@ const std::vector<TCorpusFile>& Corpus() {
   return files;
 }
 
-// An engine without output that frees each page when the next one starts.
+// An engine without output that frees each page unrendered when the next one starts, so that
+// only the translation into items is measured (the base engine would rasterise every shape).
 class ItemsOnlyEngine : public TkvCustomPlainSheetEngine {
 public:
   ItemsOnlyEngine() {
@@ -52,6 +53,7 @@ public:
     Preferences().SetOpenAfterCreate(false);
     Preferences().SetProcessAfterEachPage(true);
     SetMeasurementUnit(TkvUnitType::muPixels);
+    SetPagesToRender("0");
   }
 };
 
