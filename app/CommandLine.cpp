@@ -7,6 +7,8 @@
 #include "app/Version.h"
 #include "pdf/kvPDFEng.h"
 
+namespace seitenwerk {
+
 namespace {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
@@ -112,3 +114,5 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   return ExitSuccess;
 }
+
+}  // namespace seitenwerk

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/ConversionRun.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+
+namespace seitenwerk {
 
 // A command line that cannot be understood; the message says why.
 class ECommandLineError : public Exception {
@@ -37,3 +39,5 @@ constexpr int ExitUsageError = 2;
 // progress bar go to err.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    bool errIsTerminal);
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace seitenwerk {
+
 void TTerminalProgress::Start(int count) {
   FMax = std::max(count, 0);
   FPosition = 0;
@@ -31,3 +33,5 @@ void TTerminalProgress::Draw() {
   FLineLength = line.size();
   FOut << '\r' << line << std::flush;
 }
+
+}  // namespace seitenwerk

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <iosfwd>
 
+namespace seitenwerk {
+
 class TConversionProgress {
 public:
   virtual ~TConversionProgress() = default;
@@ -41,3 +43,5 @@ private:
   int FPosition = 0;
   std::size_t FLineLength = 0;
 };
+
+}  // namespace seitenwerk

@@ -5,9 +5,11 @@
 
 #include "app/ConversionProgress.h"
 #include "engine/kvCstDocEng.h"
-#include "platform/Metafile.h"
-#include "platform/Picture.h"
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/Picture.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -101,3 +103,5 @@ void RunConversion(TkvCustomDocumentEngine& engine, const TConversionJob& job,
   }
   progress.Finish();
 }
+
+}  // namespace seitenwerk

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace seitenwerk {
+
 class TConversionProgress;
 class TkvCustomDocumentEngine;
 
@@ -35,3 +37,5 @@ std::string PictureDocumentName(const std::string& chosenName, const std::string
 // documents already finished stay on disk.
 void RunConversion(TkvCustomDocumentEngine& engine, const TConversionJob& job,
                    TConversionProgress& progress);
+
+}  // namespace seitenwerk

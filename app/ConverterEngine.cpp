@@ -2,6 +2,8 @@
 
 #include "pdf/kvPDFEng.h"
 
+namespace seitenwerk {
+
 void ApplyConverterSettings(TkvPDFEngine& engine) {
   engine.SetFileExtension("pdf");
   engine.SetFileDescription(u"Adobe PDF Files");
@@ -26,3 +28,5 @@ std::unique_ptr<TkvPDFEngine> CreateConverterEngine() {
   ApplyConverterSettings(*engine);
   return engine;
 }
+
+}  // namespace seitenwerk

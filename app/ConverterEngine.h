@@ -4,8 +4,12 @@
 
 #include <memory>
 
+namespace seitenwerk {
+
 class TkvPDFEngine;
 
 // Applies the design-time settings to an engine that was just created.
 void ApplyConverterSettings(TkvPDFEngine& engine);
 std::unique_ptr<TkvPDFEngine> CreateConverterEngine();
+
+}  // namespace seitenwerk

@@ -5,6 +5,8 @@
 
 #include "app/Version.h"
 
+namespace seitenwerk {
+
 QStringList QtNameFilters(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList result;
@@ -63,3 +65,5 @@ void TQtDialogs::ShowError(QWidget* parent, const QString& message) {
                   QMessageBox::Ok, parent);
   box.exec();
 }
+
+}  // namespace seitenwerk

@@ -10,6 +10,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace seitenwerk {
+
 class TDialogs {
 public:
   virtual ~TDialogs() = default;
@@ -38,3 +40,5 @@ public:
   bool ExecuteSave(QWidget* parent, const QString& filter, QString& fileName) override;
   void ShowError(QWidget* parent, const QString& message) override;
 };
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QRadioButton>
 
+namespace seitenwerk {
+
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(caption, parent) {
   auto* layout = new QGridLayout(this);
@@ -28,3 +30,5 @@ int TRadioGroup::ItemIndex() const {
 void TRadioGroup::SetItemIndex(int index) {
   if (index >= 0 && index < FButtons.size()) FButtons[index]->setChecked(true);
 }
+
+}  // namespace seitenwerk

@@ -7,6 +7,8 @@
 
 class QRadioButton;
 
+namespace seitenwerk {
+
 class TRadioGroup : public QGroupBox {
   Q_OBJECT
 public:
@@ -20,3 +22,5 @@ public:
 private:
   QList<QRadioButton*> FButtons;
 };
+
+}  // namespace seitenwerk

@@ -19,6 +19,8 @@
 #include "app/RadioGroup.h"
 #include "pdf/kvPDFEng.h"
 
+namespace seitenwerk {
+
 const QString TForm1::OpenDialog1Filter =
     QStringLiteral("ImageFiles(*.bmp;*.jpg;*.wmf;*.emf)|*.bmp;*.jpg;*.wmf;*.emf");
 const QString TForm1::SaveDialog1Filter = QStringLiteral("Adobe PDF Files (*.pdf)|*.pdf");
@@ -228,3 +230,5 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   event->accept();
 }
+
+}  // namespace seitenwerk

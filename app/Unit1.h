@@ -15,6 +15,8 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QThread;
+
+namespace seitenwerk {
 class TDialogs;
 class TkvPDFEngine;
 class TRadioGroup;
@@ -73,3 +75,5 @@ private:
   std::optional<std::string> FFailure;
   bool FCloseWhenDone = false;
 };
+
+}  // namespace seitenwerk

@@ -17,7 +17,9 @@
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/Bitmap.h"
+#include "platform/imaging/Bitmap.h"
+
+namespace seitenwerk {
 
 namespace fs = std::filesystem;
 
@@ -99,5 +101,7 @@ void BM_ZlibFloor(benchmark::State& state) {
 BENCHMARK(BM_ZlibFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
+
+}  // namespace seitenwerk
 
 BENCHMARK_MAIN();

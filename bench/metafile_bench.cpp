@@ -14,8 +14,10 @@
 #include "engine/kvCstPlnEng.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/Metafile.h"
-#include "platform/Streams.h"
+#include "platform/base/Streams.h"
+#include "platform/pictures/Metafile.h"
+
+namespace seitenwerk {
 
 namespace fs = std::filesystem;
 
@@ -134,5 +136,7 @@ void BM_VectorPdfTypical50KB(benchmark::State& state) {
 BENCHMARK(BM_VectorPdfTypical50KB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace seitenwerk
 
 BENCHMARK_MAIN();

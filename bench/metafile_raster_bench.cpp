@@ -10,8 +10,10 @@
 #include <map>
 #include <string>
 
-#include "platform/EmfPlayer.h"
-#include "platform/Metafile.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/raster/EmfPlayer.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -31,7 +33,7 @@ void RenderCorpusDrawing(benchmark::State& state, const std::string& name) {
   const int scale = static_cast<int>(state.range(0));
   const int width = metafile.Width() * scale, height = metafile.Height() * scale;
   for (auto _ : state) {
-    auto bitmap = RenderMetafileToBitmap(metafile, width, height);
+    auto bitmap = RenderMetafileToBitmap(metafile.EmfData(), width, height);
     benchmark::DoNotOptimize(bitmap->ScanLine(0));
   }
   state.SetItemsProcessed(state.iterations() * width * height);
@@ -48,5 +50,7 @@ BENCHMARK_CAPTURE(RenderCorpusDrawing, raster_images, std::string("emf-written/0
     ->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RenderCorpusDrawing, shapes, std::string("emf-written/14-lo-native-shapes.libreoffice.emf"))
     ->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace seitenwerk
 
 BENCHMARK_MAIN();

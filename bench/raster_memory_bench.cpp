@@ -18,7 +18,9 @@
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/Bitmap.h"
+#include "platform/imaging/Bitmap.h"
+
+namespace seitenwerk {
 
 namespace fs = std::filesystem;
 
@@ -78,5 +80,7 @@ void BM_PeakMemory(benchmark::State& state) {
 BENCHMARK(BM_PeakMemory)->Arg(1)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace seitenwerk
 
 BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 
 #include "security/kvPDFCrypt3.h"
 
+namespace seitenwerk {
+
 namespace {
 
 TkvPDFEncryptionSettings Settings(TkvPDFEncryptionLevel level) {
@@ -44,5 +46,7 @@ void EncryptBuffer(benchmark::State& state) {
 BENCHMARK(EncryptBuffer)->Arg(24)->Arg(64 * 1024)->Arg(4 * 1024 * 1024)->ArgNames({"bytes"});
 
 }  // namespace
+
+}  // namespace seitenwerk
 
 BENCHMARK_MAIN();

@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/FontSystem.h"
+#include "platform/text/FontSystem.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -36,5 +38,7 @@ void BM_MeasureLongText(benchmark::State& state) {
 BENCHMARK(BM_MeasureLongText);
 
 }  // namespace
+
+}  // namespace seitenwerk
 
 BENCHMARK_MAIN();

@@ -10,9 +10,11 @@
 
 #include "engine/DocumentTypes.h"
 #include "engine/SettingsObjects.h"
-#include "platform/GraphicsObjects.h"
-#include "platform/StringList.h"
-#include "platform/Streams.h"
+#include "platform/base/GraphicsObjects.h"
+#include "platform/base/Streams.h"
+#include "platform/base/StringList.h"
+
+namespace seitenwerk {
 
 class TkvCustomDocumentEngine;
 
@@ -494,3 +496,5 @@ private:
   double FY = 0;
   std::string FURL;
 };
+
+}  // namespace seitenwerk

@@ -4,7 +4,9 @@
 
 #include <vector>
 
-#include "platform/Set.h"
+#include "platform/base/Set.h"
+
+namespace seitenwerk {
 
 struct TkvRect {
   double Left = 0;
@@ -78,3 +80,5 @@ enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRig
 
 // Result of a modal setup dialog.
 enum class TModalResult { mrNone, mrOk, mrCancel };
+
+}  // namespace seitenwerk

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/DocumentTypes.h"
-#include "platform/Colors.h"
-#include "platform/Graphic.h"
-#include "platform/GraphicsObjects.h"
-#include "platform/PixelFormat.h"
-#include "platform/Unicode.h"
+#include "platform/base/Colors.h"
+#include "platform/base/GraphicsObjects.h"
+#include "platform/base/Unicode.h"
+#include "platform/imaging/Graphic.h"
+#include "platform/imaging/PixelFormat.h"
+
+namespace seitenwerk {
 
 class TkvCustomDocumentEngine;
 class TkvDocSettings;
@@ -413,3 +415,5 @@ private:
   TkvUnitType FMeasurementUnit = TkvUnitType::muInches;
   double FNativeConversionFactor;
 };
+
+}  // namespace seitenwerk

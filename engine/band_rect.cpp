@@ -1,5 +1,7 @@
 #include "engine/kvCstDocEng.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 void TkvCustomDocumentEngine::SetBandType(TkvBandType value) {
   FBandType = value;
@@ -53,3 +55,5 @@ void TkvCustomDocumentEngine::UpdateBandRect() {
 bool TkvCustomDocumentEngine::IsInBand(double X, double Y) const {
   return FBandRect.Left <= X && X < FBandRect.Right && FBandRect.Top <= Y && Y < FBandRect.Bottom;
 }
+
+}  // namespace seitenwerk

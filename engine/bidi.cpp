@@ -5,6 +5,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 namespace {
 
 char16_t SwapBracket(char16_t c) {
@@ -59,3 +61,5 @@ void TkvCustomDocumentEngine::ReorderBiDiText(const WideString& Text, WideString
   }
   Result = std::move(ordered);
 }
+
+}  // namespace seitenwerk

@@ -3,6 +3,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 namespace {
 
 // Lengths that went through a unit conversion may differ in the last bits: still the same value.
@@ -117,3 +119,5 @@ void TkvDocSettings::PassOnPreference(TkvPreferences::Flag field, bool oldValue,
     if (preferences.*field == oldValue) preferences.*field = newValue;
   }
 }
+
+}  // namespace seitenwerk

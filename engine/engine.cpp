@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 TkvCustomDocumentEngine::TkvCustomDocumentEngine()
     : FFont(std::make_unique<TFont>()),
@@ -100,3 +102,5 @@ bool TkvCustomDocumentEngine::IsImageFormatSupported(TkvOutputImageFormat, std::
 void TkvCustomDocumentEngine::FireEvent(const TNotifyEvent& handler) {
   if (handler) handler(*this);
 }
+
+}  // namespace seitenwerk

@@ -1,5 +1,7 @@
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 int TkvCustomDocumentEngine::SaveEngineState() {
   if (!FIsDocumentStarted) return -1;
   auto state = std::make_unique<TkvEngineState>();
@@ -36,3 +38,5 @@ void TkvCustomDocumentEngine::RestoreEngineState(int Index) {
 void TkvCustomDocumentEngine::ClearEngineStates() {
   if (FIsDocumentStarted) FEngineStateList.clear();
 }
+
+}  // namespace seitenwerk

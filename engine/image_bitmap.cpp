@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/Arithmetic.h"
-#include "platform/Bitmap.h"
-#include "platform/Metafile.h"
+#include "platform/base/Arithmetic.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/pictures/Metafile.h"
+
+namespace seitenwerk {
 
 std::unique_ptr<TBitmap> TkvCustomDocumentEngine::PrepareImageBitmap(const TkvImageItem& Item) {
   const TkvImageResource* resource = GetImageResource(Item.IndexNo());
@@ -71,3 +73,5 @@ std::unique_ptr<TBitmap> TkvCustomDocumentEngine::PrepareImageBitmap(const TkvIm
   bitmap->StretchDraw(dest, *picture, mode);
   return bitmap;
 }
+
+}  // namespace seitenwerk

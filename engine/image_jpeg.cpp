@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/JpegImage.h"
+#include "platform/imaging/JpegImage.h"
+
+namespace seitenwerk {
 
 std::unique_ptr<TMemoryStream> TkvCustomDocumentEngine::EncodeJPEG(const TBitmap& Bitmap, int Quality) {
   TJPEGImage jpeg;
@@ -13,3 +15,5 @@ std::unique_ptr<TMemoryStream> TkvCustomDocumentEngine::EncodeJPEG(const TBitmap
   jpeg.SaveToStream(*stream);
   return stream;
 }
+
+}  // namespace seitenwerk

@@ -1,5 +1,7 @@
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 const TkvImageResource* TkvCustomDocumentEngine::GetImageResource(int Index) const {
   if (Index < 0 || Index >= static_cast<int>(FImageResourceList.size())) return nullptr;
   return &FImageResourceList[static_cast<std::size_t>(Index)];
@@ -25,3 +27,5 @@ void TkvCustomDocumentEngine::FreeImageResources() {
     resource.Stream = nullptr;
   }
 }
+
+}  // namespace seitenwerk

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/Arithmetic.h"
-#include "platform/Screen.h"
+#include "platform/base/Arithmetic.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -176,3 +178,5 @@ void TkvCustomDocumentEngine::DrawJPEGDirect(const TkvRect& ImageRect, const TGr
   AGraphic.SaveToStream(data);
   DrawJPEGDirect(ImageRect, AGraphic.Width(), AGraphic.Height(), data);
 }
+
+}  // namespace seitenwerk

@@ -5,6 +5,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 void TkvTextItem::SetIsClipRect(bool value) {
   FIsClipRect = value;
   if (!value) FClipRect = {};
@@ -82,3 +84,5 @@ double TkvTableItem::CalculateRowHeight() const {
   const double title = FSettings.EnableTitle() ? FSettings.NativeTitleHeight() : 0;
   return std::accumulate(FRowHeights.begin(), FRowHeights.end(), title);
 }
+
+}  // namespace seitenwerk

@@ -11,13 +11,15 @@
 #include "engine/DocumentItems.h"
 #include "engine/DocumentTypes.h"
 #include "engine/SettingsObjects.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphic.h"
-#include "platform/GraphicsObjects.h"
-#include "platform/Metafile.h"
-#include "platform/StringList.h"
-#include "platform/Streams.h"
-#include "platform/Unicode.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/GraphicsObjects.h"
+#include "platform/base/Streams.h"
+#include "platform/base/StringList.h"
+#include "platform/base/Unicode.h"
+#include "platform/imaging/Graphic.h"
+#include "platform/pictures/Metafile.h"
+
+namespace seitenwerk {
 
 class TBitmap;
 class TMetafileCanvas;
@@ -497,3 +499,5 @@ private:
   TCalcVariablesEvent FOnCalcVariables;
   TCellDrawEvent FOnCellDraw;
 };
+
+}  // namespace seitenwerk

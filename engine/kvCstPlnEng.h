@@ -7,6 +7,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 class TkvPlainSheetPreferences : public TkvPreferences {
 public:
   using TkvPreferences::TkvPreferences;
@@ -39,3 +41,5 @@ protected:
 
   std::vector<std::unique_ptr<TkvTOCItem>> FTOCItemList;
 };
+
+}  // namespace seitenwerk

@@ -2,6 +2,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 void TkvCustomDocumentEngine::BeginDoc() {
   FNoSorting = false;
   if (FIsDocumentStarted) return;
@@ -189,3 +191,5 @@ void TkvCustomDocumentEngine::AddDocumentItem(std::unique_ptr<TkvDocumentItem> i
   TList<TkvDocumentItem>& list = toTextList && FCurrentTextItemList ? *FCurrentTextItemList : *FCurrentDocumentItemList;
   list.push_back(item.release());
 }
+
+}  // namespace seitenwerk

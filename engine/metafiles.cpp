@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-#include "platform/MetafileCanvas.h"
+#include "platform/pictures/MetafileCanvas.h"
+
+namespace seitenwerk {
 
 void TkvCustomDocumentEngine::PlayMetafile(TMetafile& Metafile) {
   if (!FIsDocumentStarted) return;
@@ -28,3 +30,5 @@ void TkvCustomDocumentEngine::PlayMetafile(const TkvRect& DestRect, TMetafile& M
   FCanvas->StretchDraw(Rect(native(DestRect.Left), native(DestRect.Top), native(DestRect.Right), native(DestRect.Bottom)),
                        Metafile);
 }
+
+}  // namespace seitenwerk

@@ -2,7 +2,9 @@
 #include <system_error>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/ShellOpen.h"
+#include "platform/base/ShellOpen.h"
+
+namespace seitenwerk {
 
 std::unique_ptr<TStream> TkvCustomDocumentEngine::CreateOutputFile(const std::string& fileName) {
   try {
@@ -33,3 +35,5 @@ void TkvCustomDocumentEngine::DeleteCreatedFiles() {
 }
 
 void TkvCustomDocumentEngine::OpenCreatedFile(const std::string& fileName) { ShellOpen(fileName); }
+
+}  // namespace seitenwerk

@@ -1,6 +1,8 @@
 #include "engine/kvCstDocEng.h"
 
-#include "platform/MetafileCanvas.h"
+#include "platform/pictures/MetafileCanvas.h"
+
+namespace seitenwerk {
 
 // The page canvas records onto the page metafile, sized to the page; closing it (destroying the
 // canvas) leaves the drawing in the metafile.
@@ -19,3 +21,5 @@ void TkvCustomDocumentEngine::ClosePageCanvas(bool translate) {
 
 // The metafile processor fills this in; without it a metafile adds no items.
 void TkvCustomDocumentEngine::ProcessMetafile(TMetafile& /*metafile*/, double /*X*/, double /*Y*/) {}
+
+}  // namespace seitenwerk

@@ -3,6 +3,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 namespace {
 
 // A page number, or false for text that is not one.
@@ -35,3 +37,5 @@ bool TkvCustomDocumentEngine::IsPageToRender(int PageNo) const {
     if (EntryMatches(entry, PageNo)) return true;
   return false;
 }
+
+}  // namespace seitenwerk

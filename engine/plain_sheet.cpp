@@ -1,5 +1,7 @@
 #include "engine/kvCstPlnEng.h"
 
+namespace seitenwerk {
+
 void TkvPlainSheetPreferences::Assign(const TkvPreferences& source) {
   TkvPreferences::Assign(source);
   if (auto* plain = dynamic_cast<const TkvPlainSheetPreferences*>(&source)) FActiveHyperLinks = plain->FActiveHyperLinks;
@@ -45,3 +47,5 @@ int TkvCustomPlainSheetEngine::AddTOCItem(const WideString& Title, int ParentNod
   FTOCItemList.push_back(std::move(item));
   return static_cast<int>(FTOCItemList.size()) - 1;
 }
+
+}  // namespace seitenwerk

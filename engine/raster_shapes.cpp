@@ -10,11 +10,13 @@
 #include <initializer_list>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/Arithmetic.h"
-#include "platform/Bitmap.h"
-#include "platform/EmfPlayer.h"
-#include "platform/Metafile.h"
-#include "platform/MetafileCanvas.h"
+#include "platform/base/Arithmetic.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/MetafileCanvas.h"
+#include "platform/raster/EmfPlayer.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -94,7 +96,7 @@ TShapeBitmap ShapeBitmap(const TShapeBox& box, const TPen& pen, const TBrush* br
   bitmap->Fill(key);
   TEmfPlayOptions options;
   options.Antialias = false;
-  PlayEnhancedMetafile(metafile, *bitmap, Rect(0, 0, width, height), options);
+  PlayEnhancedMetafile(metafile.EmfData(), *bitmap, Rect(0, 0, width, height), options);
   bitmap->SetTransparent(true);
   bitmap->SetTransparentColor(key);
   return {std::move(bitmap), left, top};
@@ -244,3 +246,5 @@ void TkvCustomDocumentEngine::RenderPolyShapeItem(TkvPolyShapeItem& Item, bool I
   });
   if (shape.Bitmap) RenderShapeBitmap(*shape.Bitmap, shape.Left, shape.Top);
 }
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 void TkvCustomDocumentEngine::RenderPage() {
   TkvPageItem* page = CurrentPageItem();
   if (!page) return;
@@ -253,3 +255,5 @@ void TkvCustomDocumentEngine::FreeRemainingItems() {
   for (TkvDocumentItem* item : items) delete item;
   FTableItem = nullptr;
 }
+
+}  // namespace seitenwerk

@@ -2,7 +2,9 @@
 #include <string>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 TkvImageSettings::TkvImageSettings(TkvCustomDocumentEngine* parent)
     : FParent(parent), FSourceDPI(ScreenPixelsPerInch()) {}
@@ -123,3 +125,5 @@ void TkvPreferences::Assign(const TkvPreferences& source) {
   SetCalculateVariables(source.FCalculateVariables);
   SetUseImagesAsResources(source.FUseImagesAsResources);
 }
+
+}  // namespace seitenwerk

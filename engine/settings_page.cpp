@@ -1,7 +1,9 @@
 #include <utility>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -114,3 +116,5 @@ void TkvPageSettings::Assign(const TkvPageSettings& source) {
   FBinNumber = source.FBinNumber;
   FOrientation = source.FOrientation;
 }
+
+}  // namespace seitenwerk

@@ -6,6 +6,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 bool TkvCustomDocumentEngine::CanAddShape() const {
   return FIsDocumentStarted && FCapabilities.Contains(TkvCapabilityKind::ckShape) &&
          FItemsToRender.Contains(TkvItemsToRenderKind::irShape);
@@ -73,3 +75,5 @@ void TkvCustomDocumentEngine::Chord(double X1, double Y1, double X2, double Y2, 
 void TkvCustomDocumentEngine::PolyBezier(const TkvPoints& Points) {
   if (CanAddShape()) AddShape(TkvShapeType::stPolyBezier, false, Points);
 }
+
+}  // namespace seitenwerk

@@ -2,7 +2,9 @@
 #include <string>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -78,3 +80,5 @@ void TkvCustomDocumentEngine::ReplacePageVariables(const WideString& Text, WideS
   ReplaceAll(Result, u"<%Pg#%>", Decimal(FCurrentPage));
   ReplaceAll(Result, u"<%PgCnt%>", Decimal(FPageCount));
 }
+
+}  // namespace seitenwerk

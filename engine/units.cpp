@@ -1,5 +1,7 @@
 #include "engine/kvCstDocEng.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 double UnitConversionFactor(TkvUnitType unit) {
   switch (unit) {
@@ -45,3 +47,5 @@ double TkvCustomDocumentEngine::UnitToNativeY(double Y) const {
 TkvRect TkvCustomDocumentEngine::UnitRectToNative(const TkvRect& rect) const {
   return {UnitToNativeX(rect.Left), UnitToNativeY(rect.Top), UnitToNativeX(rect.Right), UnitToNativeY(rect.Bottom)};
 }
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+namespace seitenwerk {
+
 namespace {
 // Composite glyph component flags.
 constexpr std::uint16_t ARG_1_AND_2_ARE_WORDS = 1;
@@ -359,3 +361,5 @@ void TkvTrueTypeSubsetter::AssembleSubset(TkvExtMemStream& font) {
     for (int b = 0; b < 4; ++b) adjustment[b] = static_cast<std::uint8_t>(value >> (24 - 8 * b));
   }
 }
+
+}  // namespace seitenwerk

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "fonts/kvClasses3.h"
-#include "platform/Exceptions.h"
-#include "platform/FontFiles.h"
-#include "platform/StringList.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/StringList.h"
+#include "platform/text/FontFiles.h"
+
+namespace seitenwerk {
 
 // Font data whose structure contradicts itself (tables or glyphs outside the file, glyph locations
 // out of order) — raised instead of reading outside the data.
@@ -75,3 +77,5 @@ private:
   std::int32_t FOffset = 0;
   TStringList FUsedGlyphs;
 };
+
+}  // namespace seitenwerk

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+
+namespace seitenwerk {
 
 namespace {
 template <typename T>
@@ -138,3 +140,5 @@ void TWideStrings::SetTextStr(const WideString& value) {
     if (pos < end && value[pos] == u'\n') ++pos;
   }
 }
+
+}  // namespace seitenwerk

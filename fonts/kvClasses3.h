@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Streams.h"
-#include "platform/Unicode.h"
+#include "platform/base/Streams.h"
+#include "platform/base/Unicode.h"
+
+namespace seitenwerk {
 
 class TkvExtMemStream : public TMemoryStream {
 public:
@@ -66,3 +68,5 @@ private:
   bool InRange(int index) const { return index >= 0 && index < Count(); }
   std::vector<std::unique_ptr<WideString>> FWideStringList;
 };
+
+}  // namespace seitenwerk

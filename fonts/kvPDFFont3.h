@@ -4,3 +4,7 @@
 
 #include "fonts/TrueTypeSubsetter.h"
 #include "fonts/kvClasses3.h"
+
+namespace seitenwerk {
+
+}  // namespace seitenwerk

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+namespace seitenwerk {
+
 constexpr std::uint32_t MM_TEXT = 1;
 constexpr std::uint32_t MM_ISOTROPIC = 7;
 constexpr std::uint32_t MM_ANISOTROPIC = 8;
+
+}  // namespace seitenwerk

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/EmfRecords.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
 
 // How many elements of elementSize bytes from offset on lie inside the record, at most wanted.
 inline std::size_t FittingCount(const TEmfRecord& r, std::size_t offset, std::size_t elementSize,
@@ -15,3 +17,5 @@ inline std::size_t FittingCount(const TEmfRecord& r, std::size_t offset, std::si
   const std::uint64_t room = (size - offset) / elementSize;
   return static_cast<std::size_t>(wanted < room ? wanted : room);
 }
+
+}  // namespace seitenwerk

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace seitenwerk {
+
 // Rounds half to even; values beyond the 32-bit range are clamped and NaN gives 0, so that
 // malformed records cannot make the conversion undefined.
 inline std::int32_t RoundToInt32(double x) {
@@ -16,3 +18,5 @@ inline std::int32_t RoundToInt32(double x) {
     return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(r);
 }
+
+}  // namespace seitenwerk

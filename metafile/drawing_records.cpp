@@ -3,7 +3,9 @@
 
 #include "metafile/RecordArrays.h"
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/EmfRecords.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -195,3 +197,5 @@ void TkvMetafileProcessor::DoFillRgn(const TEmfRecord& r) {
   item->SetBrush(*brush);
   AppendItem(std::move(item));
 }
+
+}  // namespace seitenwerk

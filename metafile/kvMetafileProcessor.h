@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "engine/kvCstDocEng.h"
-#include "platform/EmfRecords.h"
-#include "platform/Geometry.h"
-#include "platform/GraphicsObjects.h"
-#include "platform/Set.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/GraphicsObjects.h"
+#include "platform/base/Set.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
 
 class TMetafile;
 
@@ -244,3 +246,5 @@ private:
   double FFrameOriginX = 0;
   double FFrameOriginY = 0;
 };
+
+}  // namespace seitenwerk

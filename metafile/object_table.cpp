@@ -6,7 +6,9 @@
 #include "metafile/MapModes.h"
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/EmfRecords.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -224,3 +226,5 @@ void TkvMetafileProcessor::DoDeleteObject(const TEmfRecord& r) {
   FGDIOBJ = empty.get();
   FGDIOBJList[ih - 1] = std::move(empty);
 }
+
+}  // namespace seitenwerk

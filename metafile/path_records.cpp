@@ -5,7 +5,9 @@
 #include "metafile/RecordArrays.h"
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/EmfRecords.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
 
 void TkvMetafileProcessor::DoPathRecord(const TEmfRecord& r, TkvPathOperation operation) {
   auto item = std::make_unique<TkvPathItem>();
@@ -79,3 +81,5 @@ void TkvMetafileProcessor::DoExtSelectClipRgn(const TEmfRecord& r) {
   item->SetBrush(*FCurrentBrush);
   AppendItem(std::move(item));
 }
+
+}  // namespace seitenwerk

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/Metafile.h"
-#include "platform/MetafileCanvas.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/MetafileCanvas.h"
+
+namespace seitenwerk {
 
 void TkvMetafileProcessor::ProcessMetafile(TkvCustomDocumentEngine& engine, const TMetafile& metafile, double X,
                                            double Y) {
@@ -32,3 +34,5 @@ void TkvMetafileProcessor::ProcessMetafile(TkvCustomDocumentEngine& engine, cons
   }
   processor.Execute(metafile, startX, startY);
 }
+
+}  // namespace seitenwerk

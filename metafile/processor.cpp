@@ -1,9 +1,11 @@
 // The processor's lifecycle, the enumeration of a metafile and the record dispatch.
 
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/EmfRecords.h"
-#include "platform/EmfReader.h"
-#include "platform/Metafile.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/EmfRecords.h"
+#include "platform/pictures/Metafile.h"
+
+namespace seitenwerk {
 
 TkvMetafileProcessor::TkvMetafileProcessor(TkvCustomDocumentEngine& ADocumentEngine)
     : FEngine(ADocumentEngine),
@@ -178,3 +180,5 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     default: break;
   }
 }
+
+}  // namespace seitenwerk

@@ -1,8 +1,10 @@
 // Device-independent bitmaps carried inside records (pattern brushes).
 
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/BmpCodec.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/imaging/BmpCodec.h"
+
+namespace seitenwerk {
 
 std::shared_ptr<TBitmap> TkvMetafileProcessor::RecordBitmap(const TEmfRecord& r, std::uint32_t offBmi,
                                                             std::uint32_t cbBmi, std::uint32_t offBits,
@@ -32,3 +34,5 @@ void TkvMetafileProcessor::DoCreatePatternBrush(const TEmfRecord& r) {
   entry->FBrush.SetBitmap(std::move(bitmap));
   PutEntry(r.U32(8), std::move(entry));
 }
+
+}  // namespace seitenwerk

@@ -7,8 +7,10 @@
 
 #include "metafile/MapModes.h"
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/EmfRecords.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -280,3 +282,5 @@ void TkvMetafileProcessor::DoEOF() {
   FIsClipRect = false;
   AppendItem(std::move(item));
 }
+
+}  // namespace seitenwerk

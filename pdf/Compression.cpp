@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -64,3 +66,5 @@ std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel 
   deflateEnd(&z);
   return written;
 }
+
+}  // namespace seitenwerk

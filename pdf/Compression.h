@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/Streams.h"
+#include "platform/base/Streams.h"
+
+namespace seitenwerk {
 
 enum class TkvCompressionLevel { clFastest, clNormal, clMaxCompress };
 
@@ -26,3 +28,5 @@ private:
 // clNormal is level 1 and clMaxCompress zlib's default level. Raises EZCompressionError with
 // zlib's message when zlib fails.
 std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel level, bool enabled);
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 
 #include "engine/kvCstDocEng.h"
 
+namespace seitenwerk {
+
 // The settings of one written image variant: a copy of the item's image settings with the
 // object's number and the item's size at the time.
 class TkvPDFImageSettings : public TkvImageSettings {
@@ -34,3 +36,5 @@ public:
   // Equal formats, and equal quality when both are JPEG.
   bool IsEqual(const TkvPDFThumbnailItem& AThumbnail) const;
 };
+
+}  // namespace seitenwerk

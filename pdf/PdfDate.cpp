@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace seitenwerk {
+
 std::string FormatPdfDate(const TLocalTime& t) {
   // The sign belongs to the whole offset, so that half-hour zones west of UTC keep theirs.
   const int offset = t.UtcOffsetMinutes;
@@ -12,3 +14,5 @@ std::string FormatPdfDate(const TLocalTime& t) {
                 t.Second, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
   return text;
 }
+
+}  // namespace seitenwerk

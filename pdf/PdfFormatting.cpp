@@ -5,9 +5,11 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Arithmetic.h"
-#include "platform/Exceptions.h"
-#include "platform/Screen.h"
+#include "platform/base/Arithmetic.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -253,3 +255,5 @@ std::string StripTrailingCRLF(const std::string& bytes) {
   if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0) return bytes.substr(0, bytes.size() - 2);
   return bytes;
 }
+
+}  // namespace seitenwerk

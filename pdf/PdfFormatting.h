@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/Colors.h"
-#include "platform/GraphicsObjects.h"
-#include "platform/Unicode.h"
+#include "platform/base/Colors.h"
+#include "platform/base/GraphicsObjects.h"
+#include "platform/base/Unicode.h"
+
+namespace seitenwerk {
 
 // Fixed point with exactly four decimals: the value is taken with 18 significant digits and then
 // rounded at the fourth decimal, a dropped 5 rounding away from zero (0.75 -> "0.7500").
@@ -62,3 +64,5 @@ WideString JustifyText(const WideString& text, const TFont& font, double targetW
 WideString ReverseText(const WideString& text);
 // Removes one final CR LF.
 std::string StripTrailingCRLF(const std::string& bytes);
+
+}  // namespace seitenwerk

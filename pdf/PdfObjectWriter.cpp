@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace seitenwerk {
+
 std::string FormatObjHeader(int objNo) { return std::to_string(objNo) + " 0 obj"; }
 std::string FormatObjRef(int objNo) { return std::to_string(objNo) + " 0 R"; }
 
@@ -49,3 +51,5 @@ void TkvPDFObjectWriter::WriteXRefAndTrailer(const std::string& trailerEntries) 
   text += "trailer\r\n<<\r\n" + trailerEntries + "\r\n>>\r\nstartxref\r\n" + std::to_string(start) + "\r\n%%EOF";
   WriteText(text);
 }
+
+}  // namespace seitenwerk

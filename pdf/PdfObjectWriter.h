@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Streams.h"
+#include "platform/base/Streams.h"
+
+namespace seitenwerk {
 
 // Object numbers that are the same in every file.
 constexpr int kCatalogObjNo = 1;
@@ -59,3 +61,5 @@ private:
   // Byte offset per object number; -1 while the object is not written.
   std::vector<std::int64_t> FXRefTable;
 };
+
+}  // namespace seitenwerk

@@ -1,5 +1,7 @@
 #include "pdf/ViewerPreferences.h"
 
+namespace seitenwerk {
+
 TkvViewerPreferences::TkvViewerPreferences() : FPresentationMode(std::make_unique<TkvPresentationMode>()) {}
 
 TkvViewerPreferences::TkvViewerPreferences(const TkvViewerPreferences& source)
@@ -96,3 +98,5 @@ std::string TkvViewerPreferences::CatalogEntries() const {
 std::string TkvViewerPreferences::PageTransitionEntries() const {
   return GetTransitionEffectAndDuration(FPresentationMode->Duration(), FPresentationMode->TransitionEffect());
 }
+
+}  // namespace seitenwerk

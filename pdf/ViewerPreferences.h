@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace seitenwerk {
+
 enum class TkvPageLayout { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum class TkvPageMode { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
 enum class TkvNonFullScreenPageMode { nfspmUseNone, nfspmUseOutlines, nfspmUseThumbs };
@@ -92,3 +94,5 @@ private:
   TkvNonFullScreenPageMode FNonFullScreenPageMode = TkvNonFullScreenPageMode::nfspmUseNone;
   std::unique_ptr<TkvPresentationMode> FPresentationMode;
 };
+
+}  // namespace seitenwerk

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
+
+namespace seitenwerk {
 
 enum class TkvCustomDocInfoSchema {
   schAdobePDF,
@@ -39,3 +41,5 @@ const char* XmpSchemaNamespace(TkvCustomDocInfoSchema schema);
 // The XMP packet (UTF-8) with one rdf:Description per entry, in the given order. Values are
 // escaped as XML character data.
 std::string XmpPacket(const std::vector<std::unique_ptr<TkvPDFCustomDocInfo>>& entries);
+
+}  // namespace seitenwerk

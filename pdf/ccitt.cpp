@@ -6,6 +6,8 @@
 
 #include "pdf/ccitt_bits.h"
 
+namespace seitenwerk {
+
 using ccitt::PutRun;
 using ccitt::TBitWriter;
 
@@ -101,3 +103,5 @@ std::vector<std::uint8_t> EncodeCCITTGroup4(const TMonoRaster& raster) {
   out.Put(0b000000000001, 12);
   return out.Finish();
 }
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace seitenwerk {
+
 // Width × Height pixels, one byte each, rows top to bottom; 0 is black, any other value white.
 struct TMonoRaster {
   int Width = 0;
@@ -21,3 +23,5 @@ std::vector<std::uint8_t> EncodeCCITTGroup3(const TMonoRaster& raster);
 // Two-dimensional coding (/K -1) of each row against the previous one, the first against an
 // all-white row, followed by the end-of-facsimile block.
 std::vector<std::uint8_t> EncodeCCITTGroup4(const TMonoRaster& raster);
+
+}  // namespace seitenwerk

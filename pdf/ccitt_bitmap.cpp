@@ -2,7 +2,9 @@
 
 #include "pdf/ccitt.h"
 #include "pdf/kvExPDFEng.h"
-#include "platform/Bitmap.h"
+#include "platform/imaging/Bitmap.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -29,3 +31,5 @@ std::unique_ptr<TMemoryStream> TkvExPDFEngine::EncodeBitmapCCITT(const TBitmap& 
   stream->WriteBuffer(data.data(), data.size());
   return stream;
 }
+
+}  // namespace seitenwerk

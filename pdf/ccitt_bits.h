@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace seitenwerk {
+
 namespace ccitt {
 
 class TBitWriter {
@@ -23,3 +25,5 @@ private:
 void PutRun(TBitWriter& out, int length, bool black);
 
 }  // namespace ccitt
+
+}  // namespace seitenwerk

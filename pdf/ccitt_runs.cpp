@@ -5,6 +5,8 @@
 
 #include "pdf/ccitt_bits.h"
 
+namespace seitenwerk {
+
 namespace ccitt {
 
 namespace {
@@ -110,3 +112,5 @@ void PutRun(TBitWriter& out, int length, bool black) {
 }
 
 }  // namespace ccitt
+
+}  // namespace seitenwerk

@@ -5,6 +5,8 @@
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvExPDFEng.h"
 
+namespace seitenwerk {
+
 void TkvExPDFEngine::SetDocEventJSAction(std::unique_ptr<TkvDocEventJSAction> value) {
   if (value) FDocEventJSAction = std::move(value);
 }
@@ -28,3 +30,5 @@ void TkvExPDFEngine::WriteDocEventActions() {
     if (!script->empty()) text += std::string(key) + " << /S /JavaScript/JS <" + EncodeScript(*script) + "> >>\r\n";
   WriteObject(text, FDocEventJS, true);
 }
+
+}  // namespace seitenwerk

@@ -4,9 +4,11 @@
 #include "pdf/PdfDate.h"
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
-#include "platform/Clock.h"
-#include "platform/Exceptions.h"
-#include "platform/Unicode.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Unicode.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -173,3 +175,5 @@ void TkvCustomPDFEngine::FreeDocumentState() {
   // Closes the file; the user's stream is never ours to free.
   FOwnedOutputStream.reset();
 }
+
+}  // namespace seitenwerk

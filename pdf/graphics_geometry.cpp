@@ -6,6 +6,8 @@
 
 #include "pdf/PdfFormatting.h"
 
+namespace seitenwerk {
+
 namespace {
 
 // About 700 times the largest page PDF 1.4 allows (14400 units); every reader keeps such
@@ -106,3 +108,5 @@ std::string TkvArcGeometry::PathText(double X3, double Y3, double X4, double Y4)
   if (e - s > kAngleTolerance) text += " " + FormatArcSegment(s, e);
   return text;
 }
+
+}  // namespace seitenwerk

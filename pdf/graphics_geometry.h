@@ -8,6 +8,8 @@
 
 #include "engine/DocumentTypes.h"
 
+namespace seitenwerk {
+
 // A number of page geometry for a content stream: FormatNumber of the value, held inside the range
 // that PDF readers represent (coordinates far beyond any page would be written with hundreds of
 // digits and make readers drop the whole shape).
@@ -53,3 +55,5 @@ public:
 private:
   double Fcx, Fcy, Frx, Fry;
 };
+
+}  // namespace seitenwerk

@@ -9,6 +9,8 @@
 #include "pdf/graphics_style.h"
 #include "pdf/kvCstPDFEng.h"
 
+namespace seitenwerk {
+
 namespace {
 
 // Region-combine modes of clip items and clip paths.
@@ -232,3 +234,5 @@ void TkvCustomPDFEngine::RenderClipItem(TkvClipItem& Item) {
 void TkvCustomPDFEngine::RenderEOFItem(TkvEOFItem& Item) {
   if (Item.Status() && FIsClipState) RestoreClipState(" Q ");
 }
+
+}  // namespace seitenwerk

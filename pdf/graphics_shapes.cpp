@@ -9,7 +9,9 @@
 #include "pdf/graphics_geometry.h"
 #include "pdf/graphics_style.h"
 #include "pdf/kvCstPDFEng.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -304,3 +306,5 @@ void TkvCustomPDFEngine::RenderPolyPolygonItem(TkvPolyPolygonItem& Item) {
   else if (!filled) return;
   WriteContent(GraphicsBlock(text));
 }
+
+}  // namespace seitenwerk

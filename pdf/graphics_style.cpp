@@ -6,6 +6,8 @@
 #include "pdf/PdfObjectWriter.h"
 #include "pdf/kvCstPDFEng.h"
 
+namespace seitenwerk {
+
 namespace {
 
 // Square caps and bevel joins with a 0.3 wide line, so that neighbouring cells join seamlessly.
@@ -100,3 +102,5 @@ void TkvCustomPDFEngine::WritePatternObjects() {
     if (const TkvHatchPattern* pattern = FindHatchPattern(name))
       WritePatternObject(kHatchPatternDictionary, pattern->Content, objNo);
 }
+
+}  // namespace seitenwerk

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "platform/GraphicsObjects.h"
+#include "platform/base/GraphicsObjects.h"
+
+namespace seitenwerk {
 
 // A pen draws unless its style is clear; a brush fills when present and not clear. A missing
 // pen (a path item without one) draws nothing.
@@ -27,3 +29,5 @@ const TkvHatchPattern* FindHatchPattern(const std::string& name);
 
 // The dictionary entries shared by every hatch pattern object, without its /Length entries.
 extern const char* const kHatchPatternDictionary;
+
+}  // namespace seitenwerk

@@ -3,7 +3,9 @@
 
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
-#include "platform/Bitmap.h"
+#include "platform/imaging/Bitmap.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -79,3 +81,5 @@ void TkvCustomPDFEngine::WriteBackgroundPattern() {
     WritePatternObject(dictionary, "\r\nq\r\n" + pw + " 0 0 " + ph + " 0 0 cm\r\n/Img0 Do\r\nQ", objNo);
   }
 }
+
+}  // namespace seitenwerk

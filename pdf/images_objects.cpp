@@ -5,8 +5,10 @@
 
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
-#include "platform/Bitmap.h"
-#include "platform/JpegImage.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/JpegImage.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -168,3 +170,5 @@ void TkvCustomPDFEngine::ClearImageState() {
   FThumbnailReuseList.clear();
   FBackgroundImageWidth = FBackgroundImageHeight = FBackgroundImageLeft = FBackgroundImageTop = 0;
 }
+
+}  // namespace seitenwerk

@@ -6,7 +6,9 @@
 
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -94,3 +96,5 @@ std::string TkvCustomPDFEngine::GetImageFrame(const TkvImageItem& Item) {
   }
   return text;
 }
+
+}  // namespace seitenwerk

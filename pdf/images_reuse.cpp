@@ -2,6 +2,8 @@
 
 #include "pdf/ImageVariants.h"
 
+namespace seitenwerk {
+
 bool TkvPDFImageSettings::IsEqual(const TkvImageItem& AObject, int AOriginalWidth, int AOriginalHeight) const {
   const TkvImageSettings& item = AObject.Settings();
   if (OutputImageFormat() != item.OutputImageFormat()) return false;
@@ -27,3 +29,5 @@ bool TkvPDFThumbnailItem::IsEqual(const TkvPDFThumbnailItem& AThumbnail) const {
     return false;
   return OutputImageFormat != TkvOutputImageFormat::ifJPEG || JPEGQuality == AThumbnail.JPEGQuality;
 }
+
+}  // namespace seitenwerk

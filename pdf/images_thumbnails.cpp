@@ -3,7 +3,9 @@
 
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
-#include "platform/Bitmap.h"
+#include "platform/imaging/Bitmap.h"
+
+namespace seitenwerk {
 
 void TkvCustomPDFEngine::AddThumbnailImage(const TGraphic& AGraphic, int PageNo) {
   if (!IsDocumentStarted()) return;
@@ -75,3 +77,5 @@ std::string TkvCustomPDFEngine::GetThumbnailEntry() const {
     if (page == CurrentPage() && request->ObjNo != 0) return "/Thumb " + FormatObjRef(request->ObjNo);
   return "";
 }
+
+}  // namespace seitenwerk

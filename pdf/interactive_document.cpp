@@ -3,6 +3,8 @@
 
 #include "pdf/kvExPDFEng.h"
 
+namespace seitenwerk {
+
 TkvExPDFEngine::TkvExPDFEngine() : FDocEventJSAction(std::make_unique<TkvDocEventJSAction>()) {}
 
 void TkvExPDFEngine::BeginDocumentOutput() {
@@ -42,3 +44,5 @@ void TkvExPDFEngine::FreeDocumentLists() {
   FCstDocInfo = 0;
   FDocEventJS = 0;
 }
+
+}  // namespace seitenwerk

@@ -1,8 +1,10 @@
 #include "pdf/kvCstPDFEng.h"
 
 #include "pdf/PdfFormatting.h"
-#include "platform/FontSystem.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+#include "platform/text/FontSystem.h"
+
+namespace seitenwerk {
 
 void TkvPDFPreferences::Assign(const TkvPreferences& source) {
   TkvPlainSheetPreferences::Assign(source);
@@ -88,3 +90,5 @@ std::string TkvCustomPDFEngine::EncodeTextString(const WideString& text, int obj
   }
   return HexOfBytes(EncryptString(bytes, objNo));
 }
+
+}  // namespace seitenwerk

@@ -14,8 +14,10 @@
 #include "pdf/ImageVariants.h"
 #include "pdf/PdfObjectWriter.h"
 #include "pdf/ViewerPreferences.h"
-#include "platform/StringList.h"
+#include "platform/base/StringList.h"
 #include "security/kvPDFCrypt3.h"
+
+namespace seitenwerk {
 
 // One rendered page: its object number and its size in points.
 struct TkvPageInfo {
@@ -272,3 +274,5 @@ private:
   TkvViewerPreferences FViewerPreferences;
   TkvPDFEncryptionSettings FEncryption;
 };
+
+}  // namespace seitenwerk

@@ -9,6 +9,8 @@
 #include "pdf/XmpMetadata.h"
 #include "pdf/kvCstPDFEng.h"
 
+namespace seitenwerk {
+
 // JavaScript run by a viewer on the document events; an empty text means no action.
 class TkvDocEventJSAction {
 public:
@@ -73,3 +75,5 @@ private:
   std::unique_ptr<TkvDocEventJSAction> FDocEventJSAction;
   int FDocEventJS = 0;  // the additional-actions dictionary; 0 when the document has none
 };
+
+}  // namespace seitenwerk

@@ -3,7 +3,11 @@
 
 #include "pdf/kvExPDFEng.h"
 
+namespace seitenwerk {
+
 class TkvPDFEngine : public TkvExPDFEngine {
 public:
   using TkvExPDFEngine::TkvExPDFEngine;
 };
+
+}  // namespace seitenwerk

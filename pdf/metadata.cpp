@@ -3,6 +3,8 @@
 #include "pdf/XmpMetadata.h"
 #include "pdf/kvExPDFEng.h"
 
+namespace seitenwerk {
+
 const char* XmpSchemaPrefix(TkvCustomDocInfoSchema schema) {
   switch (schema) {
     case TkvCustomDocInfoSchema::schAdobePDF: return "pdf";
@@ -81,3 +83,5 @@ void TkvExPDFEngine::WriteMetadataStream() {
   FWriter->Output().CopyFrom(data, 0);
   FWriter->WriteText("\r\nendstream\r\nendobj\r\n");
 }
+
+}  // namespace seitenwerk

@@ -7,6 +7,8 @@
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
 
+namespace seitenwerk {
+
 namespace {
 
 // Blanks and control characters at both ends removed.
@@ -122,3 +124,5 @@ void TkvCustomPDFEngine::WriteOutlines() {
     root = "/First " + FormatObjRef(topLevel.First) + "/Last " + FormatObjRef(topLevel.Last);
   WriteObject(root + "/Count " + std::to_string(topLevel.Count) + "\r\n", FOutlines, true);
 }
+
+}  // namespace seitenwerk

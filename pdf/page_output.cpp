@@ -3,7 +3,9 @@
 
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 void TkvCustomPDFEngine::BeginPageOutput() {
   TkvCustomPlainSheetEngine::BeginPageOutput();
@@ -102,3 +104,5 @@ double TkvCustomPDFEngine::ConvertY(int pageNo, double y) const {
     return FPageList[index]->Height * ry - scaled;
   return scaled;
 }
+
+}  // namespace seitenwerk

@@ -4,6 +4,10 @@
 #include "metafile/kvMetafileProcessor.h"
 #include "pdf/kvCstPDFEng.h"
 
+namespace seitenwerk {
+
 void TkvCustomPDFEngine::ProcessMetafile(TMetafile& metafile, double X, double Y) {
   TkvMetafileProcessor::ProcessMetafile(*this, metafile, X, Y);
 }
+
+}  // namespace seitenwerk

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace seitenwerk {
+
 namespace {
 
 constexpr std::uint32_t RotateLeft(std::uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
@@ -91,3 +93,5 @@ TMd5Digest Md5(const void* data, std::size_t size) {
   md5.Update(data, size);
   return md5.Final();
 }
+
+}  // namespace seitenwerk

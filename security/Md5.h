@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace seitenwerk {
+
 using TMd5Digest = std::array<std::uint8_t, 16>;
 
 // Incremental digest: Update any number of times, then Final once.
@@ -26,3 +28,5 @@ private:
 
 TMd5Digest Md5(const void* data, std::size_t size);
 inline TMd5Digest Md5(std::string_view bytes) { return Md5(bytes.data(), bytes.size()); }
+
+}  // namespace seitenwerk

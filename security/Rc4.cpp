@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+
+namespace seitenwerk {
 
 TRc4::TRc4(const std::uint8_t* key, std::size_t keyLength) {
   if (keyLength == 0 || keyLength > 256) throw EConvertError("RC4 key must be 1 to 256 bytes long");
@@ -22,3 +24,5 @@ void TRc4::Apply(const std::uint8_t* src, std::uint8_t* dest, std::size_t count)
     dest[n] = static_cast<std::uint8_t>(src[n] ^ FState[static_cast<std::uint8_t>(FState[FI] + FState[FJ])]);
   }
 }
+
+}  // namespace seitenwerk

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace seitenwerk {
+
 class TRc4 {
 public:
   // Raises EConvertError for an empty key or one longer than 256 bytes.
@@ -17,3 +19,5 @@ private:
   std::array<std::uint8_t, 256> FState;
   std::uint8_t FI = 0, FJ = 0;
 };
+
+}  // namespace seitenwerk

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "security/Md5.h"
 #include "security/Rc4.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -158,3 +160,5 @@ void TkvPDFEncryption::EncryptStream(TMemoryStream& AStream, std::int64_t ADataS
     throw EStreamError("Stream to encrypt holds fewer bytes than requested");
   EncryptBuffer(AStream.Memory(), AStream.Memory(), static_cast<std::size_t>(ADataSize), AObjNo, AGenNo);
 }
+
+}  // namespace seitenwerk

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Set.h"
-#include "platform/Streams.h"
+#include "platform/base/Set.h"
+#include "platform/base/Streams.h"
+
+namespace seitenwerk {
 
 enum class TkvPDFEncryptionLevel { el40bit, el128bit };
 
@@ -110,3 +112,5 @@ private:
   std::array<std::uint8_t, 32> FOwnerPad{};
   std::array<std::uint8_t, 32> FUserPad{};
 };
+
+}  // namespace seitenwerk

@@ -11,6 +11,8 @@
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
 
+using namespace seitenwerk;
+
 int main(int argc, char** argv) {
   if (argc > 1) {
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -9,6 +9,8 @@
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
+namespace seitenwerk {
+
 namespace app_fixtures {
 
 std::filesystem::path Example(const std::string& name) { return testing_support::SourceDir() / "examples" / name; }
@@ -55,3 +57,5 @@ int ImageCount(const std::string& pdfPath) {
 }
 
 }  // namespace app_fixtures
+
+}  // namespace seitenwerk

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace seitenwerk {
+
 namespace app_fixtures {
 
 // examples/<name> in the source tree.
@@ -23,3 +25,5 @@ std::vector<std::string> PageSizes(const std::string& pdfPath);
 int ImageCount(const std::string& pdfPath);
 
 }  // namespace app_fixtures
+
+}  // namespace seitenwerk

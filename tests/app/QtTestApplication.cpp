@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace seitenwerk {
+
 namespace {
 
 class QtApplicationEnvironment : public ::testing::Environment {
@@ -24,3 +26,5 @@ private:
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -6,6 +6,8 @@
 
 #include "app/Dialogs.h"
 
+namespace seitenwerk {
+
 class TScriptedDialogs : public TDialogs {
 public:
   // Each answer is used once; a missing answer, like nullopt, cancels the dialog.
@@ -39,3 +41,5 @@ private:
     return true;
   }
 };
+
+}  // namespace seitenwerk

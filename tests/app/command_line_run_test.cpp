@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
-#include "platform/Picture.h"
+#include "platform/pictures/Picture.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -166,3 +168,5 @@ TEST(CommandLineRunTest, TheProgramReportsThroughItsExitStatus) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

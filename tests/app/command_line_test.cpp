@@ -5,6 +5,8 @@
 #include "app/CommandLine.h"
 #include "app/Version.h"
 
+namespace seitenwerk {
+
 namespace {
 
 TEST(CommandLineTest, ParsesPicturesOutputAndMode) {
@@ -71,3 +73,5 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsSetTheExitStatus) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -8,6 +8,8 @@
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
+namespace seitenwerk {
+
 namespace {
 
 // Counts, whenever a page's picture is written, how many pictures the engine still holds.
@@ -40,3 +42,5 @@ TEST(ConversionMemoryTest, EachPictureIsFreedWithItsPage) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -4,11 +4,13 @@
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/Bitmap.h"
-#include "platform/Metafile.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/pictures/Metafile.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -188,3 +190,5 @@ TEST(ConversionRunTest, AFailureAbandonsTheDocumentBeingWrittenAndKeepsFinishedO
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

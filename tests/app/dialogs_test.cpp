@@ -9,6 +9,8 @@
 #include "app/Dialogs.h"
 #include "tests/support/Paths.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using testing_support::TempDir;
@@ -57,3 +59,5 @@ TEST(FileDialogTest, OpenDialogOffersPicturesWithCapitalExtensions) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

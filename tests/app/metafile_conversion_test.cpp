@@ -12,6 +12,8 @@
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
+namespace seitenwerk {
+
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
@@ -59,3 +61,5 @@ TEST(MetafileConversion, CorruptMetafilesGiveAClearErrorOrABestEffortPage) {
   }
   EXPECT_GT(drawn + refused, 5u);
 }
+
+}  // namespace seitenwerk

@@ -6,11 +6,13 @@
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/EmfPlayer.h"
-#include "platform/Metafile.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/raster/EmfPlayer.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -28,7 +30,7 @@ TEST(MetafileRasterTest, CorpusMetafilesBecomeImagesOfThePlayersDrawing) {
     const std::string path = (CorpusDir() / file).string();
     TMetafile metafile;
     metafile.LoadFromFile(path);
-    const auto expected = RenderMetafileToBitmap(metafile, metafile.Width(), metafile.Height());
+    const auto expected = RenderMetafileToBitmap(metafile.EmfData(), metafile.Width(), metafile.Height());
 
     TempDir out;
     const auto engine = CreateConverterEngine();
@@ -58,3 +60,5 @@ TEST(MetafileRasterTest, CorpusMetafilesBecomeImagesOfThePlayersDrawing) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 
 #include "app/ConversionProgress.h"
 
+namespace seitenwerk {
+
 namespace {
 
 TEST(TerminalProgressTest, RedrawsInPlaceAndClearsItsLine) {
@@ -29,3 +31,5 @@ TEST(TerminalProgressTest, RedrawsInPlaceAndClearsItsLine) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -16,6 +16,8 @@
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using app_fixtures::CopyExample;
@@ -163,3 +165,5 @@ TEST(WindowRunTest, TheWindowStaysResponsiveWhileKonvertierenAndClosingWaitForTh
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -16,6 +16,8 @@
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/Paths.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using testing_support::TempDir;
@@ -130,3 +132,5 @@ TEST(WindowTest, ConvertingAnEmptyListOrCancellingTheSaveDialogDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -9,6 +9,8 @@
 
 #include "engine/kvCstPlnEng.h"
 
+namespace seitenwerk {
+
 namespace engine_test {
 
 class RecordingEngine : public TkvCustomPlainSheetEngine {
@@ -146,3 +148,5 @@ inline std::vector<std::string> CallsStartingWith(const std::vector<std::string>
 }
 
 }  // namespace engine_test
+
+}  // namespace seitenwerk

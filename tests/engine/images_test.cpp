@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/Bitmap.h"
-#include "platform/EmfReader.h"
-#include "platform/Metafile.h"
-#include "platform/MetafileCanvas.h"
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/MetafileCanvas.h"
 #include "tests/engine/RecordingEngine.h"
+
+namespace seitenwerk {
 
 // Readable rectangles in failure messages.
 inline void PrintTo(const TkvRect& r, std::ostream* os) {
@@ -424,3 +426,5 @@ TEST(PrepareImageBitmapTest, PixelFormatAndTransparencyComeFromTheSettings) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

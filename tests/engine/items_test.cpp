@@ -2,6 +2,8 @@
 
 #include "tests/engine/RecordingEngine.h"
 
+namespace seitenwerk {
+
 namespace {
 
 TEST(ItemsTest, ShapeBrushExistsOnlyForFilledShapes) {
@@ -114,3 +116,5 @@ TEST(ItemsTest, TableHeightCountsTheTitleOnlyWhenEnabled) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

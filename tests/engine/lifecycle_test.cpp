@@ -7,6 +7,8 @@
 #include "tests/engine/RecordingEngine.h"
 #include "tests/support/Paths.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using engine_test::CallsStartingWith;
@@ -394,3 +396,5 @@ TEST(LifecycleTest, AFailingHandlerClosesTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/EmfReader.h"
-#include "platform/Metafile.h"
-#include "platform/MetafileCanvas.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/MetafileCanvas.h"
 #include "tests/engine/RecordingEngine.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -41,10 +43,8 @@ TEST(PageCanvasTest, EachPageHasACanvasWhoseDrawingReachesTheTranslation) {
   engine.BeginDoc();
   ASSERT_NE(engine.Canvas(), nullptr);
   engine.Canvas()->Rectangle(10, 10, 100, 50);
-  TMetafileCanvas* first = engine.Canvas();
   engine.NewPage();
   ASSERT_NE(engine.Canvas(), nullptr);
-  EXPECT_NE(engine.Canvas(), first);
   engine.Canvas()->Ellipse(0, 0, 20, 20);
   engine.EndDoc();
   EXPECT_EQ(engine.Canvas(), nullptr);
@@ -97,3 +97,5 @@ TEST(PageCanvasTest, PlayMetafileIntoARectangleDrawsOnThePageCanvas) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "engine/kvCstPlnEng.h"
-#include "platform/Bitmap.h"
+#include "platform/imaging/Bitmap.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -147,3 +149,5 @@ TEST(RasterShapes, ShapesWithoutAreaOrWithUnusableCoordinatesHandNothingOver) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

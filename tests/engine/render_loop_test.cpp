@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
 #include "tests/engine/RecordingEngine.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -276,3 +278,5 @@ TEST(ImageResourceTest, LifetimeFollowsUseImagesAsResources) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/Clock.h"
-#include "platform/ShellOpen.h"
+#include "platform/base/Clock.h"
+#include "platform/base/ShellOpen.h"
 #include "tests/engine/RecordingEngine.h"
 #include "tests/support/Paths.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -163,3 +165,5 @@ TEST(ShellOpenTest, AMissingProgramIsReported) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

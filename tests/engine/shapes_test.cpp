@@ -7,6 +7,8 @@
 
 #include "tests/engine/RecordingEngine.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using engine_test::RecordingEngine;
@@ -108,3 +110,5 @@ TEST(ShapeOperations, DoNothingOutsideADocumentWithoutCapabilityOrWhenExcluded) 
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

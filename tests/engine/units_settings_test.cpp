@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/Screen.h"
+#include "platform/base/Screen.h"
 #include "tests/engine/RecordingEngine.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -253,3 +255,5 @@ TEST(DocSettingsTest, RegisteringPushesSharedValuesAndDestructionUnregisters) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

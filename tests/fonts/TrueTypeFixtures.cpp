@@ -4,8 +4,10 @@
 
 #include <stdexcept>
 
-#include "platform/FontFiles.h"
-#include "platform/Streams.h"
+#include "platform/base/Streams.h"
+#include "platform/text/FontFiles.h"
+
+namespace seitenwerk {
 
 namespace truetype_fixtures {
 
@@ -162,3 +164,5 @@ std::string FreeTypeFace::PostScriptName() const {
 }
 
 }  // namespace truetype_fixtures
+
+}  // namespace seitenwerk

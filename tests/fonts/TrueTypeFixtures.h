@@ -14,6 +14,8 @@
 
 #include "fonts/TrueTypeSubsetter.h"
 
+namespace seitenwerk {
+
 namespace truetype_fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -88,3 +90,5 @@ private:
 };
 
 }  // namespace truetype_fixtures
+
+}  // namespace seitenwerk

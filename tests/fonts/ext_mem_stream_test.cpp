@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "fonts/kvClasses3.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -77,3 +79,5 @@ TEST(ExtMemStream, PadTo4BytesAppendsZerosUpToAWholeWord) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

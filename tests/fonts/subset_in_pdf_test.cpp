@@ -5,8 +5,10 @@
 
 #include "tests/fonts/TrueTypeFixtures.h"
 #include "tests/support/HandBuiltPdf.h"
-#include "tests/support/PdfClients.h"
 #include "tests/support/Paths.h"
+#include "tests/support/PdfClients.h"
+
+namespace seitenwerk {
 
 using namespace truetype_fixtures;
 
@@ -60,3 +62,5 @@ TEST(SubsetInPdf, TextDrawnWithTheSubsetLooksExactlyLikeTheWholeFont) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

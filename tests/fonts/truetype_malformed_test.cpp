@@ -5,6 +5,8 @@
 
 #include "tests/fonts/TrueTypeFixtures.h"
 
+namespace seitenwerk {
+
 using namespace truetype_fixtures;
 
 namespace {
@@ -89,3 +91,5 @@ TEST(TrueTypeMalformed, DamagedCollectionRaisesAClearError) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 
 #include "tests/fonts/TrueTypeFixtures.h"
 
+namespace seitenwerk {
+
 using namespace truetype_fixtures;
 
 namespace {
@@ -243,3 +245,5 @@ TEST(TrueTypeSubset, InstalledFaceThroughTheFontSystem) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

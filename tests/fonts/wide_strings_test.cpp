@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "fonts/kvClasses3.h"
-#include "platform/Streams.h"
+#include "platform/base/Streams.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -76,3 +78,5 @@ TEST(WideStrings, LoadFromStreamReadsTheRestAsUtf16) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

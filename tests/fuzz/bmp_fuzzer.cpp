@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/BmpCodec.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/imaging/BmpCodec.h"
+
+using namespace seitenwerk;
 
 namespace {
 

@@ -5,12 +5,14 @@
 #include <span>
 #include <vector>
 
-#include "platform/EmfReader.h"
-#include "platform/EmfWriter.h"
-#include "platform/Exceptions.h"
-#include "platform/Metafile.h"
-#include "platform/MetafilePlayback.h"
+#include "platform/base/Exceptions.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/EmfWriter.h"
+#include "platform/metafile/MetafilePlayback.h"
+#include "platform/pictures/Metafile.h"
 #include "tests/support/EmfRecordViews.h"
+
+using namespace seitenwerk;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

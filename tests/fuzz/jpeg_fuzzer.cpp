@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/Exceptions.h"
-#include "platform/JpegImage.h"
-#include "platform/Streams.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
+#include "platform/imaging/JpegImage.h"
+
+using namespace seitenwerk;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TMemoryStream stream;

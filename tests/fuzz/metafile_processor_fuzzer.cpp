@@ -5,9 +5,11 @@
 #include <span>
 
 #include "pdf/kvPDFEng.h"
-#include "platform/Exceptions.h"
-#include "platform/Metafile.h"
-#include "platform/Streams.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
+#include "platform/pictures/Metafile.h"
+
+using namespace seitenwerk;
 
 namespace {
 

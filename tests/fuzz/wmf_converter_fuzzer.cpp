@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/EmfReader.h"
-#include "platform/Exceptions.h"
-#include "platform/WmfConverter.h"
+#include "platform/base/Exceptions.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/WmfConverter.h"
+
+using namespace seitenwerk;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace seitenwerk {
+
 namespace metafile_test {
 
 TkvMetafileProcessor& ProcessorHarness::NewProcessor(double startX, double startY) {
@@ -50,3 +52,5 @@ TList<TkvDocumentItem> ProcessorHarness::Items() {
 }
 
 }  // namespace metafile_test
+
+}  // namespace seitenwerk

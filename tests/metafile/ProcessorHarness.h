@@ -10,7 +10,9 @@
 
 #include "engine/kvCstPlnEng.h"
 #include "metafile/kvMetafileProcessor.h"
-#include "platform/EmfWriter.h"
+#include "platform/metafile/EmfWriter.h"
+
+namespace seitenwerk {
 
 namespace metafile_test {
 
@@ -73,3 +75,5 @@ private:
 };
 
 }  // namespace metafile_test
+
+}  // namespace seitenwerk

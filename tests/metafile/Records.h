@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "metafile/MapModes.h"
-#include "platform/EmfRecords.h"
-#include "platform/EmfWriter.h"
+#include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/EmfWriter.h"
+
+namespace seitenwerk {
 
 namespace metafile_test::rec {
 
@@ -91,3 +93,5 @@ inline TEmfRecordBuilder PolyPoly(std::uint32_t type, std::initializer_list<std:
 }
 
 }  // namespace metafile_test::rec
+
+}  // namespace seitenwerk

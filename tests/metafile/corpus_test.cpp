@@ -5,10 +5,12 @@
 
 #include <filesystem>
 
-#include "platform/Exceptions.h"
-#include "platform/Metafile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/pictures/Metafile.h"
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/support/Paths.h"
+
+namespace seitenwerk {
 
 using namespace metafile_test;
 namespace fs = std::filesystem;
@@ -56,3 +58,5 @@ TEST(MetafileCorpus, CorruptFilesGiveAClearErrorOrWhatWasSound) {
   }
   EXPECT_GT(refused + played, 5u);
 }
+
+}  // namespace seitenwerk

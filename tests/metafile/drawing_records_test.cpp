@@ -6,6 +6,8 @@
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
 
+namespace seitenwerk {
+
 using namespace metafile_test;
 using namespace metafile_test::rec;
 using ST = TkvShapeType;
@@ -225,3 +227,5 @@ TEST(MetafileDrawing, CountsBeyondTheRecordAreCutToWhatItHolds) {
   EXPECT_TRUE(lines.Shapes()[0]->GetPoints().empty());
   EXPECT_EQ(h.Processor().CurrentPathPoint(), (TPoint{4, 4}));
 }
+
+}  // namespace seitenwerk

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/BmpCodec.h"
+#include "platform/imaging/BmpCodec.h"
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
+
+namespace seitenwerk {
 
 using namespace metafile_test;
 using namespace metafile_test::rec;
@@ -238,3 +240,5 @@ TEST(MetafileObjectTable, PatternBrushesCarryTheirBitmap) {
   EXPECT_EQ(bitmap->Pixel(1, 0), clLime);
   EXPECT_EQ(bitmap->Pixel(0, 1), clBlue);
 }
+
+}  // namespace seitenwerk

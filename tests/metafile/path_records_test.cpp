@@ -5,6 +5,8 @@
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
 
+namespace seitenwerk {
+
 using namespace metafile_test;
 using namespace metafile_test::rec;
 using PO = TkvPathOperation;
@@ -123,3 +125,5 @@ TEST(MetafileClipping, RegionDataShorterThanItsHeaderClaims) {
   ASSERT_EQ(h.Items().size(), 1u);
   EXPECT_EQ(h.Item<TkvClipItem>(0).NoRects(), 3) << "only the rectangles present";
 }
+
+}  // namespace seitenwerk

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Metafile.h"
+#include "platform/base/Screen.h"
+#include "platform/pictures/Metafile.h"
 #include "tests/metafile/ProcessorHarness.h"
+
+namespace seitenwerk {
 
 using namespace metafile_test;
 
@@ -70,3 +73,5 @@ TEST(ProcessMetafile, AnEmptyPictureAddsNothing) {
   TkvMetafileProcessor::ProcessMetafile(engine, TMetafile{}, 0, 0);
   EXPECT_TRUE(engine.PageItems().empty());
 }
+
+}  // namespace seitenwerk

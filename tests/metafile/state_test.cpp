@@ -7,6 +7,8 @@
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
 
+namespace seitenwerk {
+
 using namespace metafile_test;
 
 namespace {
@@ -265,3 +267,5 @@ TEST(MetafileRun, BytesWithoutAMetafileHeaderAreRefused) {
   EXPECT_THROW(h.Processor().Execute(notEmf, 0, 0), EMetafileError);
   EXPECT_TRUE(h.AllItems().empty());
 }
+
+}  // namespace seitenwerk

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace seitenwerk {
+
 namespace {
 
 std::string Sample() {
@@ -105,3 +107,5 @@ TEST(CompressStream, LargeInputSpansManyOutputChunks) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -11,10 +11,12 @@
 
 #include "pdf/kvCstPDFEng.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/Clock.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -532,3 +534,5 @@ TEST_F(PdfDocumentTest, CoordinatesFlipIntoPointsOfTheRenderedPage) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

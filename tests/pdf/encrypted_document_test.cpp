@@ -9,12 +9,14 @@
 
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/Clock.h"
-#include "platform/Unicode.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Unicode.h"
 #include "security/Md5.h"
 #include "tests/pdf/image_documents.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -298,3 +300,5 @@ TEST_F(EncryptedDocumentTest, SettingsAreCopiedAndFixedPerDocument) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Screen.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Screen.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -192,3 +194,5 @@ TEST(MeasureText, WithoutMeasurementRaises) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace seitenwerk {
+
 namespace {
 
 std::vector<std::string> Split(const std::string& text) {
@@ -173,3 +175,5 @@ TEST(ArcGeometry, ZeroSizeBoxesGiveFiniteDegenerateCurves) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -16,6 +16,8 @@
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
+namespace seitenwerk {
+
 namespace graphics_test {
 
 class GraphicsEngine : public TkvPDFEngine {
@@ -93,3 +95,5 @@ inline int GraphicsStateDepth(const std::string& content) {
 }
 
 }  // namespace graphics_test
+
+}  // namespace seitenwerk

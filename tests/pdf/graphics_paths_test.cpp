@@ -7,6 +7,8 @@
 
 #include "tests/pdf/graphics_page.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using graphics_test::Drawn;
@@ -297,3 +299,5 @@ TEST(BadItems, InconsistentCountsReadNothingBeyondTheirPoints) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -8,6 +8,8 @@
 
 #include "tests/pdf/graphics_page.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using graphics_test::GraphicsEngine;
@@ -151,3 +153,5 @@ TEST(GraphicsRendering, SceneHasTheExpectedColoursInsideOnAndOutsideShapes) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

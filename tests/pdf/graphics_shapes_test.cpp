@@ -9,6 +9,8 @@
 
 #include "tests/pdf/graphics_page.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using graphics_test::Drawn;
@@ -309,3 +311,5 @@ TEST(ShapeContent, BadNumbersNeverReachTheContent) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <regex>
 
+namespace seitenwerk {
+
 namespace image_test {
 
 std::vector<std::string> PageContents(const std::string& file) {
@@ -95,3 +97,5 @@ TBitmap Gradient(int width, int height) {
 }
 
 }  // namespace image_test
+
+}  // namespace seitenwerk

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "pdf/kvPDFEng.h"
-#include "platform/Bitmap.h"
-#include "platform/Streams.h"
+#include "platform/base/Streams.h"
+#include "platform/imaging/Bitmap.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
+
+namespace seitenwerk {
 
 namespace image_test {
 
@@ -75,3 +77,5 @@ testing_support::RenderedPage RenderWithGhostscript(const std::string& pdfPath);
 TBitmap Gradient(int width, int height);
 
 }  // namespace image_test
+
+}  // namespace seitenwerk

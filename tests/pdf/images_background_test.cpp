@@ -5,6 +5,8 @@
 
 #include "tests/pdf/image_documents.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using image_test::Count;
@@ -104,3 +106,5 @@ TEST(ThumbnailTest, RequestsPerPageAndSharedObjects) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -6,9 +6,11 @@
 #include <sstream>
 
 #include "pdf/ccitt.h"
-#include "tests/support/Paths.h"
 #include "tests/support/HandBuiltPdf.h"
+#include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -198,3 +200,5 @@ TEST(CcittCodingTest, RealClientsDecodeTheSourcePixels) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

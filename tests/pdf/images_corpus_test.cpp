@@ -4,10 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Exceptions.h"
-#include "platform/Picture.h"
+#include "platform/base/Exceptions.h"
+#include "platform/pictures/Picture.h"
 #include "tests/pdf/image_documents.h"
 #include "tests/support/Png.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -96,3 +98,5 @@ TEST(ImageCorpusTest, QuestionableBitmapsConvertOrFailClearly) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

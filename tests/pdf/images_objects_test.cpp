@@ -3,9 +3,11 @@
 
 #include <filesystem>
 
-#include "platform/Exceptions.h"
-#include "platform/JpegImage.h"
+#include "platform/base/Exceptions.h"
+#include "platform/imaging/JpegImage.h"
 #include "tests/pdf/image_documents.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -288,3 +290,5 @@ TEST(ImageObjectsTest, AnImageTooLargeToPrepareEndsTheDocumentWithoutAFile) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

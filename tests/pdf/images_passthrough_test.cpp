@@ -3,10 +3,12 @@
 
 #include <filesystem>
 
-#include "platform/Exceptions.h"
-#include "platform/JpegImage.h"
+#include "platform/base/Exceptions.h"
+#include "platform/imaging/JpegImage.h"
 #include "tests/pdf/image_documents.h"
 #include "tests/support/Png.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -65,3 +67,5 @@ TEST(PassThroughJpegTest, DataThatIsNoJpegEndsTheDocumentWithoutAFile) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

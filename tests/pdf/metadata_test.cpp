@@ -5,6 +5,8 @@
 #include "pdf/XmpMetadata.h"
 #include "tests/pdf/image_documents.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using image_test::Count;
@@ -222,3 +224,5 @@ TEST(DocumentMetadata, SchemaPrefixesAndNamespaces) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

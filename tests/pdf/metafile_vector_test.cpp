@@ -10,12 +10,15 @@
 #include <map>
 
 #include "pdf/kvPDFEng.h"
-#include "platform/EmfWriter.h"
-#include "platform/Metafile.h"
-#include "platform/MetafileCanvas.h"
+#include "platform/base/Screen.h"
+#include "platform/metafile/EmfWriter.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/MetafileCanvas.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 #include "tests/support/Png.h"
+
+namespace seitenwerk {
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -198,3 +201,5 @@ TEST(MetafileVectorPdf, OneDrawingInEveryMapModeLooksTheSame) {
     EXPECT_GE(Similarity(page, text), 0.97);
   }
 }
+
+}  // namespace seitenwerk

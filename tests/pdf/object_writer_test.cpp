@@ -6,6 +6,8 @@
 
 #include "pdf/PdfDate.h"
 
+namespace seitenwerk {
+
 namespace {
 
 TEST(PdfObjectWriter, FramesObjectsAndRecordsTheirOffsets) {
@@ -82,3 +84,5 @@ TEST(FormatPdfDate, TimeZoneTexts) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 
 #include "tests/pdf/image_documents.h"
 
+namespace seitenwerk {
+
 namespace {
 
 using image_test::Count;
@@ -174,3 +176,5 @@ TEST(Outlines, LongChainsAndDeepNesting) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

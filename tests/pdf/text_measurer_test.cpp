@@ -2,7 +2,9 @@
 
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/FontSystem.h"
+#include "platform/text/FontSystem.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -22,3 +24,5 @@ TEST(TextMeasurer, EngineMeasuresWithTheInstalledFaces) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace seitenwerk {
+
 namespace {
 
 TEST(ViewerPreferences, CatalogEntries) {
@@ -64,3 +66,5 @@ TEST(ViewerPreferences, CopiesOwnTheirPresentationMode) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/EmfReader.h"
+#include "platform/metafile/EmfReader.h"
+
+namespace seitenwerk {
 
 namespace testing_support {
 
@@ -161,3 +163,5 @@ std::vector<std::string> DescribeEmf(std::span<const std::uint8_t> emf) {
 }
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/EmfRecords.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
 
 namespace testing_support {
 
@@ -15,3 +17,5 @@ std::string DescribeEmfRecord(const TEmfRecord& record);
 std::vector<std::string> DescribeEmf(std::span<const std::uint8_t> emf);
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "platform/Arithmetic.h"
-#include "platform/Clock.h"
-#include "platform/Colors.h"
-#include "platform/Exceptions.h"
-#include "platform/GraphicsObjects.h"
-#include "platform/Set.h"
-#include "platform/StringList.h"
-#include "platform/Streams.h"
-#include "platform/Unicode.h"
+#include "platform/base/Arithmetic.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Colors.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/GraphicsObjects.h"
+#include "platform/base/Set.h"
+#include "platform/base/Streams.h"
+#include "platform/base/StringList.h"
+#include "platform/base/Unicode.h"
 #include "tests/support/Paths.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -155,3 +157,5 @@ TEST(ExceptionTest, EngineMessagesAreExact) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

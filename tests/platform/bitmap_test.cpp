@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/imaging/Bitmap.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -159,3 +161,5 @@ TEST(BitmapTest, PalettesSurviveWideningAndAreChecked) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

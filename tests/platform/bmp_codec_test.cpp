@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/BmpCodec.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/BmpCodec.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -178,3 +180,5 @@ TEST(BmpCodecTest, MalformedFilesRaiseClearErrors) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/imaging/Bitmap.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Png.h"
+
+namespace seitenwerk {
 
 namespace fs = std::filesystem;
 using testing_support::CorpusDir;
@@ -142,3 +144,5 @@ TEST(BmpCorpusTest, ExtraPicturesDecodeToTheirReferences) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

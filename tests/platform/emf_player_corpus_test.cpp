@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/EmfPlayer.h"
-#include "platform/Exceptions.h"
-#include "platform/Metafile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/raster/EmfPlayer.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Png.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -131,7 +133,7 @@ TEST(EmfPlayerCorpusTest, WrittenDrawingsLookLikeTheirReferences) {
     ASSERT_GT(reference.Width, 0);
     TBitmap picture(reference.Width, reference.Height);
     picture.Fill(clWhite);
-    const TEmfPlayback playback = PlayEnhancedMetafile(metafile, picture, Rect(0, 0, reference.Width, reference.Height));
+    const TEmfPlayback playback = PlayEnhancedMetafile(metafile.EmfData(), picture, Rect(0, 0, reference.Width, reference.Height));
     EXPECT_TRUE(playback.Sound()) << playback.Error;
     EXPECT_GE(Similarity(picture, reference), c.least);
   }
@@ -163,7 +165,7 @@ TEST(EmfPlayerCorpusTest, CorruptedFilesPlayOrFailCleanly) {
     }
     TBitmap target(200, 200);
     target.Fill(clWhite);
-    const TEmfPlayback playback = PlayEnhancedMetafile(metafile, target, Rect(0, 0, 200, 200));
+    const TEmfPlayback playback = PlayEnhancedMetafile(metafile.EmfData(), target, Rect(0, 0, 200, 200));
     ++played;
     const auto fault = namedFaults.find(name);
     if (fault != namedFaults.end()) {
@@ -185,7 +187,7 @@ TEST(EmfPlayerCorpusTest, EveryMapModeDrawsTheSamePage) {
   auto render = [](const char* name) {
     TMetafile metafile;
     metafile.LoadFromFile((CorpusDir() / "emf-uemf" / name).string());
-    return RenderMetafileToBitmap(metafile, 561, 397);
+    return RenderMetafileToBitmap(metafile.EmfData(), 561, 397);
   };
   const auto text = render("test_mm_text_ref.emf");
   for (const char* name : {"test_mm_lometric_ref.emf", "test_mm_himetric_ref.emf", "test_mm_loenglish_ref.emf",
@@ -207,3 +209,5 @@ TEST(EmfPlayerCorpusTest, EveryMapModeDrawsTheSamePage) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

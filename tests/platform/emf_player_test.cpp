@@ -4,12 +4,15 @@
 
 #include <cairo.h>
 
-#include "platform/BmpCodec.h"
-#include "platform/EmfRecords.h"
-#include "platform/EmfPlayer.h"
-#include "platform/Exceptions.h"
-#include "platform/JpegImage.h"
-#include "platform/EmfWriter.h"
+#include "platform/base/Exceptions.h"
+#include "platform/imaging/BmpCodec.h"
+#include "platform/imaging/JpegImage.h"
+#include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/EmfWriter.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/raster/EmfPlayer.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -38,7 +41,7 @@ TMetafile Picture(Records records) {
 TBitmap Render(Records records, TEmfPlayback* playback = nullptr) {
   TBitmap target(100, 100);
   target.Fill(clWhite);
-  const TEmfPlayback result = PlayEnhancedMetafile(Picture(std::move(records)), target, Rect(0, 0, 100, 100));
+  const TEmfPlayback result = PlayEnhancedMetafile(Picture(std::move(records)).EmfData(), target, Rect(0, 0, 100, 100));
   if (playback) *playback = result;
   return target;
 }
@@ -197,20 +200,20 @@ TEST(EmfPlayerTest, MapsLogicalUnitsThroughModesExtentsOriginsAndWorldTransform)
 TEST(EmfPlayerTest, DrawsThePictureScaledIntoTheDestination) {
   TBitmap target(200, 100);
   target.Fill(clWhite);
-  PlayEnhancedMetafile(Picture(FilledRect(0, 0, 50, 50)), target, Rect(100, 0, 200, 100));
+  PlayEnhancedMetafile(Picture(FilledRect(0, 0, 50, 50)).EmfData(), target, Rect(100, 0, 200, 100));
   EXPECT_EQ(target.Pixel(110, 10), clBlue);
   EXPECT_EQ(target.Pixel(145, 45), clBlue);
   EXPECT_EQ(target.Pixel(155, 55), clWhite);
   // Nothing lands outside the destination, even where the drawing reaches beyond its frame.
   TBitmap target2(200, 100);
   target2.Fill(clWhite);
-  PlayEnhancedMetafile(Picture(FillEverything()), target2, Rect(50, 0, 150, 100));
+  PlayEnhancedMetafile(Picture(FillEverything()).EmfData(), target2, Rect(50, 0, 150, 100));
   EXPECT_EQ(target2.Pixel(49, 50), clWhite);
   EXPECT_EQ(target2.Pixel(50, 50), clRed);
   EXPECT_EQ(target2.Pixel(149, 50), clRed);
   EXPECT_EQ(target2.Pixel(150, 50), clWhite);
 
-  const auto rendered = RenderMetafileToBitmap(Picture(FilledRect(0, 0, 50, 50)), 50, 50);
+  const auto rendered = RenderMetafileToBitmap(Picture(FilledRect(0, 0, 50, 50)).EmfData(), 50, 50);
   EXPECT_EQ(rendered->PixelFormat(), TPixelFormat::pf24bit);
   EXPECT_EQ(rendered->Pixel(20, 20), clBlue);
   EXPECT_EQ(rendered->Pixel(30, 30), clWhite);
@@ -667,7 +670,7 @@ TEST(EmfPlayerTest, FaultyRecordsAreSkippedAndReported) {
 TEST(EmfPlayerTest, RefusesAbsurdRasterSizes) {
   const TMetafile metafile = Picture(FilledRect(0, 0, 50, 50));
   for (auto [w, h] : {std::pair{0, 10}, {10, -1}, {40000, 10}, {20000, 20000}})
-    EXPECT_THROW(RenderMetafileToBitmap(metafile, w, h), EInvalidGraphicOperation) << w << " x " << h;
+    EXPECT_THROW(RenderMetafileToBitmap(metafile.EmfData(), w, h), EInvalidGraphicOperation) << w << " x " << h;
 }
 
 TEST(EmfPlayerTest, BitmapsDrawMetafilesThroughThePlayer) {
@@ -687,3 +690,5 @@ TEST(EmfPlayerTest, BitmapsDrawMetafilesThroughThePlayer) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

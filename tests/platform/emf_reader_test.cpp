@@ -5,11 +5,14 @@
 #include <functional>
 #include <set>
 
-#include "platform/EmfReader.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/EmfWriter.h"
 #include "tests/support/EmfRecordViews.h"
 #include "tests/support/Paths.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -92,7 +95,6 @@ TEST(EmfReaderTest, CorruptCorpusFilesStopCleanlyOrAreRefused) {
 
 }  // namespace
 
-#include "platform/EmfWriter.h"
 
 namespace {
 
@@ -205,3 +207,5 @@ TEST(EmfReaderTest, ViewsRefuseFieldsBeyondTheirRecord) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -2,16 +2,19 @@
 
 #include <filesystem>
 
-#include "platform/Bitmap.h"
-#include "platform/BmpCodec.h"
-#include "platform/EmfReader.h"
-#include "platform/EmfWriter.h"
-#include "platform/Exceptions.h"
-#include "platform/Metafile.h"
-#include "platform/MetafileCanvas.h"
-#include "platform/Streams.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Screen.h"
+#include "platform/base/Streams.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/BmpCodec.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/EmfWriter.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/MetafileCanvas.h"
 #include "tests/platform/EmfText.h"
 #include "tests/support/Paths.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -311,3 +314,5 @@ TEST(MetafileCanvasTest, EveryCorpusMetafilePlaysIntoACanvasAsASoundRecording) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

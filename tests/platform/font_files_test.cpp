@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
-#include "platform/FontFiles.h"
-#include "platform/Streams.h"
+#include "platform/base/Streams.h"
+#include "platform/text/FontFiles.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -37,3 +39,5 @@ TEST(FontFiles, FamiliesAndStylesMatchInstalledTrueTypeFiles) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

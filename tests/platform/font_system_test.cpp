@@ -10,9 +10,11 @@
 #include <limits>
 #include <memory>
 
-#include "platform/FontCharsets.h"
-#include "platform/FontFiles.h"
-#include "platform/FontSystem.h"
+#include "platform/text/FontCharsets.h"
+#include "platform/text/FontFiles.h"
+#include "platform/text/FontSystem.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -294,3 +296,5 @@ TEST(FontSystem, InstalledFamiliesAreListedOnceAndSorted) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/JpegImage.h"
-#include "platform/Streams.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
+#include "platform/imaging/JpegImage.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Png.h"
+
+namespace seitenwerk {
 
 namespace fs = std::filesystem;
 using testing_support::CorpusDir;
@@ -171,3 +173,5 @@ TEST(JpegTest, CompressionHonoursTheQuality) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

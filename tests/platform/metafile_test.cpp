@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/Exceptions.h"
-#include "platform/Metafile.h"
-#include "platform/Streams.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
+#include "platform/pictures/Metafile.h"
 #include "tests/support/Paths.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -55,3 +57,5 @@ TEST(MetafileTest, RefusesDataThatIsNoMetafile) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

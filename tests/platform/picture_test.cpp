@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Bitmap.h"
-#include "platform/Exceptions.h"
-#include "platform/JpegImage.h"
-#include "platform/Metafile.h"
-#include "platform/Picture.h"
+#include "platform/base/Exceptions.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/JpegImage.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/Picture.h"
 #include "tests/support/Paths.h"
+
+namespace seitenwerk {
 
 namespace fs = std::filesystem;
 using testing_support::CorpusDir;
@@ -98,3 +100,5 @@ TEST(PictureTest, UnknownExtensionsAndUndecodableContentFailClearly) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

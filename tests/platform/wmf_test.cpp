@@ -3,16 +3,18 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/Bitmap.h"
-#include "platform/BmpCodec.h"
-#include "platform/Colors.h"
-#include "platform/EmfReader.h"
-#include "platform/Exceptions.h"
-#include "platform/Metafile.h"
-#include "platform/Streams.h"
-#include "platform/WmfConverter.h"
+#include "platform/base/Colors.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/BmpCodec.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/WmfConverter.h"
+#include "platform/pictures/Metafile.h"
 #include "tests/platform/EmfText.h"
 #include "tests/support/Paths.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -348,3 +350,5 @@ TEST(WmfConverterTest, BrokenFilesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

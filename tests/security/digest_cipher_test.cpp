@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "security/Md5.h"
 #include "security/Rc4.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -99,3 +101,5 @@ TEST(Rc4, RejectsKeysOutsideOneTo256Bytes) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

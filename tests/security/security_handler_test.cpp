@@ -2,10 +2,12 @@
 
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "security/Md5.h"
 #include "security/Rc4.h"
 #include "security/kvPDFCrypt3.h"
+
+namespace seitenwerk {
 
 namespace {
 
@@ -239,3 +241,5 @@ TEST(SecurityHandler, EncryptStreamInPlace) {
 }
 
 }  // namespace
+
+}  // namespace seitenwerk

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/EmfRecords.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
 
 namespace testing_support {
 
@@ -66,3 +68,5 @@ inline bool ReadThroughViews(const TEmfRecord& r) {
 }
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

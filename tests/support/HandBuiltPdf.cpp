@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace seitenwerk {
+
 namespace testing_support {
 
 std::string HandBuiltPdf(const std::vector<std::string>& objects) {
@@ -24,3 +26,5 @@ std::string HandBuiltPdf(const std::vector<std::string>& objects) {
 }
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+namespace seitenwerk {
+
 namespace testing_support {
 
 std::string HandBuiltPdf(const std::vector<std::string>& objects);
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <unistd.h>
 
+namespace seitenwerk {
+
 namespace testing_support {
 
 std::filesystem::path SourceDir() { return SEITENWERK_SOURCE_DIR; }
@@ -32,3 +34,5 @@ TempDir::~TempDir() {
 }
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

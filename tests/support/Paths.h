@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace seitenwerk {
+
 namespace testing_support {
 
 std::filesystem::path SourceDir();
@@ -27,3 +29,5 @@ private:
 };
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

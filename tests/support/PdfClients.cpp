@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace seitenwerk {
+
 namespace testing_support {
 
 CommandResult RunProgram(const std::vector<std::string>& argv) {
@@ -112,3 +114,5 @@ RenderedPage RenderWithMutool(const std::string& pdfPath, int page, int dpi, con
 }
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

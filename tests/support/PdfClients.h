@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace seitenwerk {
+
 namespace testing_support {
 
 struct CommandResult {
@@ -39,3 +41,5 @@ RenderedPage RenderWithMutool(const std::string& pdfPath, int page = 1, int dpi 
 RenderedPage ReadPpm(const std::string& path);
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

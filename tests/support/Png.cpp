@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace seitenwerk {
+
 namespace testing_support {
 
 namespace {
@@ -72,3 +74,5 @@ RenderedPage ReadPng(const std::string& path, std::vector<unsigned char>* alpha)
 }
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

@@ -6,6 +6,8 @@
 
 #include "tests/support/PdfClients.h"
 
+namespace seitenwerk {
+
 namespace testing_support {
 
 // Any PNG colour type and depth, converted to 8-bit RGB with the alpha channel dropped
@@ -14,3 +16,5 @@ namespace testing_support {
 RenderedPage ReadPng(const std::string& path, std::vector<unsigned char>* alpha = nullptr);
 
 }  // namespace testing_support
+
+}  // namespace seitenwerk

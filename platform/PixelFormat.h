@@ -1,4 +1,0 @@
-#pragma once
-// Pixel formats of bitmaps: bits per pixel of the stored samples.
-
-enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };

@@ -1,0 +1,33 @@
+#pragma once
+// Text encodings: UTF-16 wide strings, UTF-8 and the system ANSI code page.
+
+#include <string>
+
+namespace seitenwerk {
+
+using WideString = std::u16string;
+
+WideString Utf8ToWide(const std::string& utf8);
+std::string WideToUtf8(const WideString& wide);
+
+// The system ANSI code page: Windows-1252 unless set at start-up.
+int AnsiCodePage();
+// Sets the ANSI code page (a Windows code page number, e.g. 1250 or 1252). Raises EConvertError
+// for a code page that cannot be converted.
+void SetAnsiCodePage(int codePage);
+
+// Converts with the ANSI code page; characters it lacks become '?'.
+std::string WideToAnsi(const WideString& wide);
+WideString AnsiToWide(const std::string& ansi);
+// Same with an explicit Windows code page.
+std::string WideToCodePage(const WideString& wide, int codePage);
+WideString CodePageToWide(const std::string& bytes, int codePage);
+
+// Upper-case and case-insensitive comparison (full Unicode case folding).
+WideString WideUpperCase(const WideString& s);
+WideString WideLowerCase(const WideString& s);
+int WideCompareText(const WideString& a, const WideString& b);
+std::string Utf8UpperCase(const std::string& s);
+int Utf8CompareText(const std::string& a, const std::string& b);
+
+}  // namespace seitenwerk

@@ -1,0 +1,31 @@
+#include "platform/imaging/Graphic.h"
+
+#include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
+
+namespace seitenwerk {
+
+void TGraphic::LoadFromFile(const std::string& fileName) {
+  TMemoryStream data;
+  data.LoadFromFile(fileName);
+  LoadFromStream(data);
+}
+
+void TGraphic::SaveToFile(const std::string& fileName) const {
+  TMemoryStream data;
+  SaveToStream(data);
+  data.SaveToFile(fileName);
+}
+
+void TGraphic::DrawInto(TBitmap&, const TRect&, TCopyMode) const {
+  throw EInvalidGraphicOperation("This kind of picture cannot be drawn onto a bitmap");
+}
+
+std::vector<std::uint8_t> TGraphic::ReadRemainingBytes(TStream& stream) {
+  const std::int64_t left = stream.Size() - stream.Position();
+  std::vector<std::uint8_t> bytes(left > 0 ? static_cast<std::size_t>(left) : 0);
+  stream.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace seitenwerk

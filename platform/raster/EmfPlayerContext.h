@@ -1,0 +1,213 @@
+#pragma once
+// The player's device context: the state a Windows DC keeps while a metafile plays (mapping,
+// world transform, selected objects, modes, clip region, path bracket) and the record handlers
+// that change it or draw with it. Used only by the emf_player_*.cpp files.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/base/Rect.h"
+#include "platform/metafile/EmfReader.h"
+#include "platform/metafile/EmfRecords.h"
+
+namespace seitenwerk {
+
+namespace emf_player {
+
+// A COLORREF as the records store it (0x00BBGGRR).
+using TColorRef = std::uint32_t;
+
+struct TPenObject {
+  std::uint32_t Style = 0;  // PS_* with end-cap, join and type bits
+  double Width = 0;         // logical units
+  TColorRef Color = 0;
+  std::vector<double> UserDashes;  // PS_USERSTYLE entries, logical units
+  bool Cosmetic = true;     // one pixel wide, whatever the mapping
+  bool Null() const { return (Style & 0x0F) == 5; }
+};
+
+enum class TBrushKind { bkSolid, bkNull, bkHatched, bkPattern };
+
+struct TBrushObject {
+  TBrushKind Kind = TBrushKind::bkSolid;
+  TColorRef Color = 0xFFFFFF;
+  std::uint32_t Hatch = 0;
+  // Pattern pixels; a monochrome pattern takes the text and background colours when it paints.
+  std::shared_ptr<cairo_surface_t> Pattern;
+  bool Monochrome = false;
+  std::shared_ptr<std::vector<std::uint8_t>> MonoBits;  // 1 per set pixel, row by row
+  int PatternWidth = 0, PatternHeight = 0;
+};
+
+struct TFontObject {
+  std::int32_t Height = 0;  // logical units; negative: em height, positive: cell height
+  std::int32_t Escapement = 0;  // tenths of a degree, counter-clockwise
+  std::int32_t Weight = 400;
+  bool Italic = false, Underline = false, StrikeOut = false;
+  std::uint8_t Charset = 1;
+  std::uint8_t PitchAndFamily = 0;
+  std::string Face;  // UTF-8
+};
+
+struct TPaletteObject {
+  std::vector<TColorRef> Entries;
+};
+
+using TGdiObject = std::variant<TPenObject, TBrushObject, TFontObject, TPaletteObject>;
+
+// One region of the clip, in target pixels; the clip is the intersection of its elements.
+struct TClipElement {
+  std::vector<cairo_path_data_t> Path;
+  cairo_fill_rule_t Rule = CAIRO_FILL_RULE_WINDING;
+};
+
+struct TDCState {
+  std::uint32_t MapMode = 1;
+  double WindowOrgX = 0, WindowOrgY = 0, WindowExtX = 1, WindowExtY = 1;
+  double ViewportOrgX = 0, ViewportOrgY = 0, ViewportExtX = 1, ViewportExtY = 1;
+  TXForm World;
+  TPenObject Pen;
+  TBrushObject Brush;
+  TFontObject Font;
+  TColorRef TextColor = 0, BkColor = 0xFFFFFF;
+  std::uint32_t BkMode = 2;  // 1 transparent, 2 opaque
+  std::uint32_t PolyFillMode = 1;  // 1 alternate, 2 winding
+  std::uint32_t TextAlign = 0;
+  std::uint32_t Rop2 = 13;  // R2_COPYPEN
+  std::uint32_t StretchMode = 1;  // BLACKONWHITE; HALFTONE (4) smooths
+  std::uint32_t ArcDirection = 1;  // AD_COUNTERCLOCKWISE
+  double MiterLimit = 10;
+  double CurrentX = 0, CurrentY = 0;  // logical units
+  std::shared_ptr<const TPaletteObject> Palette;  // none: the default palette
+  std::vector<TClipElement> Clip;
+};
+
+class TPlayer {
+public:
+  // Draws through cr, which must target an image surface; the metafile's frame is mapped onto
+  // dest, and nothing is drawn outside dest.
+  TPlayer(cairo_t* cr, const TEmfHeader& header, const TRect& dest);
+  ~TPlayer();
+  TPlayer(const TPlayer&) = delete;
+  TPlayer& operator=(const TPlayer&) = delete;
+
+  // Raises EInvalidGraphic (EMetafileError for fields outside the record) on faulty records.
+  void Play(const TEmfRecord& r);
+  // Set when cairo reached an error state that ends drawing.
+  std::string FatalError() const;
+
+private:
+  // Mapping (emf_player.cpp).
+  cairo_matrix_t PageMatrix() const;
+  cairo_matrix_t LogicalToTarget() const;
+  bool UseLogical(cairo_t* cr) const;  // false when the transform cannot draw
+  void SetMapMode(std::uint32_t mode);
+  void SetWindowExt(double cx, double cy);
+  void SetViewportExt(double cx, double cy);
+  void ModifyWorldTransform(const TXForm& xform, std::uint32_t mode);
+  void SaveDC();
+  void RestoreDC(std::int32_t relative);
+  // Object table (emf_player_objects.cpp).
+  void CreatePen(const TEmfRecord& r);
+  void ExtCreatePen(const TEmfRecord& r);
+  void CreateBrushIndirect(const TEmfRecord& r);
+  void CreatePatternBrush(const TEmfRecord& r, bool monochrome);
+  void CreateFont(const TEmfRecord& r);
+  void CreatePalette(const TEmfRecord& r);
+  void SelectObject(std::uint32_t handle);
+  void SelectStockObject(std::uint32_t number);
+  // Geometry onto the path context, in logical units (emf_player_drawing.cpp).
+  void BeginGeometry();
+  void AddPoly(const TEmfRecord& r, bool points16, bool closed, bool fromCurrent, bool bezier);
+  void AddPolyPoly(const TEmfRecord& r, bool points16, bool closed);
+  void AddPolyDraw(const TEmfRecord& r, bool points16);
+  struct TBox {
+    double Left, Top, Right, Bottom;
+  };
+  // A record's box, normalised, without its right and bottom pixel on the target: boxed shapes
+  // exclude those edges, as a device draws them.
+  TBox ExclusiveBox(const TRect& box) const;
+  void AddRectangle(const TRect& box);
+  void AddRoundRect(const TRect& box, double cornerW, double cornerH);
+  void AddEllipse(const TRect& box);
+  // kind: 0 arc, 1 chord, 2 pie, 3 arc-to (connected to the current position).
+  void AddArc(const TEmfRecord& r, int kind);
+  void AddAngleArc(const TEmfRecord& r);
+  void LineTo(double x, double y);
+  void MoveTo(double x, double y);
+  // Fills and strokes the geometry (unless a path bracket is open, which keeps collecting it).
+  void Draw(bool fill, bool stroke);
+  void DrawPath(bool fill, bool stroke);
+  std::vector<cairo_path_data_t> TakeGeometry();
+  void FillDevicePath(const std::vector<cairo_path_data_t>& path, const TBrushObject& brush);
+  void StrokeDevicePath(const std::vector<cairo_path_data_t>& path);
+  void SetBrushSource(cairo_t* cr, const TBrushObject& brush) const;
+  void SetColor(cairo_t* cr, TColorRef color) const;
+  void FillRegion(const TEmfRecord& r, std::size_t regionOffset, std::size_t regionSize, const TBrushObject& brush);
+  void SetPixel(const TEmfRecord& r);
+  // Clipping (emf_player_drawing.cpp).
+  // Clips cr to the destination and the clip region; (originX, originY) is the target pixel at
+  // cr's top-left corner.
+  void ApplyClip(cairo_t* cr, double originX = 0, double originY = 0) const;
+  void CombineClip(TClipElement element, std::uint32_t mode);
+  void ClipRect(const TRect& rect, bool exclude);
+  void ExtSelectClipRgn(const TEmfRecord& r);
+  void OffsetClip(double dx, double dy);
+  TClipElement RegionElement(const TEmfRecord& r, std::size_t offset, std::size_t size, bool deviceUnits) const;
+  // Bitmaps (emf_player_bitmaps.cpp).
+  // A DIB whose colour table holds indices into the selected palette (DIB_PAL_COLORS), or whose
+  // table is shorter than its pixels need, gets a completed copy of its header in storage; other
+  // DIBs come back unchanged.
+  TByteView ResolvePaletteColors(TByteView info, std::uint32_t usage, std::vector<std::uint8_t>& storage) const;
+  std::shared_ptr<cairo_surface_t> RecordDIB(const TEmfRecord& r, std::size_t offBmiField, std::size_t usageField,
+                                             bool keepAlpha) const;
+  void BitBlt(const TEmfRecord& r, bool stretch);
+  void StretchDIBits(const TEmfRecord& r);
+  void SetDIBitsToDevice(const TEmfRecord& r);
+  void AlphaBlend(const TEmfRecord& r);
+  void TransparentBlt(const TEmfRecord& r);
+  void GradientFill(const TEmfRecord& r);
+  // Draws the source rectangle of the image into the logical destination rectangle with a
+  // ternary raster operation.
+  void Blit(cairo_surface_t* image, double sx, double sy, double sw, double sh,
+            double dx, double dy, double dw, double dh, std::uint32_t rop);
+  // The sampling of an image drawn stretch times its size through toTarget.
+  void SetImageFilter(cairo_pattern_t* pattern, const cairo_matrix_t& toTarget, double stretch) const;
+  void BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double sw, double sh,
+                     double dx, double dy, double dw, double dh, double alpha);
+  // Text (emf_player_text.cpp).
+  void ExtTextOut(const TEmfRecord& r, bool wide);
+
+  cairo_t* FCr;
+  cairo_surface_t* FPathSurface;
+  cairo_t* FPathCr;  // collects geometry in target pixels
+  TEmfHeader FHeader;
+  TRect FDest;
+  cairo_matrix_t FDeviceToTarget;
+  double FDevicePerMmX = 96 / 25.4, FDevicePerMmY = 96 / 25.4;
+  TDCState FState;
+  std::vector<TDCState> FSaved;
+  std::map<std::uint32_t, TGdiObject> FObjects;
+  bool FInPath = false;
+  bool FPathReady = false;  // a closed bracket holds a path for the path records
+};
+
+// count bytes of a record at offset, or none when count is 0 (an absent bitmap part).
+TByteView OptionalPart(const TEmfRecord& r, std::uint32_t offset, std::uint32_t count);
+
+// The pixels of a DIB as a cairo surface (premultiplied ARGB); with keepAlpha the DIB's own
+// alpha (assumed premultiplied, as alpha blending expects it) is kept, else every pixel is opaque.
+std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha);
+std::shared_ptr<cairo_surface_t> WrapSurface(cairo_surface_t* surface);
+// Adds a path copied from a cairo context, in the coordinates of cr's current matrix.
+void AppendPath(cairo_t* cr, const std::vector<cairo_path_data_t>& path);
+
+}  // namespace emf_player
+
+}  // namespace seitenwerk

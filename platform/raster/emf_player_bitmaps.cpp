@@ -1,0 +1,424 @@
+// Bitmap records of the player: bit-block transfers with ternary raster operations, DIBs drawn
+// stretched or at device size, alpha blending, transparent blits and gradient fills.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/base/Streams.h"
+#include "platform/imaging/BmpCodec.h"
+#include "platform/imaging/JpegImage.h"
+#include "platform/raster/EmfPlayerContext.h"
+
+namespace seitenwerk {
+
+namespace emf_player {
+
+namespace {
+
+constexpr std::uint8_t ROP3_SRCCOPY = 0xCC, ROP3_PATCOPY = 0xF0, ROP3_BLACKNESS = 0x00, ROP3_WHITENESS = 0xFF;
+
+bool UsesSource(std::uint8_t rop) { return ((rop >> 2) ^ rop) & 0x33; }
+bool UsesPattern(std::uint8_t rop) { return ((rop >> 4) ^ rop) & 0x0F; }
+
+// The ternary operation on one byte of pattern, source and destination: bit n of rop is the
+// result for the combination n = 4p + 2s + d.
+std::uint8_t Rop3(std::uint8_t rop, std::uint8_t p, std::uint8_t s, std::uint8_t d) {
+  unsigned result = 0;
+  for (int n = 0; n < 8; ++n)
+    if ((rop >> n) & 1) result |= unsigned(n & 4 ? p : ~p) & unsigned(n & 2 ? s : ~s) & unsigned(n & 1 ? d : ~d);
+  return static_cast<std::uint8_t>(result);
+}
+
+// A DIB's rows count from the bottom unless its height is negative.
+bool BottomUp(TByteView info) {
+  if (info.Size() < 12) return true;
+  if (info.U32(0) == 12) return true;
+  return info.I32(8) > 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A DIB whose bits are a whole PNG file, decoded by cairo.
+std::shared_ptr<cairo_surface_t> SurfaceFromPng(TByteView bits) {
+  struct TReader {
+    TByteView Bytes;
+    std::size_t Position = 0;
+  } reader{bits};
+  auto surface = WrapSurface(cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        auto* r = static_cast<TReader*>(closure);
+        if (!r->Bytes.Contains(r->Position, length)) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, r->Bytes.Data() + r->Position, length);
+        r->Position += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &reader));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    throw EInvalidGraphic("Invalid bitmap: its PNG data does not decode");
+  if (cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_ARGB32) return surface;
+  // Other formats are copied into premultiplied ARGB.
+  auto argb = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface.get()),
+                                                     cairo_image_surface_get_height(surface.get())));
+  cairo_t* cr = cairo_create(argb.get());
+  cairo_set_source_surface(cr, surface.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return argb;
+}
+
+}  // namespace
+
+TByteView OptionalPart(const TEmfRecord& r, std::uint32_t offset, std::uint32_t size) {
+  if (size == 0) return {};
+  return r.Sub(offset, size);
+}
+
+std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha) {
+  // BI_JPEG and BI_PNG: the bits are a whole picture file of their own.
+  const std::uint32_t compression = info.Size() >= 20 && info.U32(0) >= 40 ? info.U32(16) : 0;
+  if (compression == 5) return SurfaceFromPng(bits);
+  TBitmap bitmap;
+  if (compression == 4) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bits.Data(), bits.Size());
+    stream.SetPosition(0);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(stream);
+    bitmap = jpeg.Bitmap();
+  } else {
+    bitmap = DecodeDIB(info.Span(), bits.Span());
+  }
+  if (bitmap.Empty()) return nullptr;
+  const bool hasAlpha = keepAlpha && bitmap.PixelFormat() == TPixelFormat::pf32bit;
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+  auto surface = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.Width(), bitmap.Height()));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* src = bitmap.ScanLine(y);
+    std::uint8_t* dst = data + std::size_t(y) * stride;
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const std::uint8_t a = hasAlpha ? src[4 * x + 3] : 255;
+      // Premultiplied samples never exceed their alpha.
+      for (int c = 0; c < 3; ++c) dst[4 * x + c] = std::min(src[4 * x + c], a);
+      dst[4 * x + 3] = a;
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
+TByteView TPlayer::ResolvePaletteColors(TByteView info, std::uint32_t usage, std::vector<std::uint8_t>& storage) const {
+  if (info.Size() < 40) return info;
+  const std::uint32_t headerSize = info.U32(0);
+  const std::uint16_t bitCount = info.U16(14);
+  if (headerSize < 40 || headerSize > info.Size() || bitCount > 8 || bitCount == 0) return info;
+  std::uint32_t entries = info.U32(32);
+  if (entries == 0 || entries > (1u << bitCount)) entries = 1u << bitCount;
+  const std::size_t present = info.Size() - headerSize;
+  if (usage != 1) {
+    // Writers that store fewer colours than the table needs: the missing ones are black, so the
+    // pixels that use the stored colours still draw.
+    if (present >= std::size_t{entries} * 4) return info;
+    storage.assign(info.Data(), info.Data() + info.Size());
+    storage.resize(headerSize + std::size_t{entries} * 4, 0);
+    return TByteView(storage.data(), storage.size());
+  }
+  // Each entry of the table is a 16-bit palette index.
+  info.Require(headerSize, std::size_t{entries} * 2);
+  storage.assign(info.Data(), info.Data() + headerSize);
+  storage[32] = static_cast<std::uint8_t>(entries);
+  storage[33] = static_cast<std::uint8_t>(entries >> 8);
+  storage[34] = storage[35] = 0;
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::uint16_t index = info.U16(headerSize + 2 * std::size_t{i});
+    TColorRef color;
+    if (FState.Palette && index < FState.Palette->Entries.size()) color = FState.Palette->Entries[index];
+    else color = (index & 0xFF) * 0x010101u;  // no palette: a grey ramp keeps the picture readable
+    storage.insert(storage.end(), {static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
+                                   static_cast<std::uint8_t>(color), 0});
+  }
+  return TByteView(storage.data(), storage.size());
+}
+
+std::shared_ptr<cairo_surface_t> TPlayer::RecordDIB(const TEmfRecord& r, std::size_t offBmiField, std::size_t usageField,
+                                                    bool keepAlpha) const {
+  const std::uint32_t cbBmi = r.U32(offBmiField + 4);
+  if (cbBmi == 0) return nullptr;
+  std::vector<std::uint8_t> storage;
+  const TByteView info = ResolvePaletteColors(r.Sub(r.U32(offBmiField), cbBmi), r.U32(usageField), storage);
+  return SurfaceFromDIB(info, OptionalPart(r, r.U32(offBmiField + 8), r.U32(offBmiField + 12)), keepAlpha);
+}
+
+void TPlayer::SetImageFilter(cairo_pattern_t* pattern, const cairo_matrix_t& toTarget, double stretch) const {
+  // Enlarged pixels stay sharp squares, as a device draws them, unless the stretch mode asks for
+  // halftoning; reduced ones are averaged.
+  const double scale = std::fabs(stretch) * std::sqrt(std::fabs(toTarget.xx * toTarget.yy - toTarget.xy * toTarget.yx));
+  if (scale >= 1 && FState.StretchMode != 4) cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+}
+
+void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, double sh,
+                   double dx, double dy, double dw, double dh, std::uint32_t ropCode) {
+  if (FInPath || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+  const auto rop = static_cast<std::uint8_t>(ropCode >> 16);
+  const bool source = UsesSource(rop);
+  if (source && !image) return;
+  if (source) {
+    // Only the part of the source rectangle that lies on the image is drawn.
+    const double iw = cairo_image_surface_get_width(image), ih = cairo_image_surface_get_height(image);
+    const double l = std::max(sx, 0.0), t = std::max(sy, 0.0);
+    const double r = std::min(sx + sw, iw), b = std::min(sy + sh, ih);
+    if (r <= l || b <= t) return;
+    dx += (l - sx) * dw / sw;
+    dy += (t - sy) * dh / sh;
+    dw *= (r - l) / sw;
+    dh *= (b - t) / sh;
+    sx = l, sy = t, sw = r - l, sh = b - t;
+  }
+  if (!UseLogical(FPathCr)) return;
+  cairo_matrix_t toTarget;
+  cairo_get_matrix(FPathCr, &toTarget);
+
+  // Draws the source pixels (or, without a source, full coverage) into the destination.
+  auto paintSource = [&](cairo_t* cr, const cairo_matrix_t& matrix) {
+    cairo_set_matrix(cr, &matrix);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dx, dy, dw, dh);
+    if (source) {
+      cairo_translate(cr, dx, dy);
+      cairo_scale(cr, dw / sw, dh / sh);
+      cairo_translate(cr, -sx, -sy);
+      cairo_set_source_surface(cr, image, 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      SetImageFilter(cairo_get_source(cr), matrix, dw / sw);
+    } else {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+    }
+    cairo_fill(cr);
+  };
+
+  if (rop == ROP3_SRCCOPY || rop == ROP3_BLACKNESS || rop == ROP3_WHITENESS ||
+      (rop == ROP3_PATCOPY && FState.Brush.Kind != TBrushKind::bkNull)) {
+    ApplyClip(FCr);
+    if (rop == ROP3_SRCCOPY) {
+      paintSource(FCr, toTarget);
+    } else {
+      cairo_set_matrix(FCr, &toTarget);
+      cairo_new_path(FCr);
+      cairo_rectangle(FCr, dx, dy, dw, dh);
+      cairo_identity_matrix(FCr);
+      if (rop == ROP3_PATCOPY) SetBrushSource(FCr, FState.Brush);
+      else SetColor(FCr, rop == ROP3_BLACKNESS ? 0 : 0xFFFFFF);
+      cairo_fill(FCr);
+    }
+    return;
+  }
+
+  // Other operations combine bytes: the source and the pattern are drawn on layers over the
+  // destination's bounding box, then mixed into the target pixel by pixel.
+  cairo_surface_t* target = cairo_get_target(FCr);
+  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+  cairo_new_path(FPathCr);
+  cairo_rectangle(FPathCr, dx, dy, dw, dh);
+  cairo_identity_matrix(FPathCr);
+  double x1, y1, x2, y2;
+  cairo_fill_extents(FPathCr, &x1, &y1, &x2, &y2);
+  cairo_new_path(FPathCr);
+  const int bx = std::max(0, static_cast<int>(std::floor(x1))), by = std::max(0, static_cast<int>(std::floor(y1)));
+  const int bw = std::min(tw, static_cast<int>(std::ceil(x2))) - bx, bh = std::min(th, static_cast<int>(std::ceil(y2))) - by;
+  if (bw <= 0 || bh <= 0) return;
+  auto layer = [&](bool pattern) {
+    auto surface = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh));
+    cairo_t* cr = cairo_create(surface.get());
+    ApplyClip(cr, bx, by);
+    cairo_matrix_t shift, m;
+    cairo_matrix_init_translate(&shift, -bx, -by);
+    cairo_matrix_multiply(&m, &toTarget, &shift);
+    if (pattern) {
+      cairo_set_matrix(cr, &m);
+      cairo_new_path(cr);
+      cairo_rectangle(cr, dx, dy, dw, dh);
+      cairo_identity_matrix(cr);
+      SetBrushSource(cr, FState.Brush);
+      cairo_fill(cr);
+    } else {
+      paintSource(cr, m);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    return surface;
+  };
+  const auto coverage = layer(false);
+  const auto pattern = UsesPattern(rop) ? layer(true) : nullptr;
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* cov = cairo_image_surface_get_data(coverage.get());
+  const int covStride = cairo_image_surface_get_stride(coverage.get());
+  const unsigned char* pat = pattern ? cairo_image_surface_get_data(pattern.get()) : nullptr;
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x) {
+      const unsigned char* s = cov + std::size_t(y) * covStride + 4 * x;
+      if (s[3] < 128) continue;
+      unsigned char* d = data + std::size_t(y + by) * stride + 4 * (x + bx);
+      const unsigned char* p = pat ? pat + std::size_t(y) * covStride + 4 * x : nullptr;
+      for (int c = 0; c < 3; ++c) d[c] = Rop3(rop, p ? p[c] : 0, s[c], d[c]);
+    }
+  cairo_surface_mark_dirty(target);
+}
+
+void TPlayer::BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double sw, double sh,
+                            double dx, double dy, double dw, double dh, double alpha) {
+  if (FInPath || !image || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+  if (!UseLogical(FCr)) return;
+  cairo_matrix_t toTarget;
+  cairo_get_matrix(FCr, &toTarget);
+  ApplyClip(FCr);
+  cairo_set_matrix(FCr, &toTarget);
+  cairo_new_path(FCr);
+  cairo_rectangle(FCr, dx, dy, dw, dh);
+  cairo_clip(FCr);
+  cairo_translate(FCr, dx, dy);
+  cairo_scale(FCr, dw / sw, dh / sh);
+  cairo_translate(FCr, -sx, -sy);
+  cairo_set_source_surface(FCr, image, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);
+  SetImageFilter(cairo_get_source(FCr), toTarget, dw / sw);
+  cairo_paint_with_alpha(FCr, alpha);
+}
+
+void TPlayer::BitBlt(const TEmfRecord& r, bool stretch) {
+  const double dx = r.I32(24), dy = r.I32(28), dw = r.I32(32), dh = r.I32(36);
+  const std::uint32_t rop = r.U32(40);
+  const double sx = r.I32(44), sy = r.I32(48);
+  double sw = dw, sh = dh;
+  if (stretch) {
+    sw = r.I32(100);
+    sh = r.I32(104);
+  }
+  const auto image = RecordDIB(r, 84, 80, false);
+  Blit(image.get(), sx, sy, sw, sh, dx, dy, dw, dh, rop);
+}
+
+void TPlayer::StretchDIBits(const TEmfRecord& r) {
+  const double dx = r.I32(24), dy = r.I32(28);
+  const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
+  const TByteView info = OptionalPart(r, r.U32(48), r.U32(52));
+  const std::uint32_t rop = r.U32(68);
+  const double dw = r.I32(72), dh = r.I32(76);
+  const auto image = RecordDIB(r, 48, 64, false);
+  double top = sy;
+  if (image && BottomUp(info)) top = cairo_image_surface_get_height(image.get()) - sy - sh;
+  Blit(image.get(), sx, top, sw, sh, dx, dy, dw, dh, rop);
+}
+
+void TPlayer::SetDIBitsToDevice(const TEmfRecord& r) {
+  const double dx = r.I32(24), dy = r.I32(28);
+  const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
+  const TByteView info = OptionalPart(r, r.U32(48), r.U32(52));
+  const TByteView bits = OptionalPart(r, r.U32(56), r.U32(60));
+  const std::uint32_t startScan = r.U32(68), scans = r.U32(72);
+  if (info.Size() < 40 || scans == 0) return;
+  // The bits hold the scan lines startScan … startScan + scans − 1 only: decode them as a DIB
+  // of that height.
+  std::vector<std::uint8_t> storage;
+  const TByteView resolved = ResolvePaletteColors(info, r.U32(64), storage);
+  std::vector<std::uint8_t> header(resolved.Data(), resolved.Data() + resolved.Size());
+  const bool bottomUp = BottomUp(info);
+  if (scans > 0x7FFFFFFF) return;
+  const std::int32_t bandHeight = bottomUp ? static_cast<std::int32_t>(scans) : -static_cast<std::int32_t>(scans);
+  std::memcpy(header.data() + 8, &bandHeight, 4);
+  const auto image = SurfaceFromDIB(TByteView(header.data(), header.size()), bits, false);
+  if (!image) return;
+  const double band = scans;
+  const double top = bottomUp ? band - (sy - startScan) - sh : sy - startScan;
+  Blit(image.get(), sx, top, sw, sh, dx, dy, sw, sh, 0x00CC0020);
+}
+
+void TPlayer::AlphaBlend(const TEmfRecord& r) {
+  const double dx = r.I32(24), dy = r.I32(28), dw = r.I32(32), dh = r.I32(36);
+  const std::uint32_t blend = r.U32(40);
+  const double sx = r.I32(44), sy = r.I32(48);
+  const double sw = r.I32(100), sh = r.I32(104);
+  const bool perPixel = ((blend >> 24) & 0xFF) == 1;  // AC_SRC_ALPHA
+  const auto image = RecordDIB(r, 84, 80, perPixel);
+  BlitWithAlpha(image.get(), sx, sy, sw, sh, dx, dy, dw, dh, ((blend >> 16) & 0xFF) / 255.0);
+}
+
+void TPlayer::TransparentBlt(const TEmfRecord& r) {
+  const double dx = r.I32(24), dy = r.I32(28), dw = r.I32(32), dh = r.I32(36);
+  const std::uint32_t transparent = r.U32(40) & 0xFFFFFF;
+  const double sx = r.I32(44), sy = r.I32(48);
+  const double sw = r.I32(100), sh = r.I32(104);
+  const auto image = RecordDIB(r, 84, 80, false);
+  if (!image) return;
+  // Pixels of the transparent colour leave the destination as it is.
+  unsigned char* data = cairo_image_surface_get_data(image.get());
+  const int stride = cairo_image_surface_get_stride(image.get());
+  for (int y = 0; y < cairo_image_surface_get_height(image.get()); ++y)
+    for (int x = 0; x < cairo_image_surface_get_width(image.get()); ++x) {
+      unsigned char* p = data + std::size_t(y) * stride + 4 * x;
+      const std::uint32_t rgb = p[2] | (p[1] << 8) | (std::uint32_t{p[0]} << 16);
+      if (rgb == transparent) p[0] = p[1] = p[2] = p[3] = 0;
+    }
+  cairo_surface_mark_dirty(image.get());
+  BlitWithAlpha(image.get(), sx, sy, sw, sh, dx, dy, dw, dh, 1);
+}
+
+void TPlayer::GradientFill(const TEmfRecord& r) {
+  const std::uint32_t vertices = r.U32(24), parts = r.U32(28), mode = r.U32(32);
+  r.Require(36, std::size_t{vertices} * 16, "gradient vertices");
+  const std::size_t partsAt = 36 + std::size_t{vertices} * 16;
+  const std::size_t partSize = mode == 2 ? 12 : 8;
+  r.Require(partsAt, std::size_t{parts} * partSize, "gradient parts");
+  if (FInPath || !UseLogical(FCr)) return;
+  cairo_matrix_t toTarget;
+  cairo_get_matrix(FCr, &toTarget);
+  struct TVertex { double x, y, r, g, b; };
+  auto vertex = [&](std::uint32_t i) {
+    if (i >= vertices) throw EMetafileError("EMF gradient refers to a missing vertex");
+    const std::size_t at = 36 + 16 * std::size_t{i};
+    return TVertex{double(r.I32(at)), double(r.I32(at + 4)), r.U16(at + 8) / 65535.0, r.U16(at + 10) / 65535.0,
+                   r.U16(at + 12) / 65535.0};
+  };
+  ApplyClip(FCr);
+  cairo_set_matrix(FCr, &toTarget);
+  for (std::uint32_t k = 0; k < parts; ++k) {
+    const std::size_t at = partsAt + partSize * k;
+    cairo_pattern_t* pattern;
+    cairo_new_path(FCr);
+    if (mode == 2) {
+      const TVertex a = vertex(r.U32(at)), b = vertex(r.U32(at + 4)), c = vertex(r.U32(at + 8));
+      pattern = cairo_pattern_create_mesh();
+      cairo_mesh_pattern_begin_patch(pattern);
+      cairo_mesh_pattern_move_to(pattern, a.x, a.y);
+      cairo_mesh_pattern_line_to(pattern, b.x, b.y);
+      cairo_mesh_pattern_line_to(pattern, c.x, c.y);
+      cairo_mesh_pattern_set_corner_color_rgb(pattern, 0, a.r, a.g, a.b);
+      cairo_mesh_pattern_set_corner_color_rgb(pattern, 1, b.r, b.g, b.b);
+      cairo_mesh_pattern_set_corner_color_rgb(pattern, 2, c.r, c.g, c.b);
+      cairo_mesh_pattern_end_patch(pattern);
+      cairo_move_to(FCr, a.x, a.y);
+      cairo_line_to(FCr, b.x, b.y);
+      cairo_line_to(FCr, c.x, c.y);
+      cairo_close_path(FCr);
+    } else {
+      const TVertex a = vertex(r.U32(at)), b = vertex(r.U32(at + 4));
+      pattern = mode == 1 ? cairo_pattern_create_linear(0, a.y, 0, b.y) : cairo_pattern_create_linear(a.x, 0, b.x, 0);
+      cairo_pattern_add_color_stop_rgb(pattern, 0, a.r, a.g, a.b);
+      cairo_pattern_add_color_stop_rgb(pattern, 1, b.r, b.g, b.b);
+      cairo_rectangle(FCr, std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    }
+    cairo_set_source(FCr, pattern);
+    cairo_fill(FCr);
+    cairo_pattern_destroy(pattern);
+  }
+}
+
+}  // namespace emf_player
+
+}  // namespace seitenwerk

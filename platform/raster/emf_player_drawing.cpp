@@ -1,0 +1,562 @@
+// Drawing records of the player: geometry is built in logical units on a path context (whose
+// matrix maps logical units to target pixels), then filled with the brush and stroked with the
+// pen, or kept while a path bracket is open. Also the clip region.
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/raster/EmfPlayerContext.h"
+
+namespace seitenwerk {
+
+namespace emf_player {
+
+namespace {
+
+constexpr std::uint32_t RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5;
+constexpr std::uint32_t R2_BLACK = 1, R2_NOP = 11, R2_WHITE = 16;
+
+std::vector<cairo_path_data_t> CopyDevicePath(cairo_t* cr) {
+  cairo_identity_matrix(cr);
+  cairo_path_t* path = cairo_copy_path(cr);
+  std::vector<cairo_path_data_t> data;
+  if (path->status == CAIRO_STATUS_SUCCESS) data.assign(path->data, path->data + path->num_data);
+  cairo_path_destroy(path);
+  return data;
+}
+
+// Pixels far outside any target, for complements of regions.
+void AddEverything(cairo_t* cr) { cairo_rectangle(cr, -1e6, -1e6, 2e6, 2e6); }
+
+}  // namespace
+
+void AppendPath(cairo_t* cr, const std::vector<cairo_path_data_t>& path) {
+  if (path.empty()) return;
+  cairo_path_t p{CAIRO_STATUS_SUCCESS, const_cast<cairo_path_data_t*>(path.data()), static_cast<int>(path.size())};
+  cairo_append_path(cr, &p);
+}
+
+void TPlayer::BeginGeometry() {
+  if (!FInPath) cairo_new_path(FPathCr);
+}
+
+std::vector<cairo_path_data_t> TPlayer::TakeGeometry() {
+  std::vector<cairo_path_data_t> path = CopyDevicePath(FPathCr);
+  cairo_new_path(FPathCr);
+  return path;
+}
+
+void TPlayer::MoveTo(double x, double y) {
+  FState.CurrentX = x;
+  FState.CurrentY = y;
+  if (FInPath && UseLogical(FPathCr)) cairo_move_to(FPathCr, x, y);
+}
+
+void TPlayer::LineTo(double x, double y) {
+  BeginGeometry();
+  if (UseLogical(FPathCr)) {
+    if (!FInPath || !cairo_has_current_point(FPathCr)) cairo_move_to(FPathCr, FState.CurrentX, FState.CurrentY);
+    cairo_line_to(FPathCr, x, y);
+  }
+  FState.CurrentX = x;
+  FState.CurrentY = y;
+}
+
+void TPlayer::AddPoly(const TEmfRecord& r, bool points16, bool closed, bool fromCurrent, bool bezier) {
+  const std::uint32_t count = r.U32(24);
+  const std::size_t pointSize = points16 ? 4 : 8;
+  r.Require(28, std::size_t{count} * pointSize, "points");
+  auto point = [&](std::uint32_t i) {
+    const TPoint p = points16 ? r.PointS(28 + pointSize * i) : r.PointL(28 + pointSize * i);
+    return std::pair<double, double>(p.X, p.Y);
+  };
+  BeginGeometry();
+  if (count == 0 || !UseLogical(FPathCr)) return;
+  std::uint32_t i = 0;
+  if (fromCurrent) {
+    if (!FInPath || !cairo_has_current_point(FPathCr)) cairo_move_to(FPathCr, FState.CurrentX, FState.CurrentY);
+  } else {
+    const auto [x, y] = point(0);
+    cairo_move_to(FPathCr, x, y);
+    i = 1;
+  }
+  if (bezier) {
+    for (; i + 2 < count; i += 3) {
+      const auto [x1, y1] = point(i);
+      const auto [x2, y2] = point(i + 1);
+      const auto [x3, y3] = point(i + 2);
+      cairo_curve_to(FPathCr, x1, y1, x2, y2, x3, y3);
+    }
+  } else {
+    for (; i < count; ++i) {
+      const auto [x, y] = point(i);
+      cairo_line_to(FPathCr, x, y);
+    }
+  }
+  if (closed) cairo_close_path(FPathCr);
+  if (fromCurrent) {
+    const auto [x, y] = point(count - 1);
+    FState.CurrentX = x;
+    FState.CurrentY = y;
+  }
+}
+
+void TPlayer::AddPolyPoly(const TEmfRecord& r, bool points16, bool closed) {
+  const std::uint32_t polys = r.U32(24);
+  const std::uint32_t total = r.U32(28);
+  const std::size_t pointSize = points16 ? 4 : 8;
+  r.Require(32, std::size_t{polys} * 4, "polygon counts");
+  const std::size_t pointsAt = 32 + std::size_t{polys} * 4;
+  r.Require(pointsAt, std::size_t{total} * pointSize, "points");
+  BeginGeometry();
+  if (!UseLogical(FPathCr)) return;
+  std::size_t next = 0;
+  for (std::uint32_t k = 0; k < polys; ++k) {
+    const std::uint32_t n = r.U32(32 + 4 * std::size_t{k});
+    if (n > total - next) throw EMetafileError("EMF poly-polygon counts exceed its points");
+    for (std::uint32_t i = 0; i < n; ++i, ++next) {
+      const std::size_t at = pointsAt + pointSize * next;
+      const TPoint p = points16 ? r.PointS(at) : r.PointL(at);
+      if (i == 0) cairo_move_to(FPathCr, p.X, p.Y);
+      else cairo_line_to(FPathCr, p.X, p.Y);
+    }
+    if (closed && n > 0) cairo_close_path(FPathCr);
+  }
+}
+
+void TPlayer::AddPolyDraw(const TEmfRecord& r, bool points16) {
+  const std::uint32_t count = r.U32(24);
+  const std::size_t pointSize = points16 ? 4 : 8;
+  r.Require(28, std::size_t{count} * (pointSize + 1), "points and types");
+  const std::size_t typesAt = 28 + std::size_t{count} * pointSize;
+  BeginGeometry();
+  if (!UseLogical(FPathCr)) return;
+  if (!FInPath || !cairo_has_current_point(FPathCr)) cairo_move_to(FPathCr, FState.CurrentX, FState.CurrentY);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t type = r.U8(typesAt + i);
+    const TPoint p = points16 ? r.PointS(28 + pointSize * i) : r.PointL(28 + pointSize * i);
+    switch (type & ~1u) {
+      case 6: cairo_move_to(FPathCr, p.X, p.Y); break;
+      case 2: cairo_line_to(FPathCr, p.X, p.Y); break;
+      case 4:
+        if (i + 2 < count) {
+          const TPoint p2 = points16 ? r.PointS(28 + pointSize * (i + 1)) : r.PointL(28 + pointSize * (i + 1));
+          const TPoint p3 = points16 ? r.PointS(28 + pointSize * (i + 2)) : r.PointL(28 + pointSize * (i + 2));
+          cairo_curve_to(FPathCr, p.X, p.Y, p2.X, p2.Y, p3.X, p3.Y);
+          i += 2;
+        }
+        break;
+      default: break;
+    }
+    if (r.U8(typesAt + i) & 1) cairo_close_path(FPathCr);
+    const TPoint last = points16 ? r.PointS(28 + pointSize * i) : r.PointL(28 + pointSize * i);
+    FState.CurrentX = last.X;
+    FState.CurrentY = last.Y;
+  }
+}
+
+TPlayer::TBox TPlayer::ExclusiveBox(const TRect& rect) const {
+  TBox box{static_cast<double>(std::min(rect.Left, rect.Right)), static_cast<double>(std::min(rect.Top, rect.Bottom)),
+           static_cast<double>(std::max(rect.Left, rect.Right)), static_cast<double>(std::max(rect.Top, rect.Bottom))};
+  // Only where the axes stay axes is there a right and bottom pixel to leave out.
+  const cairo_matrix_t m = LogicalToTarget();
+  if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return box;
+  const double ux = 1 / m.xx, uy = 1 / m.yy;  // one target pixel in logical units, signed
+  if (box.Right - box.Left > std::fabs(ux)) (ux > 0 ? box.Right : box.Left) -= ux;
+  if (box.Bottom - box.Top > std::fabs(uy)) (uy > 0 ? box.Bottom : box.Top) -= uy;
+  return box;
+}
+
+void TPlayer::AddRectangle(const TRect& rect) {
+  BeginGeometry();
+  if (!UseLogical(FPathCr)) return;
+  const TBox box = ExclusiveBox(rect);
+  cairo_rectangle(FPathCr, box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+}
+
+void TPlayer::AddRoundRect(const TRect& rect, double cornerW, double cornerH) {
+  BeginGeometry();
+  if (!UseLogical(FPathCr)) return;
+  const TBox box = ExclusiveBox(rect);
+  const double l = box.Left, r = box.Right, t = box.Top, b = box.Bottom;
+  const double rx = std::min(std::fabs(cornerW) / 2, (r - l) / 2);
+  const double ry = std::min(std::fabs(cornerH) / 2, (b - t) / 2);
+  if (rx <= 0 || ry <= 0) {
+    cairo_rectangle(FPathCr, l, t, r - l, b - t);
+    return;
+  }
+  constexpr double pi = std::numbers::pi;
+  auto corner = [&](double cx, double cy, double from) {
+    cairo_save(FPathCr);
+    cairo_translate(FPathCr, cx, cy);
+    cairo_scale(FPathCr, rx, ry);
+    cairo_arc(FPathCr, 0, 0, 1, from, from + pi / 2);
+    cairo_restore(FPathCr);
+  };
+  cairo_new_sub_path(FPathCr);
+  corner(r - rx, t + ry, -pi / 2);
+  corner(r - rx, b - ry, 0);
+  corner(l + rx, b - ry, pi / 2);
+  corner(l + rx, t + ry, pi);
+  cairo_close_path(FPathCr);
+}
+
+void TPlayer::AddEllipse(const TRect& rect) {
+  BeginGeometry();
+  if (!UseLogical(FPathCr)) return;
+  const TBox box = ExclusiveBox(rect);
+  const double rx = (box.Right - box.Left) / 2;
+  const double ry = (box.Bottom - box.Top) / 2;
+  if (rx <= 0 || ry <= 0) return;
+  cairo_new_sub_path(FPathCr);
+  cairo_save(FPathCr);
+  cairo_translate(FPathCr, (box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+  cairo_scale(FPathCr, rx, ry);
+  cairo_arc(FPathCr, 0, 0, 1, 0, 2 * std::numbers::pi);
+  cairo_restore(FPathCr);
+  cairo_close_path(FPathCr);
+}
+
+void TPlayer::AddArc(const TEmfRecord& r, int kind) {
+  const TRect rect = r.RectL(8);
+  const TPoint start = r.PointL(24), end = r.PointL(32);
+  BeginGeometry();
+  if (!UseLogical(FPathCr)) return;
+  const TBox box = ExclusiveBox(rect);
+  const double cx = (box.Left + box.Right) / 2, cy = (box.Top + box.Bottom) / 2;
+  const double rx = (box.Right - box.Left) / 2, ry = (box.Bottom - box.Top) / 2;
+  if (rx <= 0 || ry <= 0) return;
+  // Angles on the unit circle that the ellipse is scaled from; y grows downwards, so a
+  // counter-clockwise arc runs towards smaller angles.
+  const double a1 = std::atan2((start.Y - cy) / ry, (start.X - cx) / rx);
+  double a2 = std::atan2((end.Y - cy) / ry, (end.X - cx) / rx);
+  const bool counterClockwise = FState.ArcDirection != 2;
+  if (a1 == a2) a2 += counterClockwise ? -2 * std::numbers::pi : 2 * std::numbers::pi;
+  if (kind == 3) {
+    if (!FInPath || !cairo_has_current_point(FPathCr)) cairo_move_to(FPathCr, FState.CurrentX, FState.CurrentY);
+  } else if (kind == 2) {
+    if (!FInPath) cairo_new_path(FPathCr);
+    cairo_move_to(FPathCr, cx, cy);
+  } else {
+    cairo_new_sub_path(FPathCr);
+  }
+  cairo_save(FPathCr);
+  cairo_translate(FPathCr, cx, cy);
+  cairo_scale(FPathCr, rx, ry);
+  if (counterClockwise) cairo_arc_negative(FPathCr, 0, 0, 1, a1, a2);
+  else cairo_arc(FPathCr, 0, 0, 1, a1, a2);
+  cairo_restore(FPathCr);
+  if (kind == 1 || kind == 2) cairo_close_path(FPathCr);
+  if (kind == 3) {
+    FState.CurrentX = cx + rx * std::cos(a2);
+    FState.CurrentY = cy + ry * std::sin(a2);
+  }
+}
+
+void TPlayer::AddAngleArc(const TEmfRecord& r) {
+  const TPoint center = r.PointL(8);
+  const double radius = r.U32(16);
+  const double start = r.F32(20), sweep = r.F32(24);
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return;
+  BeginGeometry();
+  if (!UseLogical(FPathCr)) return;
+  if (!FInPath || !cairo_has_current_point(FPathCr)) cairo_move_to(FPathCr, FState.CurrentX, FState.CurrentY);
+  const double a1 = -start * std::numbers::pi / 180, a2 = -(start + sweep) * std::numbers::pi / 180;
+  if (sweep >= 0) cairo_arc_negative(FPathCr, center.X, center.Y, radius, a1, a2);
+  else cairo_arc(FPathCr, center.X, center.Y, radius, a1, a2);
+  FState.CurrentX = center.X + radius * std::cos(a2);
+  FState.CurrentY = center.Y + radius * std::sin(a2);
+}
+
+void TPlayer::Draw(bool fill, bool stroke) {
+  if (FInPath) return;
+  const std::vector<cairo_path_data_t> path = TakeGeometry();
+  if (path.empty()) return;
+  if (fill) FillDevicePath(path, FState.Brush);
+  if (stroke) StrokeDevicePath(path);
+}
+
+void TPlayer::DrawPath(bool fill, bool stroke) {
+  if (!FPathReady) return;
+  FPathReady = false;
+  const std::vector<cairo_path_data_t> path = TakeGeometry();
+  if (path.empty()) return;
+  if (fill) FillDevicePath(path, FState.Brush);
+  if (stroke) StrokeDevicePath(path);
+}
+
+void TPlayer::SetColor(cairo_t* cr, TColorRef color) const {
+  // Palette indices (top byte 1) have no palette to look in here and paint black.
+  if ((color >> 24) == 1) color = 0;
+  cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0);
+}
+
+void TPlayer::SetBrushSource(cairo_t* cr, const TBrushObject& brush) const {
+  auto usePattern = [cr](cairo_surface_t* surface) {
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+  };
+  if (brush.Kind == TBrushKind::bkHatched) {
+    // An 8 × 8 pixel cell in the brush colour; the background shows through the rest.
+    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* c = cairo_create(cell);
+    SetColor(c, brush.Color);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool horizontal = y == 7, vertical = x == 7, forward = x == y, backward = x + y == 7;
+        bool on = false;
+        switch (brush.Hatch) {
+          case 0: on = horizontal; break;
+          case 1: on = vertical; break;
+          case 2: on = forward; break;
+          case 3: on = backward; break;
+          case 4: on = horizontal || vertical; break;
+          case 5: on = forward || backward; break;
+          default: on = horizontal || vertical; break;
+        }
+        if (on) cairo_rectangle(c, x, y, 1, 1);
+      }
+    cairo_fill(c);
+    cairo_destroy(c);
+    usePattern(cell);
+    cairo_surface_destroy(cell);
+    return;
+  }
+  if (brush.Kind == TBrushKind::bkPattern && brush.Monochrome && brush.MonoBits) {
+    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_RGB24, brush.PatternWidth, brush.PatternHeight);
+    cairo_t* c = cairo_create(cell);
+    for (int y = 0; y < brush.PatternHeight; ++y)
+      for (int x = 0; x < brush.PatternWidth; ++x) {
+        SetColor(c, (*brush.MonoBits)[std::size_t(y) * brush.PatternWidth + x] ? FState.BkColor : FState.TextColor);
+        cairo_rectangle(c, x, y, 1, 1);
+        cairo_fill(c);
+      }
+    cairo_destroy(c);
+    usePattern(cell);
+    cairo_surface_destroy(cell);
+    return;
+  }
+  if (brush.Kind == TBrushKind::bkPattern && brush.Pattern) {
+    usePattern(brush.Pattern.get());
+    return;
+  }
+  SetColor(cr, brush.Color);
+}
+
+void TPlayer::FillDevicePath(const std::vector<cairo_path_data_t>& path, const TBrushObject& brush) {
+  if (brush.Kind == TBrushKind::bkNull || FState.Rop2 == R2_NOP) return;
+  ApplyClip(FCr);
+  cairo_identity_matrix(FCr);
+  cairo_new_path(FCr);
+  AppendPath(FCr, path);
+  cairo_set_fill_rule(FCr, FState.PolyFillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  if (FState.Rop2 == R2_BLACK || FState.Rop2 == R2_WHITE) {
+    SetColor(FCr, FState.Rop2 == R2_BLACK ? 0 : 0xFFFFFF);
+  } else {
+    if (brush.Kind == TBrushKind::bkHatched && FState.BkMode == 2) {
+      SetColor(FCr, FState.BkColor);
+      cairo_fill_preserve(FCr);
+    }
+    SetBrushSource(FCr, brush);
+  }
+  cairo_fill(FCr);
+}
+
+void TPlayer::StrokeDevicePath(const std::vector<cairo_path_data_t>& path) {
+  const TPenObject& pen = FState.Pen;
+  if (pen.Null() || FState.Rop2 == R2_NOP) return;
+  const cairo_matrix_t m = LogicalToTarget();
+  const double scale = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
+  const double targetWidth = pen.Width * scale;
+  // Cosmetic pens and pens up to about a pixel draw one pixel wide, centred on the pixels the line
+  // passes through.
+  const bool hairline = pen.Cosmetic || !(targetWidth >= 1.5) || !std::isfinite(targetWidth);
+  ApplyClip(FCr);
+  cairo_identity_matrix(FCr);
+  if (hairline) cairo_translate(FCr, 0.5, 0.5);
+  cairo_new_path(FCr);
+  AppendPath(FCr, path);
+  double unit = 1;
+  if (hairline) {
+    cairo_set_line_width(FCr, 1);
+  } else {
+    cairo_set_matrix(FCr, &m);
+    cairo_set_line_width(FCr, pen.Width);
+    unit = pen.Width;
+  }
+  const std::uint32_t cap = pen.Style & 0x0F00, join = pen.Style & 0xF000;
+  cairo_set_line_cap(FCr, hairline ? CAIRO_LINE_CAP_BUTT
+                          : cap == 0x0100 ? CAIRO_LINE_CAP_SQUARE
+                          : cap == 0x0200 ? CAIRO_LINE_CAP_BUTT
+                                          : CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(FCr, hairline ? CAIRO_LINE_JOIN_MITER
+                           : join == 0x1000 ? CAIRO_LINE_JOIN_BEVEL
+                           : join == 0x2000 ? CAIRO_LINE_JOIN_MITER
+                                            : CAIRO_LINE_JOIN_ROUND);
+  cairo_set_miter_limit(FCr, FState.MiterLimit);
+
+  std::vector<double> dashes;
+  switch (pen.Style & 0x0F) {
+    case 1: dashes = hairline ? std::vector<double>{18, 6} : std::vector<double>{3, 1}; break;
+    case 2: dashes = hairline ? std::vector<double>{3, 3} : std::vector<double>{1, 1}; break;
+    case 3: dashes = hairline ? std::vector<double>{9, 6, 3, 6} : std::vector<double>{3, 1, 1, 1}; break;
+    case 4: dashes = hairline ? std::vector<double>{9, 3, 3, 3, 3, 3} : std::vector<double>{3, 1, 1, 1, 1, 1}; break;
+    case 7: dashes = pen.UserDashes; unit = 1; break;
+    case 8: dashes = {1, 1}; unit = 1; break;
+    default: break;
+  }
+  double total = 0;
+  for (double& d : dashes) {
+    d *= unit;
+    if (!std::isfinite(d) || d < 0) total = -1e300;
+    total += d;
+  }
+  if (!(total > 0) || !std::isfinite(total)) dashes.clear();
+  if (!dashes.empty() && FState.BkMode == 2) {
+    // Opaque background: the gaps of a styled line show the background colour.
+    SetColor(FCr, FState.BkColor);
+    cairo_stroke_preserve(FCr);
+  }
+  cairo_set_dash(FCr, dashes.data(), static_cast<int>(dashes.size()), 0);
+  if (FState.Rop2 == R2_BLACK || FState.Rop2 == R2_WHITE) SetColor(FCr, FState.Rop2 == R2_BLACK ? 0 : 0xFFFFFF);
+  else SetColor(FCr, pen.Color);
+  cairo_stroke(FCr);
+  cairo_set_dash(FCr, nullptr, 0, 0);
+}
+
+void TPlayer::SetPixel(const TEmfRecord& r) {
+  const TPoint p = r.PointL(8);
+  const TColorRef color = r.U32(16);
+  const cairo_matrix_t m = LogicalToTarget();
+  double x = p.X, y = p.Y;
+  cairo_matrix_transform_point(&m, &x, &y);
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  ApplyClip(FCr);
+  cairo_identity_matrix(FCr);
+  cairo_new_path(FCr);
+  cairo_rectangle(FCr, std::floor(x), std::floor(y), 1, 1);
+  SetColor(FCr, color);
+  cairo_fill(FCr);
+}
+
+TClipElement TPlayer::RegionElement(const TEmfRecord& r, std::size_t offset, std::size_t size, bool deviceUnits) const {
+  const TByteView region = r.Sub(offset, size);
+  const std::uint32_t count = region.U32(8);
+  if (!region.ContainsArray(32, count, 16)) throw EMetafileError("EMF region data holds fewer rectangles than it claims");
+  TClipElement element;
+  cairo_new_path(FPathCr);
+  if (deviceUnits) cairo_set_matrix(FPathCr, &FDeviceToTarget);
+  else if (!UseLogical(FPathCr)) return element;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t at = 32 + 16 * std::size_t{i};
+    const double l = region.I32(at), t = region.I32(at + 4), rr = region.I32(at + 8), b = region.I32(at + 12);
+    if (rr > l && b > t) cairo_rectangle(FPathCr, l, t, rr - l, b - t);
+  }
+  element.Path = CopyDevicePath(FPathCr);
+  cairo_new_path(FPathCr);
+  return element;
+}
+
+void TPlayer::FillRegion(const TEmfRecord& r, std::size_t regionOffset, std::size_t regionSize, const TBrushObject& brush) {
+  if (FInPath) return;
+  const TClipElement element = RegionElement(r, regionOffset, regionSize, false);
+  const std::uint32_t fillMode = FState.PolyFillMode;
+  FState.PolyFillMode = 2;
+  FillDevicePath(element.Path, brush);
+  FState.PolyFillMode = fillMode;
+}
+
+void TPlayer::ApplyClip(cairo_t* cr, double originX, double originY) const {
+  cairo_reset_clip(cr);
+  cairo_identity_matrix(cr);
+  cairo_translate(cr, -originX, -originY);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, std::min(FDest.Left, FDest.Right), std::min(FDest.Top, FDest.Bottom),
+                  std::abs(FDest.Width()), std::abs(FDest.Height()));
+  cairo_clip(cr);
+  for (const TClipElement& element : FState.Clip) {
+    AppendPath(cr, element.Path);
+    cairo_set_fill_rule(cr, element.Rule);
+    cairo_clip(cr);
+  }
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void TPlayer::CombineClip(TClipElement element, std::uint32_t mode) {
+  std::vector<TClipElement>& clip = FState.Clip;
+  switch (mode) {
+    case RGN_AND: clip.push_back(std::move(element)); break;
+    case RGN_COPY: clip.clear(); clip.push_back(std::move(element)); break;
+    case RGN_DIFF: {
+      // Everything but the element: exact for regions whose parts do not overlap themselves.
+      TClipElement outside;
+      cairo_new_path(FPathCr);
+      cairo_identity_matrix(FPathCr);
+      AddEverything(FPathCr);
+      outside.Path = CopyDevicePath(FPathCr);
+      cairo_new_path(FPathCr);
+      outside.Path.insert(outside.Path.end(), element.Path.begin(), element.Path.end());
+      outside.Rule = CAIRO_FILL_RULE_EVEN_ODD;
+      clip.push_back(std::move(outside));
+      break;
+    }
+    case RGN_OR:
+    case RGN_XOR: {
+      // A union or symmetric difference with a clip of one part joins the two outlines; a clip of
+      // several parts is approximated by its last part.
+      if (clip.empty()) {
+        if (mode == RGN_XOR) CombineClip(std::move(element), RGN_DIFF);
+        break;
+      }
+      TClipElement joined = clip.back();
+      joined.Path.insert(joined.Path.end(), element.Path.begin(), element.Path.end());
+      joined.Rule = mode == RGN_XOR ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+      clip.clear();
+      clip.push_back(std::move(joined));
+      break;
+    }
+    default: break;
+  }
+}
+
+void TPlayer::ClipRect(const TRect& rect, bool exclude) {
+  cairo_new_path(FPathCr);
+  if (!UseLogical(FPathCr)) return;
+  const double l = std::min(rect.Left, rect.Right), r = std::max(rect.Left, rect.Right);
+  const double t = std::min(rect.Top, rect.Bottom), b = std::max(rect.Top, rect.Bottom);
+  cairo_rectangle(FPathCr, l, t, r - l, b - t);
+  TClipElement element{CopyDevicePath(FPathCr), CAIRO_FILL_RULE_WINDING};
+  cairo_new_path(FPathCr);
+  CombineClip(std::move(element), exclude ? RGN_DIFF : RGN_AND);
+}
+
+void TPlayer::ExtSelectClipRgn(const TEmfRecord& r) {
+  const std::uint32_t size = r.U32(8);
+  const std::uint32_t mode = r.U32(12);
+  if (mode == RGN_COPY && size == 0) {
+    FState.Clip.clear();
+    return;
+  }
+  if (size == 0) return;
+  CombineClip(RegionElement(r, 16, size, true), mode);
+}
+
+void TPlayer::OffsetClip(double dx, double dy) {
+  // A logical distance, without the translation parts of the mapping.
+  const cairo_matrix_t m = LogicalToTarget();
+  cairo_matrix_transform_distance(&m, &dx, &dy);
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  for (TClipElement& element : FState.Clip)
+    for (std::size_t i = 0; i < element.Path.size(); i += element.Path[i].header.length)
+      for (int k = 1; k < element.Path[i].header.length; ++k) {
+        element.Path[i + k].point.x += dx;
+        element.Path[i + k].point.y += dy;
+      }
+}
+
+}  // namespace emf_player
+
+}  // namespace seitenwerk

@@ -1,0 +1,554 @@
+#include "platform/text/FontSystem.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/base/Arithmetic.h"
+#include "platform/base/Exceptions.h"
+#include "platform/text/FontCharsets.h"
+#include "platform/text/FontFiles.h"
+
+namespace seitenwerk {
+
+namespace {
+// The size a font of height 0 gets: the platform font's default of 8 points.
+constexpr int kDefaultPoints = 8;
+// FreeType takes sizes up to 0xFFFF pixels; larger heights are measured at the largest.
+constexpr double kMaxEmPixels = 16384;
+
+int RoundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+struct TGlyphMetrics {
+  int Advance = 0;
+  TABC ABC;
+};
+
+// One face at one em size: FreeType's size object and what was measured with it.
+struct TSizedFace {
+  FT_Size Size = nullptr;  // owned by the face
+  double EmPixels = 0;
+  TTextMetric Metrics;
+  std::unordered_map<char32_t, TGlyphMetrics> Glyphs;
+};
+
+class TFaceEntry {
+public:
+  TFaceEntry(FT_Library library, const std::string& fileName, int faceIndex) {
+    if (FT_New_Face(library, fileName.c_str(), faceIndex, &FFace) != 0) {
+      FFace = nullptr;
+      return;
+    }
+    ReadTables();
+  }
+  ~TFaceEntry() {
+    if (FFace) FT_Done_Face(FFace);
+  }
+  TFaceEntry(const TFaceEntry&) = delete;
+  TFaceEntry& operator=(const TFaceEntry&) = delete;
+
+  bool IsOpen() const { return FFace != nullptr; }
+  FT_Face Face() const { return FFace; }
+  const TFontDesignMetrics& Design() const { return FDesign; }
+  const TFontSignature& Signature() const { return FSignature; }
+  const std::vector<TFontCharset>& Charsets() const { return FCharsets; }
+  bool IsSymbolEncoded() const { return FSymbolEncoded; }
+  bool HasTrueTypeOutlines() const { return FTrueTypeOutlines; }
+  std::uint8_t Family() const { return FFamily; }
+  const std::array<std::uint8_t, 10>& Panose() const { return FPanose; }
+  std::uint16_t Selection() const { return FSelection; }
+  bool IsItalic() const { return (FSelection & 1) != 0 || (FFace->style_flags & FT_STYLE_FLAG_ITALIC) != 0; }
+  char16_t FirstChar() const { return FFirstChar; }
+  char16_t LastChar() const { return FLastChar; }
+  char16_t DefaultChar() const { return FDefaultChar; }
+  char16_t BreakChar() const { return FBreakChar; }
+
+  // The face activated at the em size, measured once per size.
+  TSizedFace& AtSize(double emPixels);
+  const TGlyphMetrics& Glyph(TSizedFace& sized, char32_t character);
+
+private:
+  void ReadTables();
+  int DesignHeightOf(char32_t character) const;
+  FT_UInt GlyphIndex(char32_t character) const;
+  TTextMetric MeasureAt(double emPixels) const;
+
+  FT_Face FFace = nullptr;
+  TFontDesignMetrics FDesign;
+  TFontSignature FSignature;
+  std::vector<TFontCharset> FCharsets;
+  std::array<std::uint8_t, 10> FPanose{};
+  std::uint16_t FSelection = 0;
+  std::uint8_t FFamily = FF_DONTCARE;
+  bool FSymbolEncoded = false;
+  bool FTrueTypeOutlines = false;
+  char16_t FFirstChar = 0x20, FLastChar = 0xFFFF, FDefaultChar = 0, FBreakChar = 0x20;
+  std::map<FT_F26Dot6, std::unique_ptr<TSizedFace>> FSizes;
+};
+
+// The family nibble from the PANOSE classification, or from the IBM family class when the face
+// has no PANOSE values.
+std::uint8_t FamilyOf(const std::array<std::uint8_t, 10>& panose, int familyClass, bool fixedPitch) {
+  if (fixedPitch) return FF_MODERN;
+  switch (panose[0]) {
+    case 2:  // Latin text
+      if (panose[3] == 9) return FF_MODERN;  // monospaced proportion
+      return panose[1] >= 11 && panose[1] <= 13 ? FF_SWISS : FF_ROMAN;
+    case 3: return FF_SCRIPT;
+    case 4: case 5: return FF_DECORATIVE;
+    default: break;
+  }
+  switch (familyClass >> 8) {
+    case 1: case 2: case 3: case 4: case 5: case 7: return FF_ROMAN;
+    case 8: return FF_SWISS;
+    case 10: return FF_SCRIPT;
+    case 9: case 12: return FF_DECORATIVE;
+    default: return FF_DONTCARE;
+  }
+}
+
+void TFaceEntry::ReadTables() {
+  TFontDesignMetrics& d = FDesign;
+  d.UnitsPerEm = FFace->units_per_EM > 0 ? FFace->units_per_EM : 2048;
+  const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(FFace, FT_SFNT_HEAD));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(FFace, FT_SFNT_HHEA));
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(FFace, FT_SFNT_OS2));
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(FFace, FT_SFNT_POST));
+  d.FontBox = head ? TRect{head->xMin, head->yMax, head->xMax, head->yMin}
+                   : TRect{static_cast<int>(FFace->bbox.xMin), static_cast<int>(FFace->bbox.yMax),
+                           static_cast<int>(FFace->bbox.xMax), static_cast<int>(FFace->bbox.yMin)};
+  d.Ascender = hhea ? hhea->Ascender : FFace->ascender;
+  d.Descender = hhea ? hhea->Descender : FFace->descender;
+  d.LineGap = hhea ? hhea->Line_Gap : 0;
+  d.AdvanceWidthMax = hhea ? hhea->advance_Width_Max : FFace->max_advance_width;
+  if (post) {
+    d.ItalicAngle = static_cast<double>(post->italicAngle) / 65536.0;
+    d.UnderlinePosition = post->underlinePosition;
+    d.UnderlineThickness = post->underlineThickness;
+    d.IsFixedPitch = post->isFixedPitch != 0;
+  } else {
+    d.UnderlinePosition = FFace->underline_position;
+    d.UnderlineThickness = FFace->underline_thickness;
+  }
+  d.IsFixedPitch = d.IsFixedPitch || FT_IS_FIXED_WIDTH(FFace);
+  // A face is symbol-encoded when its only Windows character map is the symbol one.
+  bool symbolMap = false, unicodeMap = false;
+  for (int i = 0; i < FFace->num_charmaps; ++i) {
+    const FT_CharMap map = FFace->charmaps[i];
+    if (map->platform_id != 3) continue;
+    symbolMap = symbolMap || map->encoding_id == 0;
+    unicodeMap = unicodeMap || map->encoding_id == 1 || map->encoding_id == 10;
+  }
+  FSymbolEncoded = symbolMap && !unicodeMap;
+  int familyClass = 0;
+  if (os2 && os2->version != 0xFFFF) {
+    d.TypoAscender = os2->sTypoAscender;
+    d.TypoDescender = os2->sTypoDescender;
+    d.TypoLineGap = os2->sTypoLineGap;
+    d.WinAscent = os2->usWinAscent;
+    d.WinDescent = os2->usWinDescent;
+    d.StrikeoutPosition = os2->yStrikeoutPosition;
+    d.StrikeoutSize = os2->yStrikeoutSize;
+    d.AvgCharWidth = os2->xAvgCharWidth;
+    d.WeightClass = os2->usWeightClass;
+    familyClass = os2->sFamilyClass;
+    std::copy(std::begin(os2->panose), std::end(os2->panose), FPanose.begin());
+    FSelection = os2->fsSelection;
+    FFirstChar = static_cast<char16_t>(os2->usFirstCharIndex);
+    FLastChar = static_cast<char16_t>(os2->usLastCharIndex);
+    FSignature.fsUsb = {static_cast<std::uint32_t>(os2->ulUnicodeRange1), static_cast<std::uint32_t>(os2->ulUnicodeRange2),
+                        static_cast<std::uint32_t>(os2->ulUnicodeRange3), static_cast<std::uint32_t>(os2->ulUnicodeRange4)};
+    if (os2->version >= 1)
+      FSignature.fsCsb = {static_cast<std::uint32_t>(os2->ulCodePageRange1), static_cast<std::uint32_t>(os2->ulCodePageRange2)};
+    if (os2->version >= 2) {
+      d.CapHeight = os2->sCapHeight;
+      d.XHeight = os2->sxHeight;
+      FDefaultChar = static_cast<char16_t>(os2->usDefaultChar);
+      FBreakChar = static_cast<char16_t>(os2->usBreakChar);
+    }
+  } else {
+    d.TypoAscender = d.WinAscent = d.Ascender;
+    d.TypoDescender = d.Descender;
+    d.WinDescent = -d.Descender;
+    d.StrikeoutPosition = d.UnitsPerEm / 4;
+    d.StrikeoutSize = d.UnderlineThickness;
+    d.AvgCharWidth = d.AdvanceWidthMax / 2;
+    d.WeightClass = (FFace->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
+  }
+  if (d.WeightClass == 0) d.WeightClass = 400;
+  if (d.WinAscent + d.WinDescent <= 0) {
+    d.WinAscent = d.Ascender;
+    d.WinDescent = -d.Descender;
+  }
+  if (d.CapHeight == 0) d.CapHeight = DesignHeightOf(U'H');
+  if (d.XHeight == 0) d.XHeight = DesignHeightOf(U'x');
+  // Faces without code page bits are symbol fonts when their only Windows cmap is the symbol
+  // one, otherwise Latin fonts.
+  if (FSignature.fsCsb[0] == 0) FSignature.fsCsb[0] = CodePageRangeBitOfCharset(FSymbolEncoded ? SYMBOL_CHARSET : ANSI_CHARSET);
+  FCharsets = CharsetsOfCodePageRange(FSignature.fsCsb[0]);
+  FFamily = FamilyOf(FPanose, familyClass, d.IsFixedPitch);
+  FT_ULong length = 0;
+  FTrueTypeOutlines = FT_Load_Sfnt_Table(FFace, TTAG_glyf, 0, nullptr, &length) == 0;
+}
+
+FT_UInt TFaceEntry::GlyphIndex(char32_t character) const {
+  FT_UInt glyph = FT_Get_Char_Index(FFace, character);
+  // Symbol fonts put their characters in the private-use page F0xx.
+  if (glyph == 0 && FSymbolEncoded && character < 0x100) glyph = FT_Get_Char_Index(FFace, 0xF000 + character);
+  return glyph;
+}
+
+int TFaceEntry::DesignHeightOf(char32_t character) const {
+  const FT_UInt glyph = GlyphIndex(character);
+  if (glyph == 0 || FT_Load_Glyph(FFace, glyph, FT_LOAD_NO_SCALE) != 0) return 0;
+  return static_cast<int>(FFace->glyph->metrics.horiBearingY);
+}
+
+TTextMetric TFaceEntry::MeasureAt(double emPixels) const {
+  const TFontDesignMetrics& d = FDesign;
+  const double scale = emPixels / d.UnitsPerEm;
+  TTextMetric tm;
+  tm.tmAscent = RoundToInt(d.WinAscent * scale);
+  tm.tmDescent = RoundToInt(d.WinDescent * scale);
+  tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  tm.tmInternalLeading = tm.tmHeight - RoundToInt(emPixels);
+  const int hheaHeight = d.Ascender - d.Descender;
+  tm.tmExternalLeading = RoundToInt(std::max(0, d.LineGap - ((d.WinAscent + d.WinDescent) - hheaHeight)) * scale);
+  tm.tmAveCharWidth = RoundToInt(d.AvgCharWidth * scale);
+  tm.tmMaxCharWidth = RoundToInt(d.AdvanceWidthMax * scale);
+  tm.tmWeight = d.WeightClass;
+  tm.tmFirstChar = FFirstChar;
+  tm.tmLastChar = FLastChar;
+  tm.tmDefaultChar = FDefaultChar;
+  tm.tmBreakChar = FBreakChar;
+  tm.tmItalic = IsItalic();
+  tm.tmPitchAndFamily = static_cast<std::uint8_t>(FFamily | TMPF_VECTOR | (FTrueTypeOutlines ? TMPF_TRUETYPE : 0) |
+                                                  (d.IsFixedPitch ? 0 : TMPF_FIXED_PITCH));
+  return tm;
+}
+
+TSizedFace& TFaceEntry::AtSize(double emPixels) {
+  const FT_F26Dot6 key = static_cast<FT_F26Dot6>(std::lround(emPixels * 64));
+  auto& slot = FSizes[key];
+  if (!slot) {
+    auto sized = std::make_unique<TSizedFace>();
+    if (FT_New_Size(FFace, &sized->Size) != 0) throw Exception("FreeType cannot create a size object");
+    FT_Activate_Size(sized->Size);
+    FT_Set_Char_Size(FFace, 0, key, 72, 72);
+    sized->EmPixels = emPixels;
+    sized->Metrics = MeasureAt(emPixels);
+    slot = std::move(sized);
+  }
+  FT_Activate_Size(slot->Size);
+  return *slot;
+}
+
+const TGlyphMetrics& TFaceEntry::Glyph(TSizedFace& sized, char32_t character) {
+  const auto found = sized.Glyphs.find(character);
+  if (found != sized.Glyphs.end()) return found->second;
+  TGlyphMetrics metrics;
+  if (FT_Load_Glyph(FFace, GlyphIndex(character), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+    const FT_Glyph_Metrics& m = FFace->glyph->metrics;
+    metrics.Advance = RoundToInt(FFace->glyph->advance.x / 64.0);
+    metrics.ABC.abcA = RoundToInt(m.horiBearingX / 64.0);
+    metrics.ABC.abcB = static_cast<unsigned>(std::max(0, RoundToInt(m.width / 64.0)));
+    metrics.ABC.abcC = metrics.Advance - metrics.ABC.abcA - static_cast<int>(metrics.ABC.abcB);
+  }
+  return sized.Glyphs.emplace(character, metrics).first->second;
+}
+
+struct TPatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct TObjectSetDeleter {
+  void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
+struct TFontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+
+// The installed outline faces whose family is the given one (all faces for an empty name).
+std::unique_ptr<FcFontSet, TFontSetDeleter> ListFaces(const std::string& family, const char* object, const char* object2) {
+  std::unique_ptr<FcPattern, TPatternDeleter> pattern(FcPatternCreate());
+  if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
+  std::unique_ptr<FcObjectSet, TObjectSetDeleter> objects(FcObjectSetBuild(object, object2, nullptr));
+  return std::unique_ptr<FcFontSet, TFontSetDeleter>(FcFontList(nullptr, pattern.get(), objects.get()));
+}
+
+class TFontSystem {
+public:
+  TFontSystem() {
+    if (FT_Init_FreeType(&FLibrary) != 0) throw Exception("FreeType cannot be initialised");
+  }
+  ~TFontSystem() {
+    FFaces.clear();
+    FT_Done_FreeType(FLibrary);
+  }
+  TFontSystem(const TFontSystem&) = delete;
+  TFontSystem& operator=(const TFontSystem&) = delete;
+
+  std::mutex& Lock() { return FLock; }
+
+  // The entry of a file's face; null when FreeType cannot open it.
+  TFaceEntry* Entry(const std::string& fileName, int faceIndex) {
+    auto& slot = FFaces[{fileName, faceIndex}];
+    if (!slot) slot = std::make_unique<TFaceEntry>(FLibrary, fileName, faceIndex);
+    return slot->IsOpen() ? slot.get() : nullptr;
+  }
+
+  struct TResolved {
+    TFontFace Face;
+    TFaceEntry* Entry = nullptr;
+  };
+
+  const TResolved& Resolve(const TFont& font) {
+    const bool bold = font.Style().Contains(TFontStyle::fsBold);
+    const bool italic = font.Style().Contains(TFontStyle::fsItalic);
+    const TResolveKey key{font.Name(), bold, italic, font.Pitch() == TFontPitch::fpFixed};
+    const auto found = FResolved.find(key);
+    if (found != FResolved.end()) return found->second;
+    return FResolved.emplace(key, ResolveUncached(key)).first->second;
+  }
+
+private:
+  using TResolveKey = std::tuple<WideString, bool, bool, bool>;
+
+  TResolved Open(const TFontFileLocation& location) {
+    TResolved resolved;
+    if (location.FileName.empty()) return resolved;
+    resolved.Entry = Entry(location.FileName, location.FaceIndex);
+    if (!resolved.Entry) return resolved;
+    const FT_Face face = resolved.Entry->Face();
+    resolved.Face = {location.FileName, location.FaceIndex, Utf8ToWide(face->family_name ? face->family_name : ""),
+                     Utf8ToWide(face->style_name ? face->style_name : "")};
+    return resolved;
+  }
+
+  TResolved ResolveUncached(const TResolveKey& key) {
+    const auto& [name, bold, italic, fixedPitch] = key;
+    const TFontFileLocation location = MatchFontFile(name, bold, italic);
+    const TFontFileLocation sans = MatchFontFile(u"sans-serif", bold, italic);
+    TResolved resolved = Open(location);
+    // fontconfig answers a name it knows nothing of with its default sans-serif face; a font that
+    // asks for fixed pitch gets the default monospace face instead.
+    const bool named = resolved.Entry && WideCompareText(resolved.Face.FamilyName, name) == 0;
+    const bool defaulted = location.FileName == sans.FileName && location.FaceIndex == sans.FaceIndex;
+    if (fixedPitch && defaulted && !named) resolved = Open(MatchFontFile(u"monospace", bold, italic));
+    if (!resolved.Entry) resolved = Open(sans);
+    if (!resolved.Entry) {
+      // The last resort: any outline face FreeType can open.
+      const auto faces = ListFaces({}, FC_FILE, FC_INDEX);
+      for (int i = 0; faces && i < faces->nfont && !resolved.Entry; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(faces->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(faces->fonts[i], FC_INDEX, 0, &index);
+        resolved = Open({reinterpret_cast<const char*>(file), index & 0xFFFF});
+      }
+    }
+    if (!resolved.Entry) throw EInvalidGraphicOperation("No installed font can be opened");
+    return resolved;
+  }
+
+  std::mutex FLock;
+  FT_Library FLibrary = nullptr;
+  std::map<std::pair<std::string, int>, std::unique_ptr<TFaceEntry>> FFaces;
+  std::map<TResolveKey, TResolved> FResolved;
+};
+
+TFontSystem& FontSystem() {
+  static TFontSystem system;
+  return system;
+}
+
+// The em height in pixels that the font's height stands for.
+double EmPixelsOf(const TFont& font, const TFontDesignMetrics& design) {
+  int height = font.Height();
+  if (height == 0) height = -MulDiv(kDefaultPoints, font.PixelsPerInch(), 72);
+  double em = height < 0 ? -static_cast<double>(height)
+                         : static_cast<double>(height) * design.UnitsPerEm / (design.WinAscent + design.WinDescent);
+  return std::clamp(em, 1.0, kMaxEmPixels);
+}
+
+// The resolved face and its measurements at the font's size.
+struct TSelected {
+  TFaceEntry* Entry;
+  TSizedFace* Sized;
+};
+
+TSelected Select(TFontSystem& system, const TFont& font) {
+  TFaceEntry* entry = system.Resolve(font).Entry;
+  return {entry, &entry->AtSize(EmPixelsOf(font, entry->Design()))};
+}
+
+TFontCharset CharsetFor(const TFont& font, const std::vector<TFontCharset>& charsets) {
+  const TFontCharset wanted = font.Charset() == DEFAULT_CHARSET ? CharsetOfCodePage(AnsiCodePage()) : font.Charset();
+  if (std::find(charsets.begin(), charsets.end(), wanted) != charsets.end()) return wanted;
+  if (std::find(charsets.begin(), charsets.end(), ANSI_CHARSET) != charsets.end()) return ANSI_CHARSET;
+  return charsets.empty() ? ANSI_CHARSET : charsets.front();
+}
+
+TTextMetric MetricsFor(const TFont& font, const TSelected& selected) {
+  TTextMetric tm = selected.Sized->Metrics;
+  const int height = font.Height();
+  // A cell height is kept exactly; rounding goes into the descent.
+  if (height > 0 && std::abs(height) <= kMaxEmPixels) {
+    tm.tmDescent = height - tm.tmAscent;
+    tm.tmHeight = height;
+    tm.tmInternalLeading = height - RoundToInt(selected.Sized->EmPixels);
+  }
+  tm.tmItalic = tm.tmItalic || font.Style().Contains(TFontStyle::fsItalic);
+  tm.tmUnderlined = font.Style().Contains(TFontStyle::fsUnderline);
+  tm.tmStruckOut = font.Style().Contains(TFontStyle::fsStrikeOut);
+  tm.tmCharSet = CharsetFor(font, selected.Entry->Charsets());
+  return tm;
+}
+
+std::vector<char32_t> CodePoints(const WideString& text) {
+  std::vector<char32_t> points;
+  points.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      points.push_back(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      points.push_back(unit);
+    }
+  }
+  return points;
+}
+}  // namespace
+
+TFontFace ResolveFontFace(const TFont& font) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  return system.Resolve(font).Face;
+}
+
+std::vector<WideString> InstalledFontFamilies() {
+  std::vector<WideString> families;
+  const auto faces = ListFaces({}, FC_FAMILY, nullptr);
+  for (int i = 0; faces && i < faces->nfont; ++i) {
+    FcChar8* family = nullptr;
+    for (int n = 0; FcPatternGetString(faces->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+      families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
+  }
+  std::sort(families.begin(), families.end(),
+            [](const WideString& a, const WideString& b) { return WideCompareText(a, b) < 0; });
+  families.erase(std::unique(families.begin(), families.end(),
+                             [](const WideString& a, const WideString& b) { return WideCompareText(a, b) == 0; }),
+                 families.end());
+  return families;
+}
+
+std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
+  std::vector<TFontCharset> charsets;
+  if (family.empty()) return charsets;
+  const auto faces = ListFaces(WideToUtf8(family), FC_FILE, FC_INDEX);
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  for (int i = 0; faces && i < faces->nfont; ++i) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(faces->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(faces->fonts[i], FC_INDEX, 0, &index);
+    const TFaceEntry* entry = system.Entry(reinterpret_cast<const char*>(file), index & 0xFFFF);
+    if (!entry) continue;
+    for (const TFontCharset charset : entry->Charsets())
+      if (std::find(charsets.begin(), charsets.end(), charset) == charsets.end()) charsets.push_back(charset);
+  }
+  std::sort(charsets.begin(), charsets.end());
+  return charsets;
+}
+
+bool IsSymbolOnlyFamily(const WideString& family) {
+  const std::vector<TFontCharset> charsets = FontFamilyCharsets(family);
+  return charsets.size() == 1 && charsets.front() == SYMBOL_CHARSET;
+}
+
+TTextMetric GetTextMetrics(const TFont& font) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  return MetricsFor(font, Select(system, font));
+}
+
+TOutlineTextMetric GetOutlineTextMetrics(const TFont& font) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  const TSelected selected = Select(system, font);
+  const TFaceEntry& entry = *selected.Entry;
+  const TFontDesignMetrics& d = entry.Design();
+  const double scale = selected.Sized->EmPixels / d.UnitsPerEm;
+  const auto px = [scale](int units) { return RoundToInt(units * scale); };
+  TOutlineTextMetric otm;
+  otm.otmTextMetrics = MetricsFor(font, selected);
+  otm.otmPanoseNumber = entry.Panose();
+  otm.otmfsSelection = entry.Selection();
+  otm.otmEMSquare = d.UnitsPerEm;
+  otm.otmAscent = px(d.TypoAscender);
+  otm.otmDescent = px(d.TypoDescender);
+  otm.otmLineGap = px(d.TypoLineGap);
+  otm.otmsCapEmHeight = px(d.CapHeight);
+  otm.otmsXHeight = px(d.XHeight);
+  otm.otmrcFontBox = {px(d.FontBox.Left), px(d.FontBox.Top), px(d.FontBox.Right), px(d.FontBox.Bottom)};
+  otm.otmMacAscent = px(d.Ascender);
+  otm.otmMacDescent = px(d.Descender);
+  otm.otmMacLineGap = px(d.LineGap);
+  otm.otmItalicAngle = RoundToInt(d.ItalicAngle * 10);
+  otm.otmsStrikeoutSize = px(d.StrikeoutSize);
+  otm.otmsStrikeoutPosition = px(d.StrikeoutPosition);
+  otm.otmsUnderscoreSize = px(d.UnderlineThickness);
+  otm.otmsUnderscorePosition = px(d.UnderlinePosition);
+  otm.Design = d;
+  return otm;
+}
+
+TFontSignature GetFontSignature(const TFont& font) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  return system.Resolve(font).Entry->Signature();
+}
+
+std::vector<TFontCharset> GetFontCharsets(const TFont& font) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  return system.Resolve(font).Entry->Charsets();
+}
+
+TSize GetTextExtent(const WideString& text, const TFont& font) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  const TSelected selected = Select(system, font);
+  TSize size{0, MetricsFor(font, selected).tmHeight};
+  for (const char32_t character : CodePoints(text)) size.cx += selected.Entry->Glyph(*selected.Sized, character).Advance;
+  return size;
+}
+
+int GetCharWidth(const TFont& font, char32_t character) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  const TSelected selected = Select(system, font);
+  return selected.Entry->Glyph(*selected.Sized, character).Advance;
+}
+
+TABC GetCharABCWidths(const TFont& font, char32_t character) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  const TSelected selected = Select(system, font);
+  return selected.Entry->Glyph(*selected.Sized, character).ABC;
+}
+
+}  // namespace seitenwerk

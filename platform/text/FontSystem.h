@@ -1,0 +1,55 @@
+#pragma once
+// The font system behind text measurement: which installed face draws a font, and that face's
+// metrics and text extents with the desktop platform's semantics. A negative font height is the
+// em height in pixels, a positive one the cell height (winAscent + winDescent scaled); a height
+// of 0 stands for the default size. Faces and per-size metrics are cached for the life of the
+// program, so measuring many texts in a few fonts is cheap. Safe to call from any thread.
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Geometry.h"
+#include "platform/base/GraphicsObjects.h"
+#include "platform/base/Unicode.h"
+#include "platform/text/TextMetrics.h"
+
+namespace seitenwerk {
+
+// The installed face that draws a font.
+struct TFontFace {
+  std::string FileName;
+  int FaceIndex = 0;
+  WideString FamilyName;
+  WideString StyleName;
+  bool operator==(const TFontFace&) const = default;
+};
+
+// Face name, bold and italic go through fontconfig's matching and substitution (Arial -> Liberation
+// Sans). A name nothing stands for falls back to the default sans-serif face, or to the default
+// monospace face when the font asks for fixed pitch. Never raises for a missing face.
+TFontFace ResolveFontFace(const TFont& font);
+
+// The families of the installed outline faces, sorted case-insensitively, each once.
+std::vector<WideString> InstalledFontFamilies();
+// The character sets of all installed faces of the family (no substitution); empty when the
+// family is not installed.
+std::vector<TFontCharset> FontFamilyCharsets(const WideString& family);
+// True when the installed family exists only in the symbol character set.
+bool IsSymbolOnlyFamily(const WideString& family);
+
+// Text metrics in pixels at the font's size.
+TTextMetric GetTextMetrics(const TFont& font);
+TOutlineTextMetric GetOutlineTextMetrics(const TFont& font);
+// The resolved face's Unicode and code page ranges.
+TFontSignature GetFontSignature(const TFont& font);
+// The character sets the resolved face covers.
+std::vector<TFontCharset> GetFontCharsets(const TFont& font);
+
+// Width: the sum of the characters' advances, each the hinted advance at the font's size rounded
+// to whole pixels; height: the cell height. Surrogate pairs count as one character.
+TSize GetTextExtent(const WideString& text, const TFont& font);
+// The rounded hinted advance of one character, and its ABC widths.
+int GetCharWidth(const TFont& font, char32_t character);
+TABC GetCharABCWidths(const TFont& font, char32_t character);
+
+}  // namespace seitenwerk
