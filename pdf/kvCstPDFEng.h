@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/kvCstPlnEng.h"
+#include "fonts/kvPDFFont3.h"
 #include "pdf/Compression.h"
 #include "pdf/ImageVariants.h"
 #include "pdf/PdfObjectWriter.h"
@@ -154,6 +155,23 @@ protected:
   void AddXObjectResource(int imageIndex, int variant, int objNo);
   // Lists a pattern in the resource dictionary, in the order of registration.
   void AddPatternResource(const std::string& name, int objNo) { FPattern.emplace_back(name, objNo); }
+
+  // --- Font objects ---
+  // The index in FFontTable (resource name "/F" + index) of the font object for text in AFont:
+  // the first one with the same face, bold, italic, kind (AIsCID: Type0) and direction; when
+  // none matches, a new one is measured, given an object number and appended. Sizes share one
+  // font object. The caller records the use (AddUsedGlyphs or AddUsedCharacters).
+  int LookupFont(const TFont& AFont, bool AIsCID, bool AIsIdentityH = true);
+  // Faces listed in FontEmbedExcludeList are never embedded.
+  bool IsFontEmbedExcluded(const WideString& AFaceName) const;
+  // The font dictionaries, descriptors, CMaps and programs of every font of FFontTable, in
+  // table order; at the end of the document.
+  void WriteFontObjects();
+  // "/Font <<" … ">>" of the resource dictionary; empty without fonts.
+  std::string GetFontResourceEntries() const;
+
+  // The document's fonts; owned, index = resource number.
+  std::vector<std::unique_ptr<TkvPDFFont>> FFontTable;
 
   // --- Image objects ---
   void RenderImageItem(TkvImageItem& Item) override;
