@@ -13,6 +13,13 @@ namespace {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+TkvTTFontEmbedding ParseEmbedFonts(const std::string& value) {
+  if (value == "none") return TkvTTFontEmbedding::etfNone;
+  if (value == "full") return TkvTTFontEmbedding::etfFull;
+  if (value == "subset") return TkvTTFontEmbedding::etfSubset;
+  throw ECommandLineError("--embed-fonts takes none, full or subset, not '" + value + "'");
+}
+
 // Messages may carry Windows line ends; a terminal wants plain ones.
 std::string PlainLineEnds(std::string text) {
   for (std::size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
@@ -47,6 +54,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       result.Job.Mode = TOutputMode::omOnePerPicture;
     } else if (arg == "--metafiles-as-raster") {
       result.Job.MetafilesAsRaster = true;
+    } else if (arg == "--embed-fonts") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option --embed-fonts needs none, full or subset");
+      result.EmbedFonts = ParseEmbedFonts(args[++i]);
+    } else if (StartsWith(arg, "--embed-fonts=")) {
+      result.EmbedFonts = ParseEmbedFonts(arg.substr(14));
     } else if (arg == "-o" || arg == "--output") {
       if (i + 1 >= args.size()) throw ECommandLineError("option " + arg + " needs a file name");
       setOutput(args[++i]);
@@ -73,6 +85,10 @@ std::string CommandLineHelp() {
          "  -o, --output FILE    the PDF to write; \".pdf\" is added unless FILE ends in it\n"
          "  --one-per-picture    one PDF per picture, named FILE_<picture file name>.pdf\n"
          "  --metafiles-as-raster  embed WMF and EMF pictures as images drawn at their size\n"
+         "  --embed-fonts none|full|subset\n"
+         "                       TrueType fonts of the text in metafiles: not embedded, embedded\n"
+         "                       whole, or embedded with only the glyphs used (the default here;\n"
+         "                       the window keeps the engine's default, none)\n"
          "  -h, --help           show this text\n"
          "  --version            show the version\n"
          "  --                   treat every further argument as a picture\n"
@@ -108,6 +124,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   TConversionProgress& progress = errIsTerminal ? static_cast<TConversionProgress&>(bar) : silent;
   try {
     const auto engine = CreateConverterEngine();
+    engine->Preferences().SetEmbedTrueTypeFonts(commandLine.EmbedFonts);
     RunConversion(*engine, commandLine.Job, progress);
   } catch (const std::exception& e) {
     if (errIsTerminal) err << '\n';

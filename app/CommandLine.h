@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ConversionRun.h"
+#include "pdf/kvCstPDFEng.h"
 #include "platform/base/Exceptions.h"
 
 namespace seitenwerk {
@@ -22,6 +23,9 @@ enum class TCommandLineAction { caConvert, caHelp, caVersion };
 struct TCommandLine {
   TCommandLineAction Action = TCommandLineAction::caConvert;
   TConversionJob Job;
+  // Subset by default, so that a file shows the same on every machine; the window keeps the
+  // engine's own default.
+  TkvTTFontEmbedding EmbedFonts = TkvTTFontEmbedding::etfSubset;
 };
 
 // Parses the arguments that follow the program name. Raises ECommandLineError.

@@ -320,6 +320,11 @@ protected:
 
   // ---- Services for back ends ----
 
+  // The next web address ("www.", "ftp://", "http://", "https://"), e-mail address or drive path
+  // in Text at or after Position (0-based): the link text, with Position set to its start; empty
+  // when there is none.
+  static WideString FindHyperlink(const WideString& Text, int& Position);
+
   // A new bitmap of an image item's picture as the back end writes it: in the item's pixel
   // format, on its brush, sized, stretched, cropped or centred by its settings and the back
   // end's capabilities.
