@@ -20,12 +20,18 @@ public:
 
 enum class TCommandLineAction { caConvert, caHelp, caVersion };
 
+// Document information entries given on the command line (UTF-8); empty ones are left unset.
+struct TDocumentInfoOptions {
+  std::string Title, Author, Subject, Keywords;
+};
+
 struct TCommandLine {
   TCommandLineAction Action = TCommandLineAction::caConvert;
   TConversionJob Job;
   // Subset by default, so that a file shows the same on every machine; the window keeps the
   // engine's own default.
   TkvTTFontEmbedding EmbedFonts = TkvTTFontEmbedding::etfSubset;
+  TDocumentInfoOptions Info;
 };
 
 // Parses the arguments that follow the program name. Raises ECommandLineError.
