@@ -77,9 +77,11 @@ std::string CommandLineHelp() {
          "  --version            show the version\n"
          "  --                   treat every further argument as a picture\n"
          "\n"
-         "An existing PDF of the same name is replaced. Exit status: 0 when every picture was\n"
-         "converted, 1 when the conversion failed (the PDF being written is removed; PDFs of\n"
-         "pictures already finished stay), 2 for a command line that cannot be understood.\n";
+         "Every name is checked before the first page is made. A PDF is written under a hidden\n"
+         "temporary name and replaces an existing PDF of the same name only when it is complete;\n"
+         "a failure or an interrupt leaves the old file as it was. Exit status: 0 when every\n"
+         "picture was converted, 1 when the conversion failed (PDFs of pictures already finished\n"
+         "stay), 2 for a command line that cannot be understood.\n";
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

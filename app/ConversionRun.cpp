@@ -1,9 +1,10 @@
 #include "app/ConversionRun.h"
 
 #include <filesystem>
-#include <system_error>
+#include <map>
 
 #include "app/ConversionProgress.h"
+#include "app/OutputFiles.h"
 #include "engine/kvCstDocEng.h"
 #include "platform/base/Unicode.h"
 #include "platform/pictures/Metafile.h"
@@ -42,20 +43,45 @@ void DrawPicture(TkvCustomDocumentEngine& engine, TPicture& picture, const std::
     engine.DrawImage(0, 0, *picture.Graphic());
 }
 
-// Ends a document that a failure left open. An aborted document makes the engine delete the file
-// it was writing, so no partial PDF stays behind; the removal afterwards covers an abort that
-// failed itself.
+// Ends a document that a failure left open, so that the engine can start the next one. The file
+// it was writing is the temporary output, which removes itself.
 void AbandonDocument(TkvCustomDocumentEngine& engine) {
   if (!engine.IsDocumentStarted()) return;
-  const std::string outputName = engine.FileName() + "." + engine.FileExtension();
   try {
     engine.SetAbortCreation(true);
     engine.NewPage();
   } catch (...) {
     // The original failure is the one to report.
   }
-  std::error_code ignored;
-  std::filesystem::remove(outputName, ignored);
+}
+
+// The path the engine writes for a file name: its own extension rule decides.
+std::string TargetPath(TkvCustomDocumentEngine& engine, const std::string& fileName) {
+  engine.SetFileName(fileName);
+  return engine.FileName() + "." + engine.FileExtension();
+}
+
+// Every name is checked before the first page is made, so that a bad name at the end of a long
+// list fails at once instead of after the work before it.
+void CheckJob(TkvCustomDocumentEngine& engine, const TConversionJob& job) {
+  for (const std::string& picture : job.Pictures) TPicture::CheckFile(picture);
+  CheckChosenName(job.FileName);
+  if (job.Mode == TOutputMode::omOneDocument) {
+    CheckOutputTarget(TargetPath(engine, job.FileName));
+    return;
+  }
+  // The same picture listed twice replaces its own PDF; two pictures of one name from different
+  // folders would silently lose the first.
+  std::map<std::string, std::filesystem::path> sources;
+  for (const std::string& picture : job.Pictures) {
+    const std::string target = TargetPath(engine, PictureDocumentName(job.FileName, picture));
+    CheckOutputTarget(target);
+    const std::filesystem::path source = std::filesystem::weakly_canonical(picture);
+    const auto [known, added] = sources.emplace(target, source);
+    if (!added && known->second != source)
+      throw EOutputFileError("\"" + known->second.string() + "\" and \"" + source.string() +
+                             "\" would both be written to \"" + target + "\"");
+  }
 }
 
 }  // namespace
@@ -71,12 +97,14 @@ std::string PictureDocumentName(const std::string& chosenName, const std::string
 
 void RunConversion(TkvCustomDocumentEngine& engine, const TConversionJob& job,
                    TConversionProgress& progress) {
-  progress.Start(static_cast<int>(job.Pictures.size()));
   ConfigureEngine(engine);
+  CheckJob(engine, job);
+  progress.Start(static_cast<int>(job.Pictures.size()));
   TPicture picture;
   try {
     if (job.Mode == TOutputMode::omOneDocument) {
-      engine.SetFileName(job.FileName);
+      TTemporaryOutput output(TargetPath(engine, job.FileName), engine.FileExtension());
+      engine.SetFileName(output.TemporaryPath());
       for (std::size_t i = 0; i < job.Pictures.size(); ++i) {
         LoadPicture(engine, picture, job.Pictures[i]);
         if (i == 0)
@@ -87,13 +115,17 @@ void RunConversion(TkvCustomDocumentEngine& engine, const TConversionJob& job,
         progress.Step();
       }
       engine.EndDoc();
+      output.Commit();
     } else {
       for (const std::string& fileName : job.Pictures) {
-        engine.SetFileName(PictureDocumentName(job.FileName, fileName));
+        TTemporaryOutput output(TargetPath(engine, PictureDocumentName(job.FileName, fileName)),
+                                engine.FileExtension());
+        engine.SetFileName(output.TemporaryPath());
         LoadPicture(engine, picture, fileName);
         engine.BeginDoc();
         DrawPicture(engine, picture, fileName, job.MetafilesAsRaster);
         engine.EndDoc();
+        output.Commit();
         progress.Step();
       }
     }
