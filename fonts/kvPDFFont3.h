@@ -132,6 +132,10 @@ protected:
   void LoadCharToGlyphMap();
 
 private:
+  // Stands in FCharCode for a glyph that no character of its run produced; it gets no ToUnicode
+  // entry.
+  static constexpr char16_t kNoCharacter = 0xFFFF;
+
   void AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, bool AHasChar, int AAdvWidth);
   void AddUsedGlyphID(std::uint16_t AGlyphID);
   std::string TaggedName() const;
