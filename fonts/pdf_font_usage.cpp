@@ -112,14 +112,14 @@ void TkvPDFFont::AddUsedCharacters(const WideString& AText) {
   }
 }
 
-void TkvPDFFont::AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, bool AHasChar, int AAdvWidth) {
+void TkvPDFFont::AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, int AAdvWidth) {
   if (FRecordedGlyph.empty()) FRecordedGlyph.assign(kGlyphIds, false);
   if (FRecordedGlyph[AGlyphID]) return;
   FRecordedGlyph[AGlyphID] = true;
   FCID.push_back(AGlyphID);
   AddUsedGlyphID(AGlyphID);
-  FCharCode.push_back(AHasChar ? AChar : kNoCharacter);
-  if (FSubset && AHasChar && AChar != u' ') {
+  FCharCode.push_back(AChar);
+  if (FSubset && AChar != kNoCharacter && AChar != u' ') {
     if (FIncludedChar.empty()) FIncludedChar.assign(kGlyphIds, false);
     if (!FIncludedChar[AChar]) {
       FIncludedChar[AChar] = true;
@@ -131,12 +131,12 @@ void TkvPDFFont::AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, bool AHasC
   FLastGlyph = std::max<std::int32_t>(FLastGlyph, AGlyphID);
 }
 
-void TkvPDFFont::AddUsedGlyphs(const WideString& AText, const std::vector<std::uint16_t>& AGlyphIDs,
-                               const std::vector<int>& AAdvWidths) {
+void TkvPDFFont::AddUsedGlyphs(const WideString& AText, const TkvGlyphInfoList& AGlyphList) {
   if (FFontInfo->FfiType != TkvFontType::ftTrueType) return;
-  for (std::size_t i = 0; i < AGlyphIDs.size(); ++i) {
-    const bool hasChar = i < AText.size();
-    AddUsedGlyph(AGlyphIDs[i], hasChar ? AText[i] : u'\0', hasChar, i < AAdvWidths.size() ? AAdvWidths[i] : 0);
+  for (int i = 0; i < AGlyphList.Count(); ++i) {
+    const TkvGlyphInfo& glyph = *AGlyphList.Items(i);
+    const auto index = static_cast<std::size_t>(i);
+    AddUsedGlyph(glyph.ID(), index < AText.size() ? AText[index] : kNoCharacter, glyph.AdvWidth());
   }
 }
 
