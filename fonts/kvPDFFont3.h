@@ -13,14 +13,13 @@
 
 #include "fonts/TrueTypeSubsetter.h"
 #include "fonts/kvClasses3.h"
+#include "fonts/kvGlyphInfo.h"
 #include "platform/base/GraphicsObjects.h"
 #include "platform/base/Rect.h"
 #include "platform/base/Streams.h"
 #include "platform/base/Unicode.h"
 
 namespace seitenwerk {
-
-class TkvGlyphInfoList;
 
 enum class TkvFontType { ftTrueType, ftType1, ftStdType1 };
 
@@ -71,9 +70,6 @@ public:
   // Records the glyphs of a shaped run written with a Type0 font: each new glyph id with the
   // character at the same index of AText and its advance (pixels at 1000 points).
   void AddUsedGlyphs(const WideString& AText, const TkvGlyphInfoList& AGlyphList);
-  // The same from plain glyph ids and advances, for runs that do not come from the analyser.
-  void AddUsedGlyphs(const WideString& AText, const std::vector<std::uint16_t>& AGlyphIDs,
-                     const std::vector<int>& AAdvWidths);
 
   // Same face name (case-sensitive), bold and italic.
   bool IsEqual(const TFont& AFont) const;
@@ -132,7 +128,11 @@ protected:
   void LoadCharToGlyphMap();
 
 private:
-  void AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, bool AHasChar, int AAdvWidth);
+  // Stands in FCharCode for a glyph that no character of its run produced; it gets no ToUnicode
+  // entry.
+  static constexpr char16_t kNoCharacter = 0xFFFF;
+
+  void AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, int AAdvWidth);
   void AddUsedGlyphID(std::uint16_t AGlyphID);
   std::string TaggedName() const;
 

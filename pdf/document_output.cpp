@@ -42,6 +42,7 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
   FContentStream.Clear();
   FPageList.clear();
   FPattern.clear();
+  FFontTable.clear();
   FBGImageObj = -1;
   ClearImageState();
   FCreationTime = FormatPdfDate(CurrentLocalTime());
@@ -84,6 +85,7 @@ std::string TkvCustomPDFEngine::GetResourceEntries() const {
     for (const auto& [name, objNo] : FPattern) text += "/" + name + " " + FormatObjRef(objNo);
     text += ">>\r\n";
   }
+  text += GetFontResourceEntries();
   text += "/ProcSet " + FormatObjRef(kProcSetObjNo);
   bool anyImage = false;
   for (const auto& list : FXObjectResources)
@@ -151,6 +153,7 @@ void TkvCustomPDFEngine::EndDocumentOutput() {
   WriteObject(GetProcSet(), kProcSetObjNo, true);
   WritePatternObjects();
   WriteBackgroundPattern();
+  WriteFontObjects();
   WriteEncryptionDictionary();
   WriteObject(GetDocInfoEntries(), kDocInfoObjNo, true);
   FWriter->WriteXRefAndTrailer(GetTrailerEntries());
@@ -171,6 +174,7 @@ void TkvCustomPDFEngine::FreeDocumentState() {
   FContentStream.Clear();
   FPageList.clear();
   FPattern.clear();
+  FFontTable.clear();
   FPDFEncrypt.reset();
   // Closes the file; the user's stream is never ours to free.
   FOwnedOutputStream.reset();

@@ -335,6 +335,11 @@ private:
   // FOutlines; only called when entries exist.
   void WriteOutlines();
   std::string GetResourceEntries() const;
+  // One stream object of a font (program or CMap): dictionary, then /Length — direct, or an
+  // object of its own after the stream when compressed or asked for — and the encoded data.
+  void WriteFontStream(const std::string& dictionary, TMemoryStream& source, int objNo, bool indirectLength);
+  // The FontFile2 stream of a font: its whole program or its subset.
+  void WriteFontProgram(TkvPDFFont& font, bool subset, int objNo);
   std::string GetProcSet() const;
   std::string GetDocInfoEntries();
   void FreeDocumentState();
