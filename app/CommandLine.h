@@ -19,9 +19,15 @@ public:
 
 enum class TCommandLineAction { caConvert, caHelp, caVersion };
 
+// Document information entries given on the command line (UTF-8); empty ones are left unset.
+struct TDocumentInfoOptions {
+  std::string Title, Author, Subject, Keywords;
+};
+
 struct TCommandLine {
   TCommandLineAction Action = TCommandLineAction::caConvert;
   TConversionJob Job;
+  TDocumentInfoOptions Info;
 };
 
 // Parses the arguments that follow the program name. Raises ECommandLineError.

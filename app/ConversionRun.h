@@ -6,7 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Exceptions.h"
+
 namespace seitenwerk {
+
+// A run that could not make any document: with KeepGoing every picture failed.
+class EConversionError : public Exception {
+public:
+  using Exception::Exception;
+};
 
 class TConversionProgress;
 class TkvCustomDocumentEngine;
@@ -23,19 +31,38 @@ struct TConversionJob {
   bool MetafilesAsRaster = false;
   // The name the user chose for the PDF; the engine adds the extension.
   std::string FileName;
+  // Writes JPEG pictures as their own compressed data instead of decoding and deflating them.
+  bool KeepJpeg = false;
+  // A picture that cannot be converted is left out and named in the result, instead of ending
+  // the run.
+  bool KeepGoing = false;
+};
+
+struct TConversionFailure {
+  std::string Picture;
+  std::string Message;
+};
+
+// The pictures a run that keeps going left out, in list order.
+struct TConversionResult {
+  std::vector<TConversionFailure> Skipped;
 };
 
 // True when the file's extension is .wmf or .emf, in any case.
 bool IsMetafileName(const std::string& fileName);
+// True when the file's extension is .jpg or .jpeg, in any case.
+bool IsJpegName(const std::string& fileName);
 
 // The engine file name for one picture in one-per-picture mode: the chosen name, "_" and the
 // picture's file name with its extension.
 std::string PictureDocumentName(const std::string& chosenName, const std::string& picture);
 
-// Runs the job on the engine. Raises the exception of the first picture or engine call that
-// fails; the document that was being written is then abandoned and its file deleted, while the
-// documents already finished stay on disk.
-void RunConversion(TkvCustomDocumentEngine& engine, const TConversionJob& job,
+// Runs the job on the engine. Every name is checked before the first page. Raises the exception
+// of the first picture or engine call that fails (with KeepGoing, only of the output or of a run in
+// which no picture could be converted); the document that was being written is then abandoned and
+// its temporary file deleted, while the documents already finished stay on disk. Each PDF replaces
+// an existing one of its name only when it is complete.
+TConversionResult RunConversion(TkvCustomDocumentEngine& engine, const TConversionJob& job,
                    TConversionProgress& progress);
 
 }  // namespace seitenwerk

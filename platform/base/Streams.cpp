@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/Exceptions.h"
@@ -103,12 +104,21 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
     case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; creating = true; break;
     case TFileMode::fmCreateExclusive: flags |= O_RDWR | O_CREAT | O_EXCL; creating = true; break;
   }
-  FHandle = ::open(fileName.c_str(), flags, 0666);
-  if (FHandle < 0) {
-    const std::string reason = std::strerror(errno);
+  const auto fail = [&](const std::string& reason) {
     if (creating) throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
+  };
+  // Without blocking: opening a FIFO for reading would wait for a writer forever. Only regular
+  // files are streams of this kind.
+  FHandle = ::open(fileName.c_str(), flags | O_NONBLOCK, 0666);
+  if (FHandle < 0) fail(std::strerror(errno));
+  struct stat status {};
+  if (::fstat(FHandle, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(FHandle);
+    FHandle = -1;
+    fail("Not a regular file");
   }
+  ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/JpegImage.h"
 #include "platform/pictures/Metafile.h"
@@ -39,6 +40,11 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     throw EInvalidGraphic(fileName + ": " + e.Message());
   }
   FGraphic = std::move(graphic);
+}
+
+void TPicture::CheckFile(const std::string& fileName) {
+  GraphicFor(fileName);
+  const TFileStream probe(fileName, TFileMode::fmOpenRead);
 }
 
 void TPicture::SaveToFile(const std::string& fileName) const {

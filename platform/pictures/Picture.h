@@ -27,6 +27,9 @@ public:
   // does not decode (JPEG pixels are decoded here, so a damaged scan fails now); the message
   // names the file. On failure the picture keeps what it held.
   void LoadFromFile(const std::string& fileName);
+  // Raises what LoadFromFile raises for a name it cannot load at all, without decoding: an unknown
+  // extension (EInvalidGraphic) or a name that is not a readable regular file (EFOpenError).
+  static void CheckFile(const std::string& fileName);
   // Raises EInvalidGraphicOperation when the picture is empty.
   void SaveToFile(const std::string& fileName) const;
 
