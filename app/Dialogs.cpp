@@ -44,8 +44,9 @@ std::unique_ptr<QFileDialog> CreateSaveDialog(QWidget* parent, const QString& fi
   return dialog;
 }
 
-bool TQtDialogs::ExecuteOpen(QWidget* parent, const QString& filter, QStringList& files) {
+bool TQtDialogs::ExecuteOpen(QWidget* parent, const QString& filter, const QString& folder, QStringList& files) {
   const auto dialog = CreateOpenDialog(parent, filter);
+  if (!folder.isEmpty()) dialog->setDirectory(folder);
   if (dialog->exec() != QDialog::Accepted) return false;
   files = dialog->selectedFiles();
   return true;

@@ -15,8 +15,9 @@ namespace seitenwerk {
 class TDialogs {
 public:
   virtual ~TDialogs() = default;
-  // Runs the open dialog; on confirmation fills files and returns true.
-  virtual bool ExecuteOpen(QWidget* parent, const QString& filter, QStringList& files) = 0;
+  // Runs the open dialog in folder (the dialog's default when empty); on confirmation fills files
+  // and returns true.
+  virtual bool ExecuteOpen(QWidget* parent, const QString& filter, const QString& folder, QStringList& files) = 0;
   // Runs the save dialog; on confirmation fills fileName and returns true.
   virtual bool ExecuteSave(QWidget* parent, const QString& filter, QString& fileName) = 0;
   // Shows an error message and waits until the user dismisses it.
@@ -36,7 +37,7 @@ std::unique_ptr<QFileDialog> CreateSaveDialog(QWidget* parent, const QString& fi
 
 class TQtDialogs : public TDialogs {
 public:
-  bool ExecuteOpen(QWidget* parent, const QString& filter, QStringList& files) override;
+  bool ExecuteOpen(QWidget* parent, const QString& filter, const QString& folder, QStringList& files) override;
   bool ExecuteSave(QWidget* parent, const QString& filter, QString& fileName) override;
   void ShowError(QWidget* parent, const QString& message) override;
 };

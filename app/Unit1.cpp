@@ -16,6 +16,7 @@
 #include "app/ConversionProgress.h"
 #include "app/ConverterEngine.h"
 #include "app/Dialogs.h"
+#include "app/PictureList.h"
 #include "app/RadioGroup.h"
 #include "pdf/kvPDFEng.h"
 
@@ -151,7 +152,7 @@ TForm1::TForm1(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   // Keeps the buttons in place while the progress bar is hidden.
   buttonRow->addStretch(0);
   listLayout->addLayout(buttonRow);
-  ListBox1 = new QListWidget(Panel1);
+  ListBox1 = new TPictureList(Panel1);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setUniformItemSizes(true);
@@ -162,6 +163,7 @@ TForm1::TForm1(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(ListBox1, &TPictureList::DeleteRequested, this, &TForm1::Button3Click);
 }
 
 TForm1::~TForm1() {
@@ -174,8 +176,9 @@ TForm1::~TForm1() {
 
 void TForm1::Button2Click() {
   QStringList files;
-  if (!FDialogs->ExecuteOpen(this, OpenDialog1Filter, files) || files.isEmpty()) return;
+  if (!FDialogs->ExecuteOpen(this, OpenDialog1Filter, FLastOpenFolder, files) || files.isEmpty()) return;
   for (const QString& file : files) ListBox1->addItem(QFileInfo(file).absoluteFilePath());
+  FLastOpenFolder = QFileInfo(files.last()).absolutePath();
 }
 
 void TForm1::Button3Click() { qDeleteAll(ListBox1->selectedItems()); }

@@ -9,9 +9,9 @@
 #include <QWidget>
 
 #include "app/ConversionRun.h"
+#include "app/PictureList.h"
 
 class QCheckBox;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QThread;
@@ -34,7 +34,8 @@ public:
   explicit TForm1(std::unique_ptr<TDialogs> dialogs, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // "Bild hinzufügen": appends the files chosen in the open dialog, as absolute paths.
+  // "Bild hinzufügen": appends the files chosen in the open dialog, as absolute paths. The
+  // dialog starts in the folder of the pictures added last.
   void Button2Click();
   // "Bild entfernen": removes every selected line.
   void Button3Click();
@@ -55,7 +56,7 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
   QPushButton* Button2 = nullptr;
   QPushButton* Button3 = nullptr;
-  QListWidget* ListBox1 = nullptr;
+  TPictureList* ListBox1 = nullptr;
 
 signals:
   void ConversionFinished();
@@ -74,6 +75,8 @@ private:
   // Written by the run's thread, read after it has finished.
   std::optional<std::string> FFailure;
   bool FCloseWhenDone = false;
+  // The folder of the pictures added last; the open dialog starts there.
+  QString FLastOpenFolder;
 };
 
 }  // namespace seitenwerk

@@ -15,12 +15,13 @@ public:
   std::deque<std::optional<QString>> SaveAnswers;
   int OpenCalls = 0;
   int SaveCalls = 0;
-  QString LastOpenFilter, LastSaveFilter;
+  QString LastOpenFilter, LastSaveFilter, LastOpenFolder;
   QStringList Errors;
 
-  bool ExecuteOpen(QWidget*, const QString& filter, QStringList& files) override {
+  bool ExecuteOpen(QWidget*, const QString& filter, const QString& folder, QStringList& files) override {
     ++OpenCalls;
     LastOpenFilter = filter;
+    LastOpenFolder = folder;
     return Answer(OpenAnswers, files);
   }
   bool ExecuteSave(QWidget*, const QString& filter, QString& fileName) override {

@@ -1,9 +1,13 @@
+#include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
 #include "app/Version.h"
+#include "tests/support/Paths.h"
 
 namespace seitenwerk {
 
@@ -70,6 +74,29 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsSetTheExitStatus) {
   EXPECT_EQ(RunCommandLine({"--bogus", "a.bmp", "-o", "x"}, out, err, false), ExitUsageError);
   EXPECT_TRUE(out.str().empty());
   EXPECT_EQ(err.str(), "seitenwerk: unknown option --bogus\nTry 'seitenwerk --help' for more information.\n");
+}
+
+// Every option --help names is described in the README and in the man page too.
+TEST(CommandLineTest, HelpReadmeAndManPageNameTheSameOptions) {
+  const auto read = [](const char* name) {
+    std::ifstream in(testing_support::SourceDir() / name);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The man page writes a hyphen as "\-".
+    for (std::size_t p; (p = text.find("\\-")) != std::string::npos;) text.erase(p, 1);
+    return text;
+  };
+  const std::string help = CommandLineHelp(), readme = read("README.md"), manPage = read("docs/seitenwerk.1");
+  ASSERT_FALSE(readme.empty());
+  ASSERT_FALSE(manPage.empty());
+  std::set<std::string> options;
+  const std::regex option("--[a-z][a-z-]*");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
+    options.insert(it->str());
+  EXPECT_GE(options.size(), 8u);
+  for (const std::string& name : options) {
+    EXPECT_NE(readme.find(name), std::string::npos) << name << " is not in the README";
+    EXPECT_NE(manPage.find(name), std::string::npos) << name << " is not in the man page";
+  }
 }
 
 }  // namespace
