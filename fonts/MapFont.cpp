@@ -132,7 +132,9 @@ std::unique_ptr<TFont> TkvMapFont::GetMappedFont(const WideString& AText, const 
     *result = CreateDefaultFont();
     return result;
   }
-  const WideString key = Utf8ToWide(std::to_string(codePages));
+  // The choice depends on the face asked for too: fontconfig gives Times New Roman a serif face
+  // and Courier New a monospaced one, though both hold the same Latin text.
+  const WideString key = Utf8ToWide(std::to_string(codePages)) + u' ' + AFont.Name();
   const int cached = FHashCodePages.IndexOf(key);
   if (cached >= 0) {
     result->SetName(FHashCodePages.ObjectAs<TkvMappedFont>(cached)->FFontName);
