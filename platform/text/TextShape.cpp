@@ -63,7 +63,10 @@ TShapedText ShapeText(std::u16string_view text, const TScriptAnalysis& analysis,
 
   WithShapingFace(font, [&](const TShapingFace& face) {
     shaped.FamilyName = face.FamilyName;
-    hb_shape(face.Font, buffer.get(), nullptr, 0);
+    // Text that needs no script processing keeps the platform's measured widths: no kerning.
+    const hb_feature_t noKerning{HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+    const bool complex = IsComplexText(text);
+    hb_shape(face.Font, buffer.get(), complex ? nullptr : &noKerning, complex ? 0 : 1);
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);

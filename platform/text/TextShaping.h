@@ -61,7 +61,8 @@ struct TShapedText {
   TABC ABC;                    // of the whole text: A of its first glyph, C of its last
 };
 
-// Shapes an item's text in the face the font resolves to, at the font's size. Control
+// Shapes an item's text in the face the font resolves to, at the font's size. Text that is not
+// complex is not kerned, so that its advances are the measured character widths. Control
 // characters become invisible glyphs of no width; unpaired surrogates stand for U+FFFD.
 TShapedText ShapeText(std::u16string_view text, const TScriptAnalysis& analysis, const TFont& font);
 
