@@ -133,7 +133,11 @@ struct TkvFontSizeMapping {
 
 class TkvMapFont {
 public:
+  // The installed faces are those with a TrueType program: a run can only be written in a face
+  // whose program the PDF can embed.
   TkvMapFont();
+  // A mapper that takes the given faces as the installed ones.
+  explicit TkvMapFont(const std::vector<WideString>& AInstalledFaces);
   ~TkvMapFont();
   TkvMapFont(const TkvMapFont&) = delete;
   TkvMapFont& operator=(const TkvMapFont&) = delete;
@@ -155,9 +159,9 @@ public:
   int GetFontSize(const TFont& AFont);
   // A new font naming the face font linking chooses for the text.
   std::unique_ptr<TFont> GetMappedFont(const WideString& AText, const TFont& AFont);
-  // Fallback faces: the faces that shaped runs before, the most recent first (an unnamed font
-  // once the list is exhausted), and the installed faces not among them (null when scanning
-  // fails). Both advance the index they are given.
+  // Fallback faces, each a copy of AFont with another name: the faces that shaped runs before,
+  // the most recent first (a default font once the list is exhausted), and the installed faces
+  // not among them (AFont itself once they are exhausted). Both advance the index they are given.
   std::unique_ptr<TFont> GetNextFontFromUsedList(const TFont& AFont, int& AUsedFontIndex);
   std::unique_ptr<TFont> GetNextInstalledFont(const TFont& AFont, int& AIndex);
   bool IsLatinUnicodeRangePresent(const TFont& AFont);

@@ -6,12 +6,14 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <hb-ft.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -37,10 +39,19 @@ struct TGlyphMetrics {
 
 // One face at one em size: FreeType's size object and what was measured with it.
 struct TSizedFace {
+  TSizedFace() = default;
+  ~TSizedFace() {
+    if (HarfBuzz) hb_font_destroy(HarfBuzz);
+  }
+  TSizedFace(const TSizedFace&) = delete;
+  TSizedFace& operator=(const TSizedFace&) = delete;
+
   FT_Size Size = nullptr;  // owned by the face
   double EmPixels = 0;
   TTextMetric Metrics;
   std::unordered_map<char32_t, TGlyphMetrics> Glyphs;
+  // The shaping font at this size, made on first use; it holds a reference to the face.
+  hb_font_t* HarfBuzz = nullptr;
 };
 
 class TFaceEntry {
@@ -53,6 +64,7 @@ public:
     ReadTables();
   }
   ~TFaceEntry() {
+    FSizes.clear();
     if (FFace) FT_Done_Face(FFace);
   }
   TFaceEntry(const TFaceEntry&) = delete;
@@ -77,6 +89,8 @@ public:
   // The face activated at the em size, measured once per size.
   TSizedFace& AtSize(double emPixels);
   const TGlyphMetrics& Glyph(TSizedFace& sized, char32_t character);
+  // The HarfBuzz font of the face at the size, which must be the active one.
+  hb_font_t* HarfBuzzFont(TSizedFace& sized);
 
 private:
   void ReadTables();
@@ -266,6 +280,17 @@ const TGlyphMetrics& TFaceEntry::Glyph(TSizedFace& sized, char32_t character) {
     metrics.ABC.abcC = metrics.Advance - metrics.ABC.abcA - static_cast<int>(metrics.ABC.abcB);
   }
   return sized.Glyphs.emplace(character, metrics).first->second;
+}
+
+hb_font_t* TFaceEntry::HarfBuzzFont(TSizedFace& sized) {
+  if (!sized.HarfBuzz) {
+    sized.HarfBuzz = hb_ft_font_create_referenced(FFace);
+    // Hinted advances, as the text measurement above takes them.
+    hb_ft_font_set_load_flags(sized.HarfBuzz, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
+  }
+  // The face's size object may have been switched since; HarfBuzz reads its scale again.
+  hb_ft_font_changed(sized.HarfBuzz);
+  return sized.HarfBuzz;
 }
 
 struct TPatternDeleter {
@@ -474,6 +499,26 @@ std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
   return charsets;
 }
 
+std::vector<WideString> InstalledTrueTypeFamilies() {
+  std::vector<WideString> families;
+  const auto faces = ListFaces({}, FC_FAMILY, FC_FONTFORMAT);
+  for (int i = 0; faces && i < faces->nfont; ++i) {
+    FcChar8* family = nullptr;
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(faces->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        std::string_view(reinterpret_cast<const char*>(format)) != "TrueType")
+      continue;
+    if (FcPatternGetString(faces->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+      families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
+  }
+  std::sort(families.begin(), families.end(),
+            [](const WideString& a, const WideString& b) { return WideCompareText(a, b) < 0; });
+  families.erase(std::unique(families.begin(), families.end(),
+                             [](const WideString& a, const WideString& b) { return WideCompareText(a, b) == 0; }),
+                 families.end());
+  return families;
+}
+
 bool IsSymbolOnlyFamily(const WideString& family) {
   const std::vector<TFontCharset> charsets = FontFamilyCharsets(family);
   return charsets.size() == 1 && charsets.front() == SYMBOL_CHARSET;
@@ -549,6 +594,14 @@ TABC GetCharABCWidths(const TFont& font, char32_t character) {
   const std::lock_guard<std::mutex> guard(system.Lock());
   const TSelected selected = Select(system, font);
   return selected.Entry->Glyph(*selected.Sized, character).ABC;
+}
+
+void WithShapingFace(const TFont& font, const std::function<void(const TShapingFace&)>& use) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  const TFontSystem::TResolved& resolved = system.Resolve(font);
+  const TSelected selected = Select(system, font);
+  use(TShapingFace{selected.Entry->HarfBuzzFont(*selected.Sized), selected.Sized->EmPixels, resolved.Face.FamilyName});
 }
 
 }  // namespace seitenwerk
