@@ -219,6 +219,7 @@ protected:
   double FRunTextX = 0;
   double FRunTextY = 0;
   TFont FRunFont;
+  double FRunAscent = 0;  // pixels from the top of the line to its baseline
   TWideStringList FSysFonts;
   std::unique_ptr<TkvMapFont> FMapFont;
   std::vector<std::unique_ptr<TkvRunStore>> FRunStoreList;

@@ -40,6 +40,44 @@ std::string SingleByteText(const WideString& text) {
   return bytes;
 }
 
+// Stands for a glyph that no character produced: the font object gives it no ToUnicode entry.
+constexpr char16_t kNoCharacter = 0xFFFF;
+
+// The character each glyph of a shaped run stands for, one per glyph: the characters of a cluster
+// go, in logical order, to the cluster's glyphs in glyph order. NeedsActualText is set when that
+// loses or splits characters (ligatures, surrogate pairs), so the run's text must travel
+// alongside its glyphs.
+WideString GlyphCharacters(const TkvRunStore& run, bool& NeedsActualText) {
+  const int glyphCount = run.GlyphInfoList->Count();
+  WideString characters(static_cast<std::size_t>(glyphCount), kNoCharacter);
+  NeedsActualText = false;
+  const WideString& text = run.RunText;
+  if (run.LogClust.size() != text.size()) {
+    for (std::size_t i = 0; i < characters.size() && i < text.size(); ++i) characters[i] = text[i];
+    NeedsActualText = characters.size() != text.size();
+    return characters;
+  }
+  std::vector<std::vector<std::size_t>> clusterCharacters(static_cast<std::size_t>(glyphCount));
+  for (std::size_t j = 0; j < text.size(); ++j) {
+    if (text[j] >= 0xD800 && text[j] <= 0xDFFF) NeedsActualText = true;
+    if (run.LogClust[j] < glyphCount) clusterCharacters[run.LogClust[j]].push_back(j);
+    else NeedsActualText = true;
+  }
+  for (int start = 0; start < glyphCount;) {
+    int end = start + 1;
+    while (end < glyphCount && clusterCharacters[static_cast<std::size_t>(end)].empty()) ++end;
+    const auto& members = clusterCharacters[static_cast<std::size_t>(start)];
+    if (members.size() > static_cast<std::size_t>(end - start)) NeedsActualText = true;
+    for (std::size_t i = 0; i < members.size() && start + static_cast<int>(i) < end; ++i)
+      characters[static_cast<std::size_t>(start) + i] = text[members[i]];
+    start = end;
+  }
+  return characters;
+}
+
+// Marked content that gives readers the run's text where its glyphs cannot.
+std::string ActualTextSpan(const WideString& text) { return "/Span<</ActualText<FEFF" + HexOfUTF16(text) + ">>>BDC "; }
+
 std::string RenderModeOperators(const TkvTextEffects& effects, double size) {
   std::string text;
   switch (effects.TextRenderMode()) {
@@ -85,6 +123,10 @@ void TkvCustomPDFEngine::RenderTextItem(TkvTextItem& Item) {
   FRunFont = font;
   TFont analysisFont = font;
   analysisFont.SetSize(1000);
+  // Runs in fallback faces stand on the line's baseline: the ascent is the line face's, measured
+  // like a font object measures it (at 1000 points, in whole thousandths of the em).
+  const double ascent = std::nearbyint(GetTextMetrics(analysisFont).tmAscent / static_cast<double>(ScreenPixelsPerInch()) * 72);
+  FRunAscent = std::abs(font.Size()) * PointsToPixels(ascent) / 1000;
   FCurrentTextObj = &Item;
   FRunTextX = Item.X();
   FRunTextY = Item.Y();
@@ -216,8 +258,9 @@ void TkvCustomPDFEngine::WriteRun(TkvRunStore& Run, int RunIndex, double CharSpa
   const bool isCID = Run.RunInfo.ScriptProcessingRequired;
   const int fontIndex = LookupFont(Run.Font, isCID, identityH);
   TkvPDFFont& pdfFont = *FFontTable[static_cast<std::size_t>(fontIndex)];
+  bool needsActualText = false;
   if (isCID)
-    pdfFont.AddUsedGlyphs(Run.RunText, *Run.GlyphInfoList);
+    pdfFont.AddUsedGlyphs(GlyphCharacters(Run, needsActualText), *Run.GlyphInfoList);
   else
     pdfFont.AddUsedCharacters(Run.RunText);
   const TkvPDFFontInfo& info = pdfFont.FontInfo();
@@ -230,8 +273,7 @@ void TkvCustomPDFEngine::WriteRun(TkvRunStore& Run, int RunIndex, double CharSpa
   TkvRunGeometry g;
   g.X0 = ConvertX(FRunTextX);
   g.Y0 = ConvertY(CurrentPage(), FRunTextY);
-  const double ascentPixels = size * PointsToPixels(info.FfiFontBBox.Top) / 1000 / rx;
-  g.Ascent = g.Y0 - ConvertY(CurrentPage(), FRunTextY + ascentPixels);
+  g.Ascent = g.Y0 - ConvertY(CurrentPage(), FRunTextY + FRunAscent / rx);
   g.OriginX = g.X0 + g.Ascent * sinT;
   g.OriginY = g.Y0 - g.Ascent * cosT;
   const TTextSize extent = MeasureText(Run.RunText, Run.Font);
@@ -264,7 +306,7 @@ void TkvCustomPDFEngine::WriteRun(TkvRunStore& Run, int RunIndex, double CharSpa
       s = " 0 Tw\r\n" + FormatNumber(c) + " Tc" + "\r\n";
     else if (c != 0)
       s = FormatNumber(c) + " Tc" + "\r\n";
-    s += show;
+    s += needsActualText ? ActualTextSpan(Run.RunText) + show + " EMC" : show;
     std::string position;
     if (angle != 0 && angle != 360)
       position = FormatNumber(cosT) + " " + FormatNumber(sinT) + " " + FormatNumber(-sinT) + " " +
