@@ -1,13 +1,15 @@
 #include "pdf/PdfFormatting.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 #include "platform/base/Arithmetic.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Screen.h"
+#include "platform/text/FontSystem.h"
 
 namespace seitenwerk {
 
@@ -183,23 +185,19 @@ double DegToRad(double degrees) { return degrees * 0.017453292519943295769; }
 double RadToDeg(double radians) { return radians * 57.295779513082320877; }
 
 namespace {
-std::mutex gMeasurerLock;
-TTextMeasurer gMeasurer;
+// Empty: the font system measures. An override is swapped in whole, so a text is measured either
+// by the old or by the new function, never by a half-replaced one.
+std::atomic<std::shared_ptr<const TTextMeasurer>> gMeasurer;
 }  // namespace
 
 void SetTextMeasurer(TTextMeasurer measurer) {
-  const std::lock_guard<std::mutex> guard(gMeasurerLock);
-  gMeasurer = std::move(measurer);
+  gMeasurer.store(measurer ? std::make_shared<const TTextMeasurer>(std::move(measurer)) : nullptr);
 }
 
 TTextSize MeasureText(const WideString& text, const TFont& font) {
-  TTextMeasurer measurer;
-  {
-    const std::lock_guard<std::mutex> guard(gMeasurerLock);
-    measurer = gMeasurer;
-  }
-  if (!measurer) throw EInvalidGraphicOperation("No text measurement is installed");
-  return measurer(text, font);
+  if (const std::shared_ptr<const TTextMeasurer> measurer = gMeasurer.load()) return (*measurer)(text, font);
+  const TSize extent = GetTextExtent(text, font);
+  return TTextSize{extent.cx, extent.cy};
 }
 
 WideString JustifyText(const WideString& text, const TFont& font, double targetWidth) {

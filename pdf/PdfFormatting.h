@@ -50,11 +50,10 @@ struct TTextSize {
 };
 // Measures a text in a font the way the screen lays it out.
 using TTextMeasurer = std::function<TTextSize(const WideString& text, const TFont& font)>;
-// Installs the measurement behind MeasureText. Every PDF engine installs the font system's
-// measurement when it is constructed; tests that want fixed metrics install them after that.
-// An empty function removes it.
+// Replaces the measurement behind MeasureText for the whole process (tests that want fixed
+// metrics); an empty function returns to the font system's measurement.
 void SetTextMeasurer(TTextMeasurer measurer);
-// Raises EInvalidGraphicOperation while no measurement is installed.
+// The text's extent with the installed faces' screen metrics, unless a measurement replaces it.
 TTextSize MeasureText(const WideString& text, const TFont& font);
 
 // Widens one line to targetWidth pixels by inserting blanks between its words, or between its
