@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "pdf/PdfFormatting.h"
 #include "platform/text/FontSystem.h"
+#include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
 
