@@ -104,7 +104,7 @@ void TkvCustomDocumentEngine::SetFileName(const std::string& value) {
   const std::size_t slash = value.find_last_of('/');
   const std::size_t dot = value.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  if (hasExtension && Utf8UpperCase(value.substr(dot)) == "." + Utf8UpperCase(FFileExtension))
+  if (hasExtension && Utf8UpperCase(value.substr(dot + 1)) == Utf8UpperCase(FFileExtension))
     FFileName = value.substr(0, dot);
   else
     FFileName = value;
