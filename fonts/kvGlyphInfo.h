@@ -109,9 +109,9 @@ class TkvMapFont;
 
 class TkvStringAnalyzer {
 public:
-  // Analyses one line and calls the callback once per run. Runs that no installed face can show
-  // without missing glyphs are not reported. Nothing happens for an empty text or an empty
-  // callback. Glyph advances are in pixels at AFont's size.
+  // Analyses one line and calls the callback once per run. A run that no installed face can show
+  // whole is shaped in the face that misses the fewest of its characters. Nothing happens for an
+  // empty text or an empty callback. Glyph advances are in pixels at AFont's size.
   void StringAnalyze(const WideString& AText, TBiDiMode ABiDiMode, const TFont& AFont,
                      const TkvScriptRunCallback& AScriptRunCallback, TkvMapFont& AMapFont);
 

@@ -90,10 +90,14 @@ TEST(MapFont, FacesThatAreNotInstalledBecomeAnInstalledTrueTypeFaceForTheirText)
   // The choice is kept per face, whatever the next text is.
   TFont simSun = MakeFont(u"SimSun");
   EXPECT_EQ(mapper.GetTrueTypeFont(u"Latin", simSun).Name(), u"WenQuanYi Micro Hei");
-  // A face that exists nowhere becomes one that does.
-  TFont nowhere = MakeFont(u"No Such Face Anywhere");
-  mapper.GetTrueTypeFont(u"Hello", nowhere);
-  EXPECT_GE(mapper.SysFontList().IndexOf(nowhere.Name()), 0) << WideToUtf8(nowhere.Name());
+  // A face that exists nowhere, and one without a TrueType program, become installed TrueType
+  // faces.
+  for (const char16_t* face : {u"No Such Face Anywhere", u"Nimbus Sans"}) {
+    TFont font = MakeFont(face);
+    mapper.GetTrueTypeFont(u"Hello", font);
+    EXPECT_NE(font.Name(), face);
+    EXPECT_GE(mapper.SysFontList().IndexOf(font.Name()), 0) << WideToUtf8(font.Name());
+  }
 }
 
 TEST(MapFont, MappedFontFollowsTheCodePagesOfTheText) {

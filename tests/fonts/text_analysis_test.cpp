@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fonts/kvGlyphInfo.h"
+#include "platform/base/Exceptions.h"
 
 namespace seitenwerk {
 
@@ -69,6 +70,44 @@ void ExpectSoundRuns(const std::vector<TRun>& runs, const WideString& text) {
     for (const std::uint16_t cluster : run.LogClust) EXPECT_LT(cluster, run.Glyphs->Count());
   }
   EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int n) { return n == 1; }));
+}
+
+TEST(GlyphInfoList, AnOwningListFreesItsGlyphsAndOtherListsOnlyObserve) {
+  const TFont font = MakeFont(u"Liberation Sans");
+  const TkvGlyphInfo source(36, 667, TABC{1, 650, 16}, 4, font);
+  TkvGlyphInfo copy;
+  copy.Assign(source);
+  EXPECT_EQ(copy.ID(), 36);
+  EXPECT_EQ(copy.AdvWidth(), 667);
+  EXPECT_EQ(copy.ABCWidth().abcB, 650u);
+  EXPECT_EQ(copy.Position(), 4);
+  EXPECT_EQ(copy.FontName(), u"Liberation Sans");
+
+  // Under the leak checker: what the owning list holds is freed by Delete, Clear and the list
+  // itself; what Extract hands out belongs to the caller.
+  std::unique_ptr<TkvGlyphInfo> extracted;
+  {
+    TkvGlyphInfoList owning;
+    EXPECT_TRUE(owning.OwnsObjects());
+    for (int g = 0; g < 4; ++g) owning.Add(std::make_unique<TkvGlyphInfo>(source));
+    owning.Delete(0);
+    extracted = owning.Extract(0);
+    EXPECT_EQ(owning.Count(), 2);
+    EXPECT_THROW(owning.Items(2), EListError);
+    EXPECT_THROW(owning.Items(-1), EListError);
+  }
+  EXPECT_EQ(extracted->ID(), 36);
+  // A list that does not own its glyphs leaves them alive.
+  TkvGlyphInfo kept(source);
+  {
+    TkvGlyphInfoList observing(false);
+    observing.Add(&kept);
+    observing.Delete(0);
+    observing.Add(&kept);
+    observing.Clear();
+    observing.Add(&kept);
+  }
+  EXPECT_EQ(kept.ID(), 36);
 }
 
 TEST(TextAnalysis, PlainLatinInALatinFaceIsOneSimpleRun) {
