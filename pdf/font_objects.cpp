@@ -68,12 +68,7 @@ void TkvCustomPDFEngine::WriteToUnicode(TkvPDFFont& font, TPdfObjRef obj) {
                     });
 }
 
-void TkvCustomPDFEngine::WriteFontProgram(TkvPDFFont& font, bool subset, TPdfObjRef obj) {
-  TkvExtMemStream program;
-  if (subset)
-    font.GetFontFile2Subset(program);
-  else
-    font.GetFontFile2(program);
+void TkvCustomPDFEngine::WriteFontProgram(TkvExtMemStream& program, TPdfObjRef obj) {
   // A deflated program's length is known only afterwards; a stored one states it directly.
   const bool deflate = Compression().Enabled();
   const TPdfStreamOptions options =
@@ -91,7 +86,16 @@ void TkvCustomPDFEngine::WriteFontObjects() {
   for (std::size_t i = 0; i < FFontTable.size(); ++i) {
     TkvPDFFont& font = *FFontTable[i];
     const TkvPDFFontInfo& info = font.FontInfo();
-    const TProgram program = ProgramOf(font, embedding, IsFontEmbedExcluded(font.Font().Name()));
+    TProgram program = ProgramOf(font, embedding, IsFontEmbedExcluded(font.Font().Name()));
+    TkvExtMemStream programData;
+    if (program == TProgram::Subset) font.GetFontFile2Subset(programData);
+    if (program == TProgram::Whole) font.GetFontFile2(programData);
+    // A face without a TrueType program (CFF outlines) has nothing to embed: an empty FontFile2
+    // is a broken font to every reader, and a subset tag would promise a program.
+    if (programData.Size() == 0) {
+      program = TProgram::None;
+      font.SetSubset(false);
+    }
     TPdfObjRef programObj;
     if (font.FontEncoding() == TkvFontEncoding::feCID) {
       if (info.FfiType != TkvFontType::ftTrueType) continue;
@@ -152,7 +156,7 @@ void TkvCustomPDFEngine::WriteFontObjects() {
       }
       WriteObject(descriptor.EndLine().Text(), descriptorObj, true);
     }
-    if (program != TProgram::None) WriteFontProgram(font, program == TProgram::Subset, programObj);
+    if (program != TProgram::None) WriteFontProgram(programData, programObj);
   }
 }
 

@@ -299,8 +299,8 @@ private:
   std::string GetResourceEntries() const;
   // The ToUnicode CMap stream of a Type0 font.
   void WriteToUnicode(TkvPDFFont& font, TPdfObjRef obj);
-  // The FontFile2 stream of a font: its whole program or its subset.
-  void WriteFontProgram(TkvPDFFont& font, bool subset, TPdfObjRef obj);
+  // The FontFile2 stream of a font's program (whole or subset).
+  void WriteFontProgram(TkvExtMemStream& program, TPdfObjRef obj);
   std::string GetProcSet() const;
   std::string GetDocInfoEntries();
   // The per-document state as a fresh document (and a finished one) has it.

@@ -383,6 +383,24 @@ TEST(FontObjects, FaceThatExistsNowhereIsWrittenWithTheFaceThatStandsIn) {
   EXPECT_TRUE(Contains(PdfToText(w.Path), "Fallback"));
 }
 
+TEST(FontObjects, FaceWithoutATrueTypeProgramIsNotEmbedded) {
+  // Nimbus Sans (with ghostscript's fonts) has CFF outlines: there is no FontFile2 to give.
+  testing_support::TempDir dir;
+  FontEngine engine(TkvTTFontEmbedding::etfSubset);
+  const Written w = Write(engine, [](FontEngine& e) {
+    e.Show(MakeFont(u"Nimbus Sans"), u"Outline", 30);
+    e.Show(MakeFont(u"Nimbus Sans"), u"\u0391", 55);
+  }, dir);
+  EXPECT_TRUE(Contains(w.File, "/BaseFont /NimbusSans /Encoding"));
+  EXPECT_TRUE(Contains(w.File, "/BaseFont/NimbusSans/Encoding/Identity-H"));
+  EXPECT_FALSE(Contains(w.File, "/FontFile2"));
+  EXPECT_FALSE(Contains(w.File, "/Length1"));
+  const testing_support::CommandResult text = testing_support::RunProgram({"pdftotext", w.Path, "-"});
+  EXPECT_EQ(text.ExitCode, 0);
+  EXPECT_TRUE(Contains(text.Output, "Outline"));
+  EXPECT_FALSE(Contains(text.Output, "Error")) << text.Output;
+}
+
 }  // namespace
 
 }  // namespace seitenwerk
