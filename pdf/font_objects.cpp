@@ -2,6 +2,7 @@
 // entries of the resource dictionary, and writing every font's objects at the end.
 
 #include "fonts/kvPDFFont3.h"
+#include "pdf/PdfDictionary.h"
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
 #include "platform/base/Unicode.h"
@@ -11,6 +12,18 @@ namespace seitenwerk {
 namespace {
 
 enum class TProgram { None, Whole, Subset };
+
+// Which program a font embeds. A font made a subset embeds its subset; otherwise the whole
+// program when embedding is on, and always for a Type0 font (see LookupFont).
+TProgram ProgramOf(const TkvPDFFont& font, TkvTTFontEmbedding embedding, bool excluded) {
+  if (excluded || font.FontInfo().FfiType != TkvFontType::ftTrueType) return TProgram::None;
+  if (font.Subset()) return TProgram::Subset;
+  if (embedding != TkvTTFontEmbedding::etfNone || font.FontEncoding() == TkvFontEncoding::feCID)
+    return TProgram::Whole;
+  return TProgram::None;
+}
+
+TPdfObjRef FontObj(const TkvPDFFont& font) { return TPdfObjRef(font.FontInfo().FfiFontObjRef); }
 
 }  // namespace
 
@@ -29,7 +42,7 @@ int TkvCustomPDFEngine::LookupFont(const TFont& AFont, bool AIsCID, bool AIsIden
   const bool subset = !IsFontEmbedExcluded(AFont.Name()) &&
                       (embedding == TkvTTFontEmbedding::etfSubset ||
                        (AIsCID && embedding == TkvTTFontEmbedding::etfNone));
-  auto font = std::make_unique<TkvPDFFont>(AFont, GetNewObjNo(), AIsCID, subset, true);
+  auto font = std::make_unique<TkvPDFFont>(AFont, GetNewObjNo().Number(), AIsCID, subset, true);
   font->SetIsIdentityH(AIsIdentityH);
   FFontTable.push_back(std::move(font));
   return static_cast<int>(FFontTable.size()) - 1;
@@ -39,51 +52,33 @@ std::string TkvCustomPDFEngine::GetFontResourceEntries() const {
   if (FFontTable.empty()) return {};
   std::string text = "/Font <<";
   for (std::size_t i = 0; i < FFontTable.size(); ++i)
-    text += "/F" + std::to_string(i) + " " + FormatObjRef(FFontTable[i]->FontInfo().FfiFontObjRef) + " ";
+    text += "/F" + std::to_string(i) + " " + FormatObjRef(FontObj(*FFontTable[i])) + " ";
   return text + ">>\r\n";
 }
 
-namespace {
-
-// Which program a font embeds. A font made a subset embeds its subset; otherwise the whole
-// program when embedding is on, and always for a Type0 font (see LookupFont).
-TProgram ProgramOf(const TkvPDFFont& font, TkvTTFontEmbedding embedding, bool excluded) {
-  if (excluded || font.FontInfo().FfiType != TkvFontType::ftTrueType) return TProgram::None;
-  if (font.Subset()) return TProgram::Subset;
-  if (embedding != TkvTTFontEmbedding::etfNone || font.FontEncoding() == TkvFontEncoding::feCID)
-    return TProgram::Whole;
-  return TProgram::None;
+void TkvCustomPDFEngine::WriteToUnicode(TkvPDFFont& font, TPdfObjRef obj) {
+  TMemoryStream cmap;
+  font.GetCMap(cmap);
+  WriteStreamObject(obj, PdfBytes(cmap), TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect),
+                    [](const TPdfStreamLength& length) {
+                      TPdfDictionary text;
+                      text.Add("/Length\r\n", length.Value());
+                      if (length.Flate) text.Add("/Filter", "/FlateDecode");
+                      return std::move(text).Text();
+                    });
 }
 
-}  // namespace
-
-void TkvCustomPDFEngine::WriteFontStream(const std::string& dictionary, TMemoryStream& source, int objNo,
-                                         bool indirectLength) {
-  std::string text = dictionary + "/Length\r\n";
-  int lengthObjNo = 0;
-  if (indirectLength || Compression().Enabled()) {
-    lengthObjNo = GetNewObjNo();
-    text += FormatObjRef(lengthObjNo);
-  }
-  TMemoryStream data;
-  const std::int64_t length = CompressStream(source, data, Compression().Level(), Compression().Enabled());
-  if (lengthObjNo == 0) text += std::to_string(length);
-  if (Compression().Enabled()) text += "/Filter/FlateDecode";
-  WriteObject(text, objNo, false);
-  FWriter->WriteText("stream\r\n");
-  EncryptStream(data, length, 0, objNo);
-  FWriter->Output().CopyFrom(data, 0);
-  FWriter->WriteText("\r\nendstream\r\nendobj\r\n");
-  if (lengthObjNo != 0) WriteObject(std::to_string(length), lengthObjNo, true);
-}
-
-void TkvCustomPDFEngine::WriteFontProgram(TkvPDFFont& font, bool subset, int objNo) {
-  TkvExtMemStream program;
-  if (subset)
-    font.GetFontFile2Subset(program);
-  else
-    font.GetFontFile2(program);
-  WriteFontStream("/Length1 " + std::to_string(program.Size()), program, objNo, false);
+void TkvCustomPDFEngine::WriteFontProgram(TkvExtMemStream& program, TPdfObjRef obj) {
+  // A deflated program's length is known only afterwards; a stored one states it directly.
+  const bool deflate = Compression().Enabled();
+  const TPdfStreamOptions options =
+      TPdfStreamOptions::Make(deflate, deflate ? TPdfLengthForm::lfIndirect : TPdfLengthForm::lfDirect);
+  WriteStreamObject(obj, PdfBytes(program), options, [&](const TPdfStreamLength& length) {
+    TPdfDictionary text;
+    text.Add("/Length1 ", program.Size()).Add("/Length\r\n", length.Value());
+    if (length.Flate) text.Add("/Filter", "/FlateDecode");
+    return std::move(text).Text();
+  });
 }
 
 void TkvCustomPDFEngine::WriteFontObjects() {
@@ -91,57 +86,77 @@ void TkvCustomPDFEngine::WriteFontObjects() {
   for (std::size_t i = 0; i < FFontTable.size(); ++i) {
     TkvPDFFont& font = *FFontTable[i];
     const TkvPDFFontInfo& info = font.FontInfo();
-    const TProgram program = ProgramOf(font, embedding, IsFontEmbedExcluded(font.Font().Name()));
-    int programObjNo = 0;
+    TProgram program = ProgramOf(font, embedding, IsFontEmbedExcluded(font.Font().Name()));
+    TkvExtMemStream programData;
+    if (program == TProgram::Subset) font.GetFontFile2Subset(programData);
+    if (program == TProgram::Whole) font.GetFontFile2(programData);
+    // A face without a TrueType program (CFF outlines) has nothing to embed: an empty FontFile2
+    // is a broken font to every reader, and a subset tag would promise a program.
+    if (programData.Size() == 0) {
+      program = TProgram::None;
+      font.SetSubset(false);
+    }
+    TPdfObjRef programObj;
     if (font.FontEncoding() == TkvFontEncoding::feCID) {
       if (info.FfiType != TkvFontType::ftTrueType) continue;
-      const int unicodeObjNo = GetNewObjNo();
-      const int descendantObjNo = GetNewObjNo();
-      WriteObject(font.GetType0FontDictionary(static_cast<int>(i), FormatObjRef(unicodeObjNo),
-                                              FormatObjRef(descendantObjNo)),
-                  info.FfiFontObjRef, true);
-      const int descriptorObjNo = GetNewObjNo();
+      const TPdfObjRef unicodeObj = GetNewObjNo();
+      const TPdfObjRef descendantObj = GetNewObjNo();
+      WriteObject(font.GetType0FontDictionary(static_cast<int>(i), FormatObjRef(unicodeObj),
+                                              FormatObjRef(descendantObj)),
+                  FontObj(font), true);
+      const TPdfObjRef descriptorObj = GetNewObjNo();
       const auto token = [&](const std::string& text) {
-        return "<" + HexOfBytes(EncryptString(text, descendantObjNo, 0)) + ">";
+        return "<" + HexOfBytes(EncryptString(text, descendantObj, 0)) + ">";
       };
       WriteObject("<<" +
-                      font.GetCIDFontDictionary(FormatObjRef(descriptorObjNo),
+                      font.GetCIDFontDictionary(FormatObjRef(descriptorObj),
                                                 token(TkvPDFFont::GetCIDFontRegistryEntry()),
                                                 token(TkvPDFFont::GetCIDFontOrderingEntry())) +
                       ">>",
-                  descendantObjNo, true);
-      if (program != TProgram::None) programObjNo = GetNewObjNo();
-      WriteObject(font.GetFontDescriptor(programObjNo ? FormatObjRef(programObjNo) : std::string()),
-                  descriptorObjNo, true);
-      TMemoryStream cmap;
-      font.GetCMap(cmap);
-      WriteFontStream("", cmap, unicodeObjNo, true);
+                  descendantObj, true);
+      if (program != TProgram::None) programObj = GetNewObjNo();
+      WriteObject(font.GetFontDescriptor(programObj.Assigned() ? FormatObjRef(programObj) : std::string()),
+                  descriptorObj, true);
+      WriteToUnicode(font, unicodeObj);
     } else {
-      const int descriptorObjNo = GetNewObjNo();
+      const TPdfObjRef descriptorObj = GetNewObjNo();
       if (info.FfiType != TkvFontType::ftTrueType) continue;
-      const std::string name = (font.Subset() ? font.SubsetTag() + "+" : std::string()) + EncodeFontName(font.BaseFont());
-      WriteObject("/Type /Font/Subtype /TrueType/Name /F" + std::to_string(i) + "/BaseFont /" + name +
-                      " /Encoding /WinAnsiEncoding/FirstChar 32/LastChar 255/Widths [" + font.GetWidthsText() +
-                      "]/FontDescriptor " + FormatObjRef(descriptorObjNo) + "\r\n",
-                  info.FfiFontObjRef, true);
+      const std::string name =
+          (font.Subset() ? font.SubsetTag() + "+" : std::string()) + EncodeFontName(font.BaseFont());
+      TPdfDictionary dictionary;
+      dictionary.Add("/Type /Font/Subtype /TrueType/Name /F", static_cast<int>(i))
+          .Add("/BaseFont /", name)
+          .Add(" /Encoding /", "WinAnsiEncoding")
+          .Add("/FirstChar ", 32)
+          .Add("/LastChar ", 255)
+          .Add("/Widths ", "[" + font.GetWidthsText() + "]")
+          .Add("/FontDescriptor ", descriptorObj)
+          .EndLine();
+      WriteObject(dictionary.Text(), FontObj(font), true);
+
       const TRect& box = info.FfiFontBBox;
-      std::string descriptor = "/Type /FontDescriptor/FontName /" + name + " /Flags " +
-                               std::to_string(info.FfiFlags) + "/FontBBox[" + std::to_string(box.Left) + " " +
-                               std::to_string(box.Bottom) + " " + std::to_string(box.Right) + " " +
-                               std::to_string(box.Top) + "]";
-      descriptor += "/Ascent " + FormatNumberShort(info.FfiAscent) + "/Descent " +
-                    FormatNumberShort(info.FfiDescent) + "/CapHeight " + FormatNumberShort(info.FfiCapHeight) +
-                    "/AvgWidth " + std::to_string(info.FfiAvgWidth) + "/MaxWidth " +
-                    std::to_string(info.FfiMaxWidth) + "/MissingWidth " + std::to_string(info.FfiMaxWidth) +
-                    "/StemH " + std::to_string(info.FfiStemV) + "/StemV " + std::to_string(info.FfiStemV) +
-                    "/ItalicAngle " + std::to_string(info.FfiItalicAngle);
+      TPdfDictionary descriptor;
+      descriptor.Add("/Type /FontDescriptor", "")
+          .Add("/FontName /", name)
+          .Add(" /Flags ", info.FfiFlags)
+          .Add("/FontBBox", "[" + std::to_string(box.Left) + " " + std::to_string(box.Bottom) + " " +
+                                std::to_string(box.Right) + " " + std::to_string(box.Top) + "]")
+          .Add("/Ascent ", FormatNumberShort(info.FfiAscent))
+          .Add("/Descent ", FormatNumberShort(info.FfiDescent))
+          .Add("/CapHeight ", FormatNumberShort(info.FfiCapHeight))
+          .Add("/AvgWidth ", info.FfiAvgWidth)
+          .Add("/MaxWidth ", info.FfiMaxWidth)
+          .Add("/MissingWidth ", info.FfiMaxWidth)
+          .Add("/StemH ", info.FfiStemV)
+          .Add("/StemV ", info.FfiStemV)
+          .Add("/ItalicAngle ", info.FfiItalicAngle);
       if (program != TProgram::None) {
-        programObjNo = GetNewObjNo();
-        descriptor += "/FontFile2 " + FormatObjRef(programObjNo);
+        programObj = GetNewObjNo();
+        descriptor.Add("/FontFile2 ", programObj);
       }
-      WriteObject(descriptor + "\r\n", descriptorObjNo, true);
+      WriteObject(descriptor.EndLine().Text(), descriptorObj, true);
     }
-    if (program != TProgram::None) WriteFontProgram(font, program == TProgram::Subset, programObjNo);
+    if (program != TProgram::None) WriteFontProgram(programData, programObj);
   }
 }
 

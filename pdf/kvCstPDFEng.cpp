@@ -54,14 +54,14 @@ bool TkvCustomPDFEngine::IsImageFormatSupported(TkvOutputImageFormat Format, std
 
 // The handler, not the settings, decides: it exists only when the document began encrypted, so
 // a change of the settings during the document cannot leave half of it encrypted.
-void TkvCustomPDFEngine::EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, int objNo) {
-  if (FPDFEncrypt) FPDFEncrypt->EncryptStream(stream, dataSize, objNo, genNo);
+void TkvCustomPDFEngine::EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, TPdfObjRef obj) {
+  if (FPDFEncrypt) FPDFEncrypt->EncryptStream(stream, dataSize, obj.Number(), genNo);
 }
 
-std::string TkvCustomPDFEngine::EncryptString(const std::string& text, int objNo, int genNo) {
+std::string TkvCustomPDFEngine::EncryptString(const std::string& text, TPdfObjRef obj, int genNo) {
   if (!FPDFEncrypt) return text;
   std::string result(text.size(), '\0');
-  FPDFEncrypt->EncryptBuffer(text.data(), result.data(), text.size(), objNo, genNo);
+  FPDFEncrypt->EncryptBuffer(text.data(), result.data(), text.size(), obj.Number(), genNo);
   return result;
 }
 
@@ -78,13 +78,13 @@ void TkvCustomPDFEngine::WriteEncryptionDictionary() {
   WriteObject(text, FEncryptionObjNo, true);
 }
 
-std::string TkvCustomPDFEngine::EncodeTextString(const WideString& text, int objNo) {
+std::string TkvCustomPDFEngine::EncodeTextString(const WideString& text, TPdfObjRef obj) {
   std::string bytes = "\xFE\xFF";
   for (const char16_t unit : text) {
     bytes += static_cast<char>(unit >> 8);
     bytes += static_cast<char>(unit & 0xFF);
   }
-  return HexOfBytes(EncryptString(bytes, objNo));
+  return HexOfBytes(EncryptString(bytes, obj));
 }
 
 }  // namespace seitenwerk

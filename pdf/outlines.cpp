@@ -20,18 +20,18 @@ std::string Trimmed(const std::string& text) {
 }
 
 struct TkvOutlineChain {
-  int First = 0;
-  int Last = 0;
+  TPdfObjRef First;
+  TPdfObjRef Last;
   int Count = 0;
 };
 
 // One chain of siblings being written: its entries, their object numbers (all allocated when the
 // chain is opened) and how far writing has got, from the last sibling back to the first.
 struct TkvOpenChain {
-  int ParentObjNo = 0;
+  TPdfObjRef ParentObjNo;
   bool TopLevel = false;
   std::vector<int> Entries;
-  std::vector<int> ObjNos;
+  std::vector<TPdfObjRef> ObjNos;
   std::size_t Pending = 0;         // entries not yet written; the next one is Entries[Pending - 1]
   bool ChildrenWritten = false;    // whether the children of that entry are done
   TkvOutlineChain Children;        // and the chain they formed
@@ -59,7 +59,7 @@ void TkvCustomPDFEngine::WriteOutlines() {
   // An explicit stack instead of recursion, so that long or deep outlines cannot exhaust the
   // call stack.
   std::vector<TkvOpenChain> stack;
-  auto openChain = [&](int first, int parentObjNo, bool topLevel) {
+  auto openChain = [&](int first, TPdfObjRef parentObjNo, bool topLevel) {
     TkvOpenChain chain;
     chain.ParentObjNo = parentObjNo;
     chain.TopLevel = topLevel;
@@ -83,7 +83,7 @@ void TkvCustomPDFEngine::WriteOutlines() {
     }
     const std::size_t i = chain.Pending - 1;
     const TkvTOCItem& item = *FTOCItemList[static_cast<std::size_t>(chain.Entries[i])];
-    const int objNo = chain.ObjNos[i];
+    const TPdfObjRef objNo = chain.ObjNos[i];
     if (!chain.ChildrenWritten) {
       chain.ChildrenWritten = true;
       const int child = firstChild[static_cast<std::size_t>(chain.Entries[i])];
