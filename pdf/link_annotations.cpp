@@ -29,7 +29,7 @@ void TkvCustomPDFEngine::AddLinkAnnotations(const WideString& Text, const TFont&
   for (;;) {
     const WideString link = FindHyperlink(Text, position);
     if (link.empty()) break;
-    const int objNo = GetNewObjNo();
+    const TPdfObjRef objNo = GetNewObjNo();
     FAnnots += " " + FormatObjRef(objNo);
     const auto start = static_cast<std::size_t>(position);
     const double linkLeft = left + widthOf(start);
