@@ -40,6 +40,11 @@ std::string SingleByteText(const WideString& text) {
   return bytes;
 }
 
+// What character spacing applies to: the characters of a simple run, the glyphs of a shaped one.
+int RunUnits(const TkvRunStore& run) {
+  return run.RunInfo.ScriptProcessingRequired ? run.GlyphInfoList->Count() : static_cast<int>(run.RunText.size());
+}
+
 // Stands for a glyph that no character produced: the font object gives it no ToUnicode entry.
 constexpr char16_t kNoCharacter = 0xFFFF;
 
@@ -212,26 +217,31 @@ double TkvCustomPDFEngine::NaturalRunWidth(const TkvRunStore& Run) {
 void TkvCustomPDFEngine::WriteRunStores(const WideString& Text) {
   TkvTextItem& item = *FCurrentTextObj;
   const auto runCount = FRunStoreList.size();
-  const auto length = static_cast<int>(Text.size());
-  bool anyScript = false;
+  bool anyComplex = false;
   double natural = 0;
+  int units = 0;
   std::vector<double> naturalWidths;
   for (const auto& run : FRunStoreList) {
-    anyScript = anyScript || run->RunInfo.ScriptProcessingRequired;
+    anyComplex = anyComplex || (run->RunInfo.ScriptProcessingRequired &&
+                                run->RunInfo.GlyphType.Contains(TkvGlyphType::gdComplex));
     naturalWidths.push_back(NaturalRunWidth(*run));
     natural += naturalWidths.back();
+    units += RunUnits(*run);
   }
-  // Spread the difference to the screen's width of the line over the gaps between characters.
+  // Spread the difference to the screen's width of the line over the gaps between characters
+  // (glyphs of shaped runs). Shaped runs are laid out at 1000 points, without the screen's
+  // hinting, so they need it as much as simple ones; only complex scripts keep their shaped
+  // advances, where glyphs join or stack.
   double cs = 0;
-  if (!anyScript && !item.IsFromMetafile() && length >= 2)
-    cs = (MeasureText(Text, FRunFont).Width - natural) / (length - 1);
+  if (!anyComplex && !item.IsFromMetafile() && units >= 2)
+    cs = (MeasureText(Text, FRunFont).Width - natural) / (units - 1);
 
   // The line's right end stands at X for right-to-left and right-aligned lines.
   const bool rightToLeft = item.BiDiMode() == TBiDiMode::bdRightToLeft;
   if (!item.IsFromMetafile() && (rightToLeft || item.Alignment() == TkvHAlignment::haRight)) {
     double width = 0;
     for (std::size_t k = 0; k < runCount; ++k) {
-      const auto gaps = static_cast<double>(FRunStoreList[k]->RunText.size()) - (k + 1 == runCount ? 1 : 0);
+      const double gaps = RunUnits(*FRunStoreList[k]) - (k + 1 == runCount ? 1 : 0);
       width += naturalWidths[k] + cs * gaps;
     }
     FRunTextX -= width;
@@ -285,8 +295,7 @@ void TkvCustomPDFEngine::WriteRun(TkvRunStore& Run, int RunIndex, double CharSpa
   WriteContent("\r\n" + GetTextBackground(item.Brush(), g) + "\r\n");
 
   const double c = PixelsToPoints(CharSpacing);
-  const auto length = static_cast<double>(Run.RunText.size());
-  double runWidth = NaturalRunWidth(Run) + CharSpacing * (length - (IsLastRun ? 1 : 0));
+  double runWidth = NaturalRunWidth(Run) + CharSpacing * (RunUnits(Run) - (IsLastRun ? 1 : 0));
   if (info.FfiType == TkvFontType::ftTrueType) {
     const bool spaced = Preferences().ApplyEmfCharSpacing() && item.IsFromMetafile() &&
                         item.FCharSpaceArray.size() >= static_cast<std::size_t>(Run.RunInfo.EndPos);

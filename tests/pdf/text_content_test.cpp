@@ -121,7 +121,7 @@ TEST(TextContentTest, RotatedTextIsPlacedWithTmAndGetsNoLinks) {
   EXPECT_EQ(document->Bytes.find("/Subtype/Link"), std::string::npos);
 }
 
-// Right-aligned and right-to-left lines end at the item's X.
+// Right-aligned and right-to-left lines end at the item's X, as wide as the screen draws them.
 TEST(TextContentTest, RightAlignedAndRightToLeftLinesEndAtX) {
   const TFont arial = Font("Arial", 12);
   const std::string right = PageText([&](GraphicsEngine& e) {
@@ -130,16 +130,12 @@ TEST(TextContentTest, RightAlignedAndRightToLeftLinesEndAtX) {
   const double screen = GetTextExtent(u"Hello", arial).cx * 0.75;
   EXPECT_NEAR(Numbers(right, kNumber + " " + kNumber + " Td").at(0), 225 - screen, 1e-3);
 
-  // A right-to-left paragraph shapes even Latin text; it ends at X with its glyphs' advances.
-  const auto document = WriteTextDocument([&](GraphicsEngine& e) {
-    e.Add(TextItem(300, 10, "abc", arial)).SetBiDiMode(TBiDiMode::bdRightToLeft);
+  // A right-to-left paragraph shapes even Latin text; it too ends at X.
+  const std::string rtl = PageText([&](GraphicsEngine& e) {
+    e.Add(TextItem(300, 10, "Hello", arial)).SetBiDiMode(TBiDiMode::bdRightToLeft);
   });
-  const std::string rtl = graphics_test::PageContents(document->Bytes).at(0);
   EXPECT_NE(rtl.find("> Tj"), std::string::npos) << rtl;
-  const std::vector<double> widths = Numbers(document->Bytes, "/W \\[[0-9]+\\[([0-9]+)\\][0-9]+\\[([0-9]+)\\][0-9]+\\[([0-9]+)\\]\\]");
-  ASSERT_EQ(widths.size(), 3u);
-  EXPECT_NEAR(Numbers(rtl, kNumber + " " + kNumber + " Td").at(0) + (widths[0] + widths[1] + widths[2]) * 12 / 1000,
-              225, 0.01);
+  EXPECT_NEAR(Numbers(rtl, kNumber + " " + kNumber + " Td").at(0), 225 - screen, 1e-3);
 }
 
 TEST(TextContentTest, BackgroundsFillTheTextBox) {
