@@ -4,6 +4,7 @@
 // its length object, the page's images); the document-level objects follow at the end.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -223,8 +224,10 @@ protected:
   std::string GetTextDecorations(const TkvRunStore& Run, const TkvPDFFont& PDFFont, const TkvRunGeometry& Geometry,
                                  double Angle, double R);
   // Link annotations for the web addresses, e-mail addresses and paths of a horizontal line whose
-  // text box starts at left and spans top to bottom (PDF coordinates).
-  void AddLinkAnnotations(const WideString& Text, const TFont& Font, double left, double top, double bottom);
+  // text box starts at left and spans top to bottom (PDF coordinates); PrefixWidth gives the
+  // pixel width of the line's first n characters.
+  void AddLinkAnnotations(const WideString& Text, const std::function<double(std::size_t)>& PrefixWidth, double left,
+                          double top, double bottom);
   // The TJ array of a run written with the metafile's advances; Width receives the run's width.
   std::string GetSpacedShowText(const TkvRunStore& Run, const TkvPDFFont& PDFFont, double& Width);
 

@@ -19,12 +19,10 @@ std::string FileSpecification(const WideString& link) {
 
 }  // namespace
 
-void TkvCustomPDFEngine::AddLinkAnnotations(const WideString& Text, const TFont& Font, double left, double top,
-                                            double bottom) {
+void TkvCustomPDFEngine::AddLinkAnnotations(const WideString& Text, const std::function<double(std::size_t)>& PrefixWidth,
+                                            double left, double top, double bottom) {
   const double m = FPixelToPointMultiplier;
-  auto widthOf = [&](std::size_t count) {
-    return count == 0 ? 0.0 : m * MeasureText(Text.substr(0, count), Font).Width;
-  };
+  auto widthOf = [&](std::size_t count) { return count == 0 ? 0.0 : m * PrefixWidth(count); };
   int position = 0;
   for (;;) {
     const WideString link = FindHyperlink(Text, position);

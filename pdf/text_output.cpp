@@ -255,7 +255,25 @@ void TkvCustomPDFEngine::WriteRunStores(const WideString& Text) {
   if (Preferences().ActiveHyperLinks() && item.RotationAngle() % 360 == 0 && runCount > 0 &&
       !IsVerticalCJK(*FRunStoreList.front())) {
     const double height = MeasureText(Text, FRunFont).Height * FPixelToPointMultiplier;
-    AddLinkAnnotations(Text, FRunFont, lineLeft, lineTop, lineTop - height);
+    // A line of simple runs is laid out by its font's widths and the character spacing, so its
+    // words stand exactly there; shaped lines are measured as the screen lays them out.
+    bool allSimple = true;
+    for (const auto& run : FRunStoreList) allSimple = allSimple && !run->RunInfo.ScriptProcessingRequired;
+    std::function<double(std::size_t)> prefixWidth = [&](std::size_t count) {
+      return static_cast<double>(MeasureText(Text.substr(0, count), FRunFont).Width);
+    };
+    if (allSimple) {
+      const TkvPDFFont& pdfFont = *FFontTable[static_cast<std::size_t>(LookupFont(FRunStoreList.front()->Font, false))];
+      const double size = std::abs(FRunFont.Size());
+      prefixWidth = [&, size](std::size_t count) {
+        double width = cs * static_cast<double>(count);
+        for (std::size_t i = 0; i < count && i < Text.size(); ++i)
+          width += Text[i] >= 32 && Text[i] <= 255 ? PointsToPixels(pdfFont.FontInfo().FfiWidths[Text[i] - 32]) * size / 1000
+                                                   : MeasureText(WideString(1, Text[i]), FRunFont).Width;
+        return width;
+      };
+    }
+    AddLinkAnnotations(Text, prefixWidth, lineLeft, lineTop, lineTop - height);
   }
   FRunStoreList.clear();
 }

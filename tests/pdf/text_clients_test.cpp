@@ -2,6 +2,8 @@
 // logical order, pdffonts lists the fonts, mutool draws each line's ink where the platform's own
 // raster text puts it, links lie over their words, and bad text still gives a sound file.
 #include <algorithm>
+#include <array>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -194,6 +196,100 @@ TEST(TextClientsTest, MutoolDrawsEachLineWhereThePlatformDrawsIt) {
     EXPECT_NEAR(drawn.Right, expected.Right, 2);
     EXPECT_NEAR(drawn.Top, expected.Top, 2);
     EXPECT_NEAR(drawn.Bottom, expected.Bottom, 2);
+  }
+}
+
+// pdftotext's box of each word on page 1, in points from the page's top-left corner.
+std::map<std::string, std::array<double, 4>> WordBoxes(const std::string& path) {
+  const auto result = RunProgram({"pdftotext", "-bbox", path, "-"});
+  std::map<std::string, std::array<double, 4>> boxes;
+  const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(result.Output.begin(), result.Output.end(), word); it != std::sregex_iterator(); ++it)
+    boxes[(*it)[5].str()] = {std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
+  return boxes;
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+TEST(TextClientsTest, WebMailAndPathLinksLieOverTheirWords) {
+  const double pageHeight = 75;
+  const auto document = WriteTextDocument([](GraphicsEngine& e) {
+    e.Add(TextItem(10, 10, "Web www.example.com/a?b=1 Post jane.doe@example.org Datei C:\\Daten\\Bericht.txt",
+                   Font("Arial", 10)));
+  }, 600, 100);
+  const std::regex annotation(
+      "/Subtype/Link/F 0/C \\[11 00 01\\]/Rect \\[([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+)\\]\r\n/A\r\n<<\r\n([\\s\\S]*?)>>");
+  struct Link {
+    double Left, Top, Right, Bottom;
+    std::string Action;
+  };
+  std::vector<Link> links;
+  for (auto it = std::sregex_iterator(document->Bytes.begin(), document->Bytes.end(), annotation);
+       it != std::sregex_iterator(); ++it)
+    links.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5].str()});
+  ASSERT_EQ(links.size(), 3u);
+  const std::regex annots("/Annots \\[([0-9]+) 0 R ([0-9]+) 0 R ([0-9]+) 0 R\\]");
+  EXPECT_TRUE(std::regex_search(document->Bytes, annots)) << "the page lists its three annotations";
+
+  std::smatch uri;
+  ASSERT_TRUE(std::regex_match(links[0].Action, uri, std::regex("/S/URI /URI<([0-9A-F]+)>\r\n")));
+  EXPECT_EQ(FromHex(uri[1]), "www.example.com/a?b=1");
+  ASSERT_TRUE(std::regex_match(links[1].Action, uri, std::regex("/S/URI /URI<([0-9A-F]+)>\r\n")));
+  EXPECT_EQ(FromHex(uri[1]), "mailto:jane.doe@example.org");
+  EXPECT_EQ(links[2].Action, "/Type /Action/S /Launch/F (/C/Daten/Bericht.txt) /NewWindow true");
+
+  const auto words = WordBoxes(document->Path);
+  const char* linkedWords[] = {"www.example.com/a?b=1", "jane.doe@example.org", "C:\\Daten\\Bericht.txt"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(linkedWords[i]);
+    ASSERT_TRUE(words.count(linkedWords[i]));
+    const auto& box = words.at(linkedWords[i]);
+    EXPECT_NEAR(links[i].Left, box[0], 0.5);
+    EXPECT_NEAR(links[i].Right, box[2], 0.5);
+    // The rectangle spans the line's cell; the word's glyph box lies within it.
+    EXPECT_NEAR(links[i].Top, pageHeight - 7.5, 1e-4);
+    EXPECT_LE(links[i].Bottom, pageHeight - box[3] + 0.5);
+    EXPECT_GT(links[i].Bottom, pageHeight - box[3] - 3);
+  }
+}
+
+// Text that no face can show well, or that is broken, still gives a sound file and keeps the
+// good text around it.
+TEST(TextClientsTest, BadTextGivesASoundFile) {
+  const struct {
+    WideString Text;
+    const char* Face;
+    std::string Readable;  // what pdftotext must find, empty when nothing
+  } cases[] = {
+      {u"high\xD800 alone", "Arial", "alone"},
+      {u"\xDC00low first", "Arial", "first"},
+      {u"tail\xD83D", "Arial", "tail"},
+      {u"bell\x07 and\x01 nul\x1F", "Arial", "bell"},
+      {u"Hallo Welt", "No Such Face 4711", "Hallo Welt"},
+      {u"", "Arial", ""},
+      {u"\r\n", "Arial", ""},
+      {u"\u200B\u200E\uFEFF", "Arial", ""},
+      {u"\U0001F600 smile", "Arial", "smile"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.Text));
+    for (const bool compress : {false, true}) {
+      const auto document = WriteTextDocument([&](GraphicsEngine& e) { e.Add(TextItem(10, 10, c.Text, Font(c.Face, 12))); },
+                                              400, 100, compress, TkvTTFontEmbedding::etfSubset);
+      const auto text = RunProgram({"pdftotext", "-enc", "UTF-8", document->Path, "-"});
+      EXPECT_EQ(text.ExitCode, 0) << text.Output;
+      EXPECT_EQ(text.Output.find("Error"), std::string::npos) << text.Output;
+      EXPECT_NE(text.Output.find(c.Readable), std::string::npos) << text.Output;
+      const auto fonts = RunProgram({"pdffonts", document->Path});
+      EXPECT_EQ(fonts.ExitCode, 0) << fonts.Output;
+      const auto drawn = RunProgram({"mutool", "draw", "-o", document->Path + ".png", document->Path});
+      EXPECT_EQ(drawn.ExitCode, 0) << drawn.Output;
+      EXPECT_EQ(drawn.Output.find("error"), std::string::npos) << drawn.Output;
+    }
   }
 }
 
