@@ -266,6 +266,30 @@ std::uint32_t TEmrGradientFill::PartVertex(std::uint32_t part, std::size_t k) co
   return FRecord.U32(FPartsOffset + PartVertices() * 4 * std::size_t{part} + 4 * k);
 }
 
+bool TEmrObjectRef::CreatesObject(std::uint32_t type) {
+  switch (type) {
+    case EMR_CREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_EXTCREATEFONTINDIRECTW: case EMR_EXTCREATEPEN:
+    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATEPALETTE:
+    case EMR_CREATECOLORSPACE: case EMR_CREATECOLORSPACEW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::size_t TEmrObjectRef::HandleOffset(std::uint32_t type) {
+  if (CreatesObject(type)) return 8;
+  switch (type) {
+    case EMR_SELECTOBJECT: case EMR_DELETEOBJECT: case EMR_SELECTPALETTE: case EMR_SETPALETTEENTRIES:
+    case EMR_RESIZEPALETTE: case EMR_SETCOLORSPACE: case EMR_DELETECOLORSPACE: case EMR_COLORCORRECTPALETTE:
+      return 8;
+    case EMR_FILLRGN: case EMR_FRAMERGN:
+      return 28;
+    default:
+      return 0;
+  }
+}
+
 namespace {
 
 // Where the region-data size field and the region data lie in each region record.

@@ -86,8 +86,9 @@ public:
   const TEmfRecord& Record() const { return FRecord; }
 
 protected:
-  explicit TEmrView(const TEmfRecord& record) : FRecord(record) {
-    record.Require(0, EmfFixedSize(record.Type()), "fixed part");
+  explicit TEmrView(const TEmfRecord& record) : TEmrView(record, EmfFixedSize(record.Type())) {}
+  TEmrView(const TEmfRecord& record, std::size_t fixedSize) : FRecord(record) {
+    record.Require(0, fixedSize, "fixed part");
   }
   TEmfRecord FRecord;
 };
@@ -489,6 +490,17 @@ public:
 private:
   std::size_t FDataSizeOffset;
   std::size_t FDataOffset;
+};
+
+// The object-table handle of a record that creates an object, or of one that selects, deletes or
+// fills with an object. Only the handle is checked: a re-recorder copies the rest as it is.
+class TEmrObjectRef : public TEmrView {
+public:
+  explicit TEmrObjectRef(const TEmfRecord& r) : TEmrView(r, HandleOffset(r.Type()) + 4) {}
+  static bool CreatesObject(std::uint32_t type);
+  // Where the handle lies in records of the type; 0 for records that refer to no object.
+  static std::size_t HandleOffset(std::uint32_t type);
+  std::uint32_t Handle() const { return FRecord.U32(HandleOffset(FRecord.Type())); }
 };
 
 // EMR_GDICOMMENT: its payload.
