@@ -262,6 +262,12 @@ private:
     }
   }
 
+  void AddGdiObject(std::uint32_t handle) {
+    TObject object;
+    object.handle = handle;
+    AddObject(std::move(object));
+  }
+
   TObject* Object(std::size_t index) {
     return index < FObjects.size() && FObjects[index] ? &*FObjects[index] : nullptr;
   }
@@ -286,6 +292,23 @@ private:
   }
 
   void Convert(std::uint16_t function);
+  void SaveDC();
+  void RestoreDC();
+  void SetWindowOrg(const TPoint& org);
+  void SetWindowExt(const TSize& ext);
+  void ScaleWindowExt();
+  void SetPixel();
+  void Poly(std::uint32_t type);
+  void PolyPolygon();
+  void TextOut();
+  void ExtTextOut();
+  void SelectObject();
+  void DeleteObject();
+  void CreateDibPatternBrush();
+  void CreatePatternBrush();
+  void CreateFontIndirect();
+  void CreatePalette();
+  void CreateRegion();
   void Text(const TPoint& at, std::uint32_t options, const TRect* rect, const std::string& bytes,
             std::span<const std::int32_t> dx);
   void Region(std::uint32_t type, std::size_t regionParam, std::optional<std::size_t> brushParam);
@@ -304,23 +327,13 @@ private:
   std::vector<TSaved> FSaved;
 };
 
+// Every record maps to the EMF records of the same effect; records with more to do than one
+// writer call have a handler of their own below, grouped like the cases.
 void TConverter::Convert(std::uint16_t function) {
   switch (function) {
-    case META_SAVEDC:
-      FSaved.push_back({FWindowOrg, FWindowExt, FCharset});
-      return FWriter.Empty(EMR_SAVEDC);
-    case META_RESTOREDC: {
-      const std::int16_t n = S(0);
-      // Negative: relative to the newest saved state; positive: the n-th saved state.
-      const std::int64_t keep = n < 0 ? std::int64_t(FSaved.size()) + n : std::int64_t(n) - 1;
-      if (keep >= 0 && keep < std::int64_t(FSaved.size())) {
-        FWindowOrg = FSaved[keep].org;
-        FWindowExt = FSaved[keep].ext;
-        FCharset = FSaved[keep].charset;
-        FSaved.resize(keep);
-      }
-      return FWriter.RestoreDC(n);
-    }
+    // Device context state
+    case META_SAVEDC: return SaveDC();
+    case META_RESTOREDC: return RestoreDC();
     case META_SETBKMODE: return FWriter.Value(EMR_SETBKMODE, W(0));
     case META_SETROP2: return FWriter.Value(EMR_SETROP2, W(0));
     case META_SETPOLYFILLMODE: return FWriter.Value(EMR_SETPOLYFILLMODE, W(0));
@@ -330,90 +343,32 @@ void TConverter::Convert(std::uint16_t function) {
     case META_SETTEXTCOLOR: return FWriter.Value(EMR_SETTEXTCOLOR, D(0));
     // The placement owns the map mode and the viewport; the metafile's window maps onto it.
     case META_SETMAPMODE: return;
-    case META_SETWINDOWORG:
-      FWindowOrg = ReversedP(0);
-      return FWriter.Point(EMR_SETWINDOWORGEX, FWindowOrg);
-    case META_SETWINDOWEXT:
-      FWindowExt = {S(1), S(0)};
-      return FWriter.Extent(EMR_SETWINDOWEXTEX, FWindowExt);
+    case META_SETWINDOWORG: return SetWindowOrg(ReversedP(0));
+    case META_SETWINDOWEXT: return SetWindowExt({S(1), S(0)});
     case META_OFFSETWINDOWORG:
-      FWindowOrg = {Saturated(std::int64_t{FWindowOrg.X} + S(1)), Saturated(std::int64_t{FWindowOrg.Y} + S(0))};
-      return FWriter.Point(EMR_SETWINDOWORGEX, FWindowOrg);
-    case META_SCALEWINDOWEXT: {
-      const std::int16_t yDenom = S(0), yNum = S(1), xDenom = S(2), xNum = S(3);
-      if (xDenom != 0) FWindowExt.cx = Saturated(std::int64_t{FWindowExt.cx} * xNum / xDenom);
-      if (yDenom != 0) FWindowExt.cy = Saturated(std::int64_t{FWindowExt.cy} * yNum / yDenom);
-      return FWriter.Extent(EMR_SETWINDOWEXTEX, FWindowExt);
-    }
-    case META_MOVETO: return FWriter.Point(EMR_MOVETOEX, ReversedP(0));
-    case META_LINETO: return FWriter.Point(EMR_LINETO, ReversedP(0));
-    case META_SETPIXEL: {
-      TEmfRecordBuilder r(EMR_SETPIXELV);
-      r.Point(ReversedP(2)).U32(D(0));
-      return FWriter.Add(std::move(r));
-    }
+      return SetWindowOrg({Saturated(std::int64_t{FWindowOrg.X} + S(1)), Saturated(std::int64_t{FWindowOrg.Y} + S(0))});
+    case META_SCALEWINDOWEXT: return ScaleWindowExt();
     case META_EXCLUDECLIPRECT: return FWriter.ClipRect(EMR_EXCLUDECLIPRECT, ReversedRect(0));
     case META_INTERSECTCLIPRECT: return FWriter.ClipRect(EMR_INTERSECTCLIPRECT, ReversedRect(0));
     case META_OFFSETCLIPRGN: return FWriter.Point(EMR_OFFSETCLIPRGN, ReversedP(0));
+    // Drawing
+    case META_MOVETO: return FWriter.Point(EMR_MOVETOEX, ReversedP(0));
+    case META_LINETO: return FWriter.Point(EMR_LINETO, ReversedP(0));
+    case META_SETPIXEL: return SetPixel();
     case META_RECTANGLE: return FWriter.Box(EMR_RECTANGLE, ReversedRect(0));
     case META_ELLIPSE: return FWriter.Box(EMR_ELLIPSE, ReversedRect(0));
     case META_ROUNDRECT: return FWriter.RoundRect(ReversedRect(2), {S(1), S(0)});
     case META_ARC: return FWriter.Arc(EMR_ARC, ReversedRect(4), ReversedP(2), ReversedP(0));
     case META_PIE: return FWriter.Arc(EMR_PIE, ReversedRect(4), ReversedP(2), ReversedP(0));
     case META_CHORD: return FWriter.Arc(EMR_CHORD, ReversedRect(4), ReversedP(2), ReversedP(0));
-    case META_POLYGON: case META_POLYLINE: {
-      const std::int16_t count = S(0);
-      if (count < 0 || !FRecord.ContainsArray(8, std::size_t(count), 4)) return;
-      std::vector<TPoint> points(count);
-      for (int i = 0; i < count; ++i) points[i] = P(1 + 2 * std::size_t(i));
-      return FWriter.Poly(function == META_POLYGON ? EMR_POLYGON : EMR_POLYLINE, points);
-    }
-    case META_POLYPOLYGON: {
-      const std::uint16_t polygons = W(0);
-      std::vector<std::vector<TPoint>> figures(polygons);
-      std::size_t next = 1 + polygons;
-      for (std::size_t f = 0; f < polygons; ++f) {
-        const std::uint16_t count = W(1 + f);
-        if (!FRecord.ContainsArray(6 + 2 * next, count, 4)) return;
-        for (std::size_t i = 0; i < count; ++i, next += 2) figures[f].push_back(P(next));
-      }
-      return FWriter.PolyPoly(EMR_POLYPOLYGON, figures);
-    }
-    case META_TEXTOUT: {
-      const std::int16_t length = S(0);
-      if (length < 0) return;
-      const std::size_t words = (std::size_t(length) + 1) / 2;
-      const TByteView bytes = FRecord.Sub(8, std::size_t(length));
-      const TPoint at = ReversedP(1 + words);
-      return Text(at, 0, nullptr, std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()), {});
-    }
-    case META_EXTTEXTOUT: {
-      const TPoint at = ReversedP(0);
-      const std::int16_t length = S(2);
-      const std::uint16_t options = W(3);
-      if (length < 0) return;
-      std::size_t at8 = 6 + 8;
-      std::optional<TRect> rect;
-      if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
-        rect = TRect{FRecord.I16(at8), FRecord.I16(at8 + 2), FRecord.I16(at8 + 4), FRecord.I16(at8 + 6)};
-        at8 += 8;
-      }
-      const TByteView bytes = FRecord.Sub(at8, std::size_t(length));
-      std::vector<std::int32_t> dx;
-      const std::size_t dxAt = at8 + (std::size_t(length) + 1) / 2 * 2;
-      if (FRecord.ContainsArray(dxAt, std::size_t(length), 2) && length > 0)
-        for (std::size_t i = 0; i < std::size_t(length); ++i) dx.push_back(FRecord.I16(dxAt + 2 * i));
-      return Text(at, options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX), rect ? &*rect : nullptr,
-                  std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()), dx);
-    }
-    case META_SELECTOBJECT: {
-      TObject* o = Object(W(0));
-      if (!o) return;
-      if (o->kind == TObject::Region) return SelectRegion(*o);
-      if (o->handle == 0) return;
-      if (o->font) FCharset = o->charset;
-      return FWriter.Value(EMR_SELECTOBJECT, o->handle);
-    }
+    case META_POLYGON: return Poly(EMR_POLYGON);
+    case META_POLYLINE: return Poly(EMR_POLYLINE);
+    case META_POLYPOLYGON: return PolyPolygon();
+    // Text
+    case META_TEXTOUT: return TextOut();
+    case META_EXTTEXTOUT: return ExtTextOut();
+    // Objects
+    case META_SELECTOBJECT: return SelectObject();
     case META_SELECTCLIPREGION: {
       if (TObject* o = Object(W(0)); o && o->kind == TObject::Region) SelectRegion(*o);
       return;
@@ -424,91 +379,15 @@ void TConverter::Convert(std::uint16_t function) {
       return;
     }
     case META_REALIZEPALETTE: return FWriter.Empty(EMR_REALIZEPALETTE);
-    case META_DELETEOBJECT: {
-      const std::size_t index = W(0);
-      TObject* o = Object(index);
-      if (!o) return;
-      if (o->handle != 0) FWriter.DeleteObject(o->handle);
-      FObjects[index].reset();
-      return;
-    }
-    case META_CREATEPENINDIRECT: {
-      TObject o;
-      o.handle = FWriter.CreatePen(W(0), S(1), D(3));
-      return AddObject(std::move(o));
-    }
-    case META_CREATEBRUSHINDIRECT: {
-      TObject o;
-      o.handle = FWriter.CreateBrush(W(0), D(1), W(3));
-      return AddObject(std::move(o));
-    }
-    case META_DIBCREATEPATTERNBRUSH: {
-      TObject o;
-      const TDibViews dib = SplitDib(FRecord.Sub(10, FRecord.Size() - 10));
-      // A BS_PATTERN brush's DIB is in RGB colours whatever the usage field says.
-      const std::uint32_t usage = W(0) == 3 ? 0 : W(1);
-      o.handle = FWriter.CreateDibPatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, usage, dib.Info.Span(), dib.Bits.Span());
-      return AddObject(std::move(o));
-    }
-    case META_CREATEPATTERNBRUSH: {
-      TObject o;
-      const auto dib = MonochromeDib(FRecord.Sub(6, FRecord.Size() - 6));
-      // Colour device bitmaps have no device to be read against: they paint as a grey brush.
-      o.handle = dib ? FWriter.CreateDibPatternBrush(EMR_CREATEMONOBRUSH, 0, dib->Info, dib->Bits)
-                     : FWriter.CreateBrush(0, 0x808080, 0);
-      return AddObject(std::move(o));
-    }
-    case META_CREATEFONTINDIRECT: {
-      TEmfWriter::TLogFont font;
-      font.Height = S(0);
-      font.Width = S(1);
-      font.Escapement = S(2);
-      font.Orientation = S(3);
-      font.Weight = S(4);
-      font.Italic = FRecord.U8(16);
-      font.Underline = FRecord.U8(17);
-      font.StrikeOut = FRecord.U8(18);
-      font.CharSet = FRecord.U8(19);
-      font.OutPrecision = FRecord.U8(20);
-      font.ClipPrecision = FRecord.U8(21);
-      font.Quality = FRecord.U8(22);
-      font.PitchAndFamily = FRecord.U8(23);
-      std::string face;
-      for (std::size_t i = 24; i < 24 + 32 && FRecord.Contains(i, 1) && FRecord.U8(i) != 0; ++i)
-        face.push_back(static_cast<char>(FRecord.U8(i)));
-      font.FaceName = DecodeText(face, font.CharSet == 2 ? 0 : font.CharSet);
-      TObject o;
-      o.font = true;
-      o.charset = font.CharSet;
-      o.handle = FWriter.CreateFont(font);
-      return AddObject(std::move(o));
-    }
-    case META_CREATEPALETTE: {
-      const std::uint16_t count = W(1);
-      if (!FRecord.ContainsArray(10, count, 4)) return AddObject(TObject{});
-      TObject o;
-      o.handle = FWriter.NewHandle();
-      TEmfRecordBuilder r(EMR_CREATEPALETTE);
-      r.U32(o.handle).U16(0x0300).U16(count);
-      for (std::size_t i = 0; i < count; ++i) r.U32(FRecord.U32(10 + 4 * i));
-      FWriter.Add(std::move(r));
-      return AddObject(std::move(o));
-    }
-    case META_CREATEREGION: {
-      // Region: a header of ten words, then scans (count, top, bottom, count/2 x-pairs, count).
-      TObject o;
-      o.kind = TObject::Region;
-      const std::uint16_t scans = W(5);
-      std::size_t at = 6 + 22;
-      for (std::size_t s = 0; s < scans; ++s) {
-        const std::uint16_t count = FRecord.U16(at);
-        const std::int16_t top = FRecord.I16(at + 2), bottom = FRecord.I16(at + 4);
-        for (std::size_t i = 0; i + 1 < count; i += 2)
-          o.rects.push_back(TRect{FRecord.I16(at + 6 + 2 * i), top, FRecord.I16(at + 8 + 2 * i), bottom});
-        at += 6 + 2 * std::size_t{count} + 2;
-      }
-      return AddObject(std::move(o));
-    }
+    case META_DELETEOBJECT: return DeleteObject();
+    case META_CREATEPENINDIRECT: return AddGdiObject(FWriter.CreatePen(W(0), S(1), D(3)));
+    case META_CREATEBRUSHINDIRECT: return AddGdiObject(FWriter.CreateBrush(W(0), D(1), W(3)));
+    case META_DIBCREATEPATTERNBRUSH: return CreateDibPatternBrush();
+    case META_CREATEPATTERNBRUSH: return CreatePatternBrush();
+    case META_CREATEFONTINDIRECT: return CreateFontIndirect();
+    case META_CREATEPALETTE: return CreatePalette();
+    case META_CREATEREGION: return CreateRegion();
+    // Regions and transfers
     case META_FILLREGION: return Region(EMR_FILLRGN, 0, 1);
     case META_FRAMEREGION: return Region(EMR_FRAMERGN, 0, 1);
     case META_INVERTREGION: return Region(EMR_INVERTRGN, 0, std::nullopt);
@@ -529,6 +408,192 @@ void TConverter::Convert(std::uint16_t function) {
       return;  // escapes, palette animation, flood fills and the rest have no EMF counterpart here
   }
 }
+
+// Device context state
+
+void TConverter::SaveDC() {
+  FSaved.push_back({FWindowOrg, FWindowExt, FCharset});
+  FWriter.Empty(EMR_SAVEDC);
+}
+
+void TConverter::RestoreDC() {
+  const std::int16_t n = S(0);
+  // Negative: relative to the newest saved state; positive: the n-th saved state.
+  const std::int64_t keep = n < 0 ? std::int64_t(FSaved.size()) + n : std::int64_t(n) - 1;
+  if (keep >= 0 && keep < std::int64_t(FSaved.size())) {
+    FWindowOrg = FSaved[keep].org;
+    FWindowExt = FSaved[keep].ext;
+    FCharset = FSaved[keep].charset;
+    FSaved.resize(keep);
+  }
+  FWriter.RestoreDC(n);
+}
+
+void TConverter::SetWindowOrg(const TPoint& org) {
+  FWindowOrg = org;
+  FWriter.Point(EMR_SETWINDOWORGEX, FWindowOrg);
+}
+
+void TConverter::SetWindowExt(const TSize& ext) {
+  FWindowExt = ext;
+  FWriter.Extent(EMR_SETWINDOWEXTEX, FWindowExt);
+}
+
+void TConverter::ScaleWindowExt() {
+  const std::int16_t yDenom = S(0), yNum = S(1), xDenom = S(2), xNum = S(3);
+  TSize ext = FWindowExt;
+  if (xDenom != 0) ext.cx = Saturated(std::int64_t{ext.cx} * xNum / xDenom);
+  if (yDenom != 0) ext.cy = Saturated(std::int64_t{ext.cy} * yNum / yDenom);
+  SetWindowExt(ext);
+}
+
+// Drawing
+
+void TConverter::SetPixel() {
+  TEmfRecordBuilder r(EMR_SETPIXELV);
+  r.Point(ReversedP(2)).U32(D(0));
+  FWriter.Add(std::move(r));
+}
+
+void TConverter::Poly(std::uint32_t type) {
+  const std::int16_t count = S(0);
+  if (count < 0 || !FRecord.ContainsArray(8, std::size_t(count), 4)) return;
+  std::vector<TPoint> points(count);
+  for (int i = 0; i < count; ++i) points[i] = P(1 + 2 * std::size_t(i));
+  FWriter.Poly(type, points);
+}
+
+void TConverter::PolyPolygon() {
+  const std::uint16_t polygons = W(0);
+  std::vector<std::vector<TPoint>> figures(polygons);
+  std::size_t next = 1 + polygons;
+  for (std::size_t f = 0; f < polygons; ++f) {
+    const std::uint16_t count = W(1 + f);
+    if (!FRecord.ContainsArray(6 + 2 * next, count, 4)) return;
+    for (std::size_t i = 0; i < count; ++i, next += 2) figures[f].push_back(P(next));
+  }
+  FWriter.PolyPoly(EMR_POLYPOLYGON, figures);
+}
+
+// Text
+
+void TConverter::TextOut() {
+  const std::int16_t length = S(0);
+  if (length < 0) return;
+  const std::size_t words = (std::size_t(length) + 1) / 2;
+  const TByteView bytes = FRecord.Sub(8, std::size_t(length));
+  const TPoint at = ReversedP(1 + words);
+  Text(at, 0, nullptr, std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()), {});
+}
+
+void TConverter::ExtTextOut() {
+  const TPoint at = ReversedP(0);
+  const std::int16_t length = S(2);
+  const std::uint16_t options = W(3);
+  if (length < 0) return;
+  std::size_t at8 = 6 + 8;
+  std::optional<TRect> rect;
+  if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
+    rect = TRect{FRecord.I16(at8), FRecord.I16(at8 + 2), FRecord.I16(at8 + 4), FRecord.I16(at8 + 6)};
+    at8 += 8;
+  }
+  const TByteView bytes = FRecord.Sub(at8, std::size_t(length));
+  std::vector<std::int32_t> dx;
+  const std::size_t dxAt = at8 + (std::size_t(length) + 1) / 2 * 2;
+  if (FRecord.ContainsArray(dxAt, std::size_t(length), 2) && length > 0)
+    for (std::size_t i = 0; i < std::size_t(length); ++i) dx.push_back(FRecord.I16(dxAt + 2 * i));
+  Text(at, options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX), rect ? &*rect : nullptr,
+       std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()), dx);
+}
+
+// Objects
+
+void TConverter::SelectObject() {
+  TObject* o = Object(W(0));
+  if (!o) return;
+  if (o->kind == TObject::Region) return SelectRegion(*o);
+  if (o->handle == 0) return;
+  if (o->font) FCharset = o->charset;
+  FWriter.Value(EMR_SELECTOBJECT, o->handle);
+}
+
+void TConverter::DeleteObject() {
+  const std::size_t index = W(0);
+  TObject* o = Object(index);
+  if (!o) return;
+  if (o->handle != 0) FWriter.DeleteObject(o->handle);
+  FObjects[index].reset();
+}
+
+void TConverter::CreateDibPatternBrush() {
+  const TDibViews dib = SplitDib(FRecord.Sub(10, FRecord.Size() - 10));
+  // A BS_PATTERN brush's DIB is in RGB colours whatever the usage field says.
+  const std::uint32_t usage = W(0) == 3 ? 0 : W(1);
+  AddGdiObject(FWriter.CreateDibPatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, usage, dib.Info.Span(), dib.Bits.Span()));
+}
+
+void TConverter::CreatePatternBrush() {
+  const auto dib = MonochromeDib(FRecord.Sub(6, FRecord.Size() - 6));
+  // Colour device bitmaps have no device to be read against: they paint as a grey brush.
+  AddGdiObject(dib ? FWriter.CreateDibPatternBrush(EMR_CREATEMONOBRUSH, 0, dib->Info, dib->Bits)
+                   : FWriter.CreateBrush(0, 0x808080, 0));
+}
+
+void TConverter::CreateFontIndirect() {
+  TEmfWriter::TLogFont font;
+  font.Height = S(0);
+  font.Width = S(1);
+  font.Escapement = S(2);
+  font.Orientation = S(3);
+  font.Weight = S(4);
+  font.Italic = FRecord.U8(16);
+  font.Underline = FRecord.U8(17);
+  font.StrikeOut = FRecord.U8(18);
+  font.CharSet = FRecord.U8(19);
+  font.OutPrecision = FRecord.U8(20);
+  font.ClipPrecision = FRecord.U8(21);
+  font.Quality = FRecord.U8(22);
+  font.PitchAndFamily = FRecord.U8(23);
+  std::string face;
+  for (std::size_t i = 24; i < 24 + 32 && FRecord.Contains(i, 1) && FRecord.U8(i) != 0; ++i)
+    face.push_back(static_cast<char>(FRecord.U8(i)));
+  font.FaceName = DecodeText(face, font.CharSet == 2 ? 0 : font.CharSet);
+  TObject o;
+  o.font = true;
+  o.charset = font.CharSet;
+  o.handle = FWriter.CreateFont(font);
+  AddObject(std::move(o));
+}
+
+void TConverter::CreatePalette() {
+  const std::uint16_t count = W(1);
+  if (!FRecord.ContainsArray(10, count, 4)) return AddObject(TObject{});
+  TObject o;
+  o.handle = FWriter.NewHandle();
+  TEmfRecordBuilder r(EMR_CREATEPALETTE);
+  r.U32(o.handle).U16(0x0300).U16(count);
+  for (std::size_t i = 0; i < count; ++i) r.U32(FRecord.U32(10 + 4 * i));
+  FWriter.Add(std::move(r));
+  AddObject(std::move(o));
+}
+
+void TConverter::CreateRegion() {
+  // Region: a header of ten words, then scans (count, top, bottom, count/2 x-pairs, count).
+  TObject o;
+  o.kind = TObject::Region;
+  const std::uint16_t scans = W(5);
+  std::size_t at = 6 + 22;
+  for (std::size_t s = 0; s < scans; ++s) {
+    const std::uint16_t count = FRecord.U16(at);
+    const std::int16_t top = FRecord.I16(at + 2), bottom = FRecord.I16(at + 4);
+    for (std::size_t i = 0; i + 1 < count; i += 2)
+      o.rects.push_back(TRect{FRecord.I16(at + 6 + 2 * i), top, FRecord.I16(at + 8 + 2 * i), bottom});
+    at += 6 + 2 * std::size_t{count} + 2;
+  }
+  AddObject(std::move(o));
+}
+
+// Regions and transfers
 
 // A transfer without a source bitmap: it paints dest with the brush.
 void TConverter::BrushTransfer(const TRect& dest, std::uint32_t rop) {
