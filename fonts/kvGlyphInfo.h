@@ -105,6 +105,12 @@ using TkvScriptRunCallback =
                        std::unique_ptr<TkvGlyphInfoList>& AGlyphInfoList, const TkvRunInfo& AGlyphDetail,
                        const TkvWordArray& ALogClust)>;
 
+// The characters each glyph of a shaped run stands for, for text extraction: the glyph that
+// starts a cluster gets the cluster's characters in logical order, the cluster's other glyphs
+// get none. Right-to-left runs list their glyphs in visual order, so their first glyph usually
+// stands for the run's last characters.
+std::vector<WideString> GlyphCharacters(const WideString& ARunText, const TkvWordArray& ALogClust, int AGlyphCount);
+
 class TkvMapFont;
 
 class TkvStringAnalyzer {

@@ -58,13 +58,16 @@ TSize GetTextExtent(const WideString& text, const TFont& font);
 int GetCharWidth(const TFont& font, char32_t character);
 TABC GetCharABCWidths(const TFont& font, char32_t character);
 
-// The resolved face of a font prepared for shaping: a HarfBuzz font over the font system's
-// FreeType face at the font's em size, with hinted advances in 1/64 pixel. `use` runs under the
-// font system's lock and must neither keep the font nor call back into the font system.
+// The resolved face of a font prepared for shaping: a HarfBuzz font that reads the font system's
+// FreeType face, at the font's em size in 1/64 pixel, whose glyph advances are the hinted ones
+// rounded to whole pixels. `use` runs under the font system's lock and must neither keep the
+// font nor call back into the font system.
 struct TShapingFace {
   hb_font_t* Font = nullptr;
   double EmPixels = 0;
   WideString FamilyName;
+  // A glyph's hinted ABC widths in whole pixels at the size, measured once per glyph.
+  std::function<TABC(std::uint16_t glyph)> GlyphABC;
 };
 void WithShapingFace(const TFont& font, const std::function<void(const TShapingFace&)>& use);
 

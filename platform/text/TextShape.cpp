@@ -1,4 +1,3 @@
-#include <hb-ft.h>
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/uchar.h>
@@ -37,16 +36,6 @@ hb_script_t HarfBuzzScript(int script) {
   return name ? hb_script_from_string(name, -1) : HB_SCRIPT_COMMON;
 }
 
-TABC GlyphABC(FT_Face face, std::uint16_t glyph) {
-  TABC abc;
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return abc;
-  const FT_Glyph_Metrics& m = face->glyph->metrics;
-  const int advance = RoundToInt(face->glyph->advance.x / 64.0);
-  abc.abcA = RoundToInt(m.horiBearingX / 64.0);
-  abc.abcB = static_cast<unsigned>(std::max(0, RoundToInt(m.width / 64.0)));
-  abc.abcC = advance - abc.abcA - static_cast<int>(abc.abcB);
-  return abc;
-}
 }  // namespace
 
 TShapedText ShapeText(std::u16string_view text, const TScriptAnalysis& analysis, const TFont& font) {
@@ -70,7 +59,6 @@ TShapedText ShapeText(std::u16string_view text, const TScriptAnalysis& analysis,
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
-    FT_Face ftFace = hb_ft_font_get_face(face.Font);
     hb_face_t* hbFace = hb_font_get_face(face.Font);
     shaped.Glyphs.resize(count);
     for (unsigned g = 0; g < count; ++g) {
@@ -79,7 +67,7 @@ TShapedText ShapeText(std::u16string_view text, const TScriptAnalysis& analysis,
       glyph.Advance = PixelsOf(positions[g].x_advance);
       glyph.OffsetX = PixelsOf(positions[g].x_offset);
       glyph.OffsetY = PixelsOf(positions[g].y_offset);
-      glyph.ABC = GlyphABC(ftFace, glyph.Id);
+      glyph.ABC = face.GlyphABC(glyph.Id);
       glyph.Diacritic = hb_ot_layout_get_glyph_class(hbFace, infos[g].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
       glyph.ZeroWidth = glyph.Advance == 0;
       if (glyph.Id == 0) shaped.MissingGlyphs = true;

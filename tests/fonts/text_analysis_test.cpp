@@ -68,6 +68,12 @@ void ExpectSoundRuns(const std::vector<TRun>& runs, const WideString& text) {
     ASSERT_TRUE(run.Glyphs);
     EXPECT_EQ(run.Info.VisAttr.size(), static_cast<std::size_t>(run.Glyphs->Count()));
     for (const std::uint16_t cluster : run.LogClust) EXPECT_LT(cluster, run.Glyphs->Count());
+    // Read in reading order, the glyphs' characters give back the run's text.
+    std::vector<WideString> characters = GlyphCharacters(run.Text, run.LogClust, run.Glyphs->Count());
+    if (run.Info.GlyphType.Contains(TkvGlyphType::gdRTL)) std::reverse(characters.begin(), characters.end());
+    WideString read;
+    for (const WideString& part : characters) read += part;
+    EXPECT_EQ(read, run.Text);
   }
   EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int n) { return n == 1; }));
 }
@@ -108,6 +114,27 @@ TEST(GlyphInfoList, AnOwningListFreesItsGlyphsAndOtherListsOnlyObserve) {
     observing.Add(&kept);
   }
   EXPECT_EQ(kept.ID(), 36);
+}
+
+TEST(GlyphCharacters, EachClusterGoesToTheGlyphThatStartsIt) {
+  struct Case {
+    const char16_t* text;
+    TkvWordArray logClust;
+    int glyphs;
+    std::vector<WideString> expected;
+  };
+  const Case cases[] = {
+      {u"abc", {0, 1, 2}, 3, {u"a", u"b", u"c"}},
+      {u"\u05d0\u05d1\u05d2", {2, 1, 0}, 3, {u"\u05d2", u"\u05d1", u"\u05d0"}},  // right to left
+      {u"\u0915\u094d\u0937", {0, 0, 0}, 1, {u"\u0915\u094d\u0937"}},        // one conjunct glyph
+      {u"\u0915\u093f", {0, 0}, 2, {u"\u0915\u093f", u""}},                    // sign drawn first
+      {u"ab", {0, 7}, 1, {u"a"}},                                                // out of range: left out
+      {u"abc", {0}, 2, {u"a", u""}},                                             // short cluster array
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.text));
+    EXPECT_EQ(GlyphCharacters(c.text, c.logClust, c.glyphs), c.expected);
+  }
 }
 
 TEST(TextAnalysis, PlainLatinInALatinFaceIsOneSimpleRun) {
@@ -276,6 +303,30 @@ TEST(TextAnalysis, ScriptsTheLineFaceLacksAreShapedInAFaceThatCoversThem) {
     for (int g = 0; g < runs[0].Glyphs->Count(); ++g)
       EXPECT_EQ(runs[0].Glyphs->Items(g)->FontName(), runs[0].Info.MappedFontName);
     EXPECT_GE(SharedMapper().AllUsedFonts().IndexOf(runs[0].Info.MappedFontName), 0);
+  }
+}
+
+TEST(TextAnalysis, EveryScriptALineMayHoldHasAFaceThatDrawsIt) {
+  const char16_t* const texts[] = {
+      u"\u00c4rger \u00fcber Stra\u00dfen \u20ac",  // Latin
+      u"\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1",  // Greek
+      u"\u0414\u043e\u0431\u0440\u044b\u0439 \u0434\u0435\u043d\u044c",  // Cyrillic
+      u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd",  // Hebrew
+      u"\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",  // Arabic
+      u"\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e",  // Devanagari
+      u"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e0a\u0e32\u0e27\u0e42\u0e25\u0e01",  // Thai
+      u"\u4f60\u597d\uff0c\u4e16\u754c",  // Chinese
+      u"\u3053\u3093\u306b\u3061\u306f\u4e16\u754c\u30c6\u30b9\u30c8",  // Japanese
+  };
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(WideToUtf8(text));
+    const std::vector<TRun> runs = Analyze(text, MakeFont(u"Liberation Serif"), TBiDiMode::bdRightToLeft);
+    ASSERT_FALSE(runs.empty());
+    ExpectSoundRuns(runs, text);
+    for (const TRun& run : runs) {
+      ASSERT_TRUE(run.Glyphs);
+      for (const std::uint16_t id : run.Ids()) EXPECT_NE(id, 0) << WideToUtf8(run.Info.MappedFontName);
+    }
   }
 }
 
