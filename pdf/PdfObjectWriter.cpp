@@ -68,7 +68,7 @@ std::int64_t TkvPDFObjectOutput::WriteStreamObject(TPdfObjRef obj, TPdfBytes dat
 }
 
 TkvPDFObjectWriter::TkvPDFObjectWriter(TStream& output)
-    : TkvPDFObjectOutput(output, output.Size(), *this), FFile(&output) {
+    : TkvPDFObjectOutput(output, output.Size(), *this) {
   output.Seek(0, TSeekOrigin::soEnd);
 }
 

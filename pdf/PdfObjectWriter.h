@@ -121,7 +121,6 @@ public:
   // header.
   explicit TkvPDFObjectWriter(TStream& output);
 
-  TStream& Output() { return *FFile; }
   TPdfObjRef LastObj() const { return TPdfObjRef(FLastObjNo); }
   // The next free object number (the first is 6).
   TPdfObjRef GetNewObjNo() { return TPdfObjRef(++FLastObjNo); }
@@ -148,7 +147,6 @@ protected:
   void RecordOffset(std::int64_t offset, TPdfObjRef obj) override { AddXRefEntry(offset, obj); }
 
 private:
-  TStream* FFile;
   int FLastObjNo = kResourcesObj.Number();
   // Byte offset per object number; -1 while the object is not written.
   std::vector<std::int64_t> FXRefTable;

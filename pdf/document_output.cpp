@@ -49,12 +49,13 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
 }
 
 std::string TkvCustomPDFEngine::GetCatalogEntries() {
-  std::string text = "/Type/Catalog/Pages " + FormatObjRef(kPageTreeObj);
+  TPdfDictionary text;
+  text.Add("/Type", "/Catalog").Add("/Pages ", kPageTreeObj);
   if (!FTOCItemList.empty()) {
     FOutlines = GetNewObjNo();
-    text += "/Outlines " + FormatObjRef(FOutlines);
+    text.Add("/Outlines ", FOutlines);
   }
-  return text + FViewerPreferences.CatalogEntries();
+  return std::move(text.Append(FViewerPreferences.CatalogEntries())).Text();
 }
 
 std::string TkvCustomPDFEngine::ImageResourceName(int imageIndex, int variant) {
@@ -75,28 +76,27 @@ void TkvCustomPDFEngine::AddXObjectResource(int imageIndex, int variant, TPdfObj
 }
 
 std::string TkvCustomPDFEngine::GetResourceEntries() const {
-  std::string text;
+  TPdfDictionary text;
   if (!FPattern.empty()) {
-    text += "/ColorSpace <</CSP [/Pattern /DeviceRGB]>>\r\n/Pattern <<";
-    for (const auto& [name, obj] : FPattern) text += "/" + name + " " + FormatObjRef(obj);
-    text += ">>\r\n";
+    text.Add("/ColorSpace ", "<</CSP [/Pattern /DeviceRGB]>>").EndLine().Append("/Pattern <<");
+    for (const auto& [name, obj] : FPattern) text.Add("/" + name + " ", obj);
+    text.Append(">>").EndLine();
   }
-  text += GetFontResourceEntries();
-  text += "/ProcSet " + FormatObjRef(kProcSetObj);
+  text.Append(GetFontResourceEntries());
+  text.Add("/ProcSet ", kProcSetObj);
   bool anyImage = false;
   for (const auto& list : FXObjectResources)
     for (const TPdfObjRef obj : list) anyImage = anyImage || obj.Assigned();
   if (anyImage || FBGImageObj.Assigned()) {
-    text += "/XObject <<";
+    text.Append("/XObject <<");
     for (std::size_t i = 0; i < FXObjectResources.size(); ++i)
       for (std::size_t j = 0; j < FXObjectResources[i].size(); ++j)
         if (FXObjectResources[i][j].Assigned())
-          text += "/" + ImageResourceName(static_cast<int>(i), static_cast<int>(j)) + " " +
-                  FormatObjRef(FXObjectResources[i][j]);
-    if (FBGImageObj.Assigned()) text += " /Img0 " + FormatObjRef(FBGImageObj);
-    text += " >>";
+          text.Add("/" + ImageResourceName(static_cast<int>(i), static_cast<int>(j)) + " ", FXObjectResources[i][j]);
+    if (FBGImageObj.Assigned()) text.Add(" /Img0 ", FBGImageObj);
+    text.Append(" >>");
   }
-  return text + "\r\n";
+  return std::move(text.EndLine()).Text();
 }
 
 std::string TkvCustomPDFEngine::GetProcSet() const {
@@ -107,27 +107,28 @@ std::string TkvCustomPDFEngine::GetProcSet() const {
 }
 
 std::string TkvCustomPDFEngine::GetDocInfoEntries() {
-  const std::string date = HexOfBytes(EncryptString(FCreationTime, kDocInfoObj, 0));
-  std::string text = "/CreationDate <" + date + ">/ModDate <" + date + ">";
-  text += "/Producer <" + EncodeTextString(kProducer, kDocInfoObj) + ">";
+  const std::string date = "<" + HexOfBytes(EncryptString(FCreationTime, kDocInfoObj, 0)) + ">";
+  TPdfDictionary text;
+  text.Add("/CreationDate ", date).Add("/ModDate ", date);
+  text.Add("/Producer ", "<" + EncodeTextString(kProducer, kDocInfoObj) + ">");
   const TkvDocInfo& info = DocInfo();
   const std::pair<const char*, const WideString*> entries[] = {
-      {"/Author <", &info.Author()}, {"/Keywords <", &info.Keywords()}, {"/Creator <", &info.Creator()},
-      {"/Title <", &info.Title()},   {"/Subject <", &info.Subject()},
+      {"/Author ", &info.Author()}, {"/Keywords ", &info.Keywords()}, {"/Creator ", &info.Creator()},
+      {"/Title ", &info.Title()},   {"/Subject ", &info.Subject()},
   };
   for (const auto& [key, value] : entries)
-    if (!IsBlank(*value)) text += key + EncodeTextString(*value, kDocInfoObj) + ">";
-  return text + "\r\n";
+    if (!IsBlank(*value)) text.Add(key, "<" + EncodeTextString(*value, kDocInfoObj) + ">");
+  return std::move(text.EndLine()).Text();
 }
 
 std::string TkvCustomPDFEngine::GetTrailerEntries() {
-  std::string text = "/Root " + FormatObjRef(kCatalogObj) + "/Info " + FormatObjRef(kDocInfoObj) + "/Size " +
-                     std::to_string(FWriter->LastObj().Number() + 1);
+  TPdfDictionary text;
+  text.Add("/Root ", kCatalogObj).Add("/Info ", kDocInfoObj).Add("/Size ", FWriter->LastObj().Number() + 1);
   if (FPDFEncrypt) {
     const std::string id = HexOfBytes(FPDFEncrypt->FileID());
-    text += "/ID [<" + id + "><" + id + ">]/Encrypt " + FormatObjRef(FEncryptionObjNo);
+    text.Add("/ID ", "[<" + id + "><" + id + ">]").Add("/Encrypt ", FEncryptionObjNo);
   }
-  return text;
+  return std::move(text).Text();
 }
 
 void TkvCustomPDFEngine::EndDocumentOutput() {
@@ -142,7 +143,8 @@ void TkvCustomPDFEngine::EndDocumentOutput() {
     if (count++ > 0) kids += " ";
     kids += FormatObjRef(page->ObjNo);
   }
-  WriteObject("/Type/Pages/Count " + std::to_string(count) + "/Kids [" + kids + "]\r\n", kPageTreeObj, true);
+  WriteObject(TPdfDictionary().Add("/Type", "/Pages").Add("/Count ", count).Add("/Kids ", "[" + kids + "]").EndLine().Text(),
+              kPageTreeObj, true);
   RegisterBackgroundPattern();
 
   WriteObject(GetResourceEntries(), kResourcesObj, true);

@@ -50,10 +50,10 @@ int TkvCustomPDFEngine::LookupFont(const TFont& AFont, bool AIsCID, bool AIsIden
 
 std::string TkvCustomPDFEngine::GetFontResourceEntries() const {
   if (FFontTable.empty()) return {};
-  std::string text = "/Font <<";
+  TPdfDictionary text("/Font <<");
   for (std::size_t i = 0; i < FFontTable.size(); ++i)
-    text += "/F" + std::to_string(i) + " " + FormatObjRef(FontObj(*FFontTable[i])) + " ";
-  return text + ">>\r\n";
+    text.Add("/F" + std::to_string(i) + " ", FontObj(*FFontTable[i])).Append(" ");
+  return std::move(text.Append(">>").EndLine()).Text();
 }
 
 void TkvCustomPDFEngine::WriteToUnicode(TkvPDFFont& font, TPdfObjRef obj) {

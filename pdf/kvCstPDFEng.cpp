@@ -68,12 +68,14 @@ void TkvCustomPDFEngine::WriteEncryptionDictionary() {
   FEncryptionObjNo = GetNewObjNo();
   // The handler's level, fixed when the keys were computed, so that /R always matches O and U.
   const bool full = FPDFEncrypt->Level() == TkvPDFEncryptionLevel::el128bit;
-  std::string text = full ? "/V 2/R 3" : "/V 1/R 2";
-  text += "/P " + std::to_string(FPDFEncrypt->PermissionValue());
-  if (full) text += "/Length 128";
-  text += "/Filter/Standard/O <" + HexOfBytes(FPDFEncrypt->OwnerKey()) + ">/U <" +
-          HexOfBytes(FPDFEncrypt->UserKey()) + ">\r\n";
-  WriteObject(text, FEncryptionObjNo, true);
+  TPdfDictionary text;
+  text.Add("/V ", full ? 2 : 1).Add("/R ", full ? 3 : 2).Add("/P ", FPDFEncrypt->PermissionValue());
+  if (full) text.Add("/Length ", 128);
+  text.Add("/Filter", "/Standard")
+      .Add("/O ", "<" + HexOfBytes(FPDFEncrypt->OwnerKey()) + ">")
+      .Add("/U ", "<" + HexOfBytes(FPDFEncrypt->UserKey()) + ">")
+      .EndLine();
+  WriteObject(text.Text(), FEncryptionObjNo, true);
 }
 
 std::string TkvCustomPDFEngine::EncodeTextString(const WideString& text, TPdfObjRef obj) {

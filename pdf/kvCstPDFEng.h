@@ -150,10 +150,6 @@ protected:
   // The current page's image buffer: its objects reach the file after the page's content stream,
   // with their offsets recorded then.
   TkvPDFObjectBuffer& PageObjects() { return *FPageObjects; }
-  // Writes an indirect object into the current page's image buffer.
-  void WriteImageBufferObject(std::string_view text, TPdfObjRef obj, bool closeObject) {
-    FPageObjects->WriteObject(text, obj, closeObject);
-  }
   // The hexadecimal text of a text string: UTF-16BE with byte order mark, encrypted for obj.
   std::string EncodeTextString(const WideString& text, TPdfObjRef obj);
 

@@ -93,36 +93,37 @@ void TkvCustomPDFEngine::WriteOutlines() {
       }
     }
 
-    std::string text = "/Title <" + EncodeTextString(item.Title(), objNo) + ">";
+    TPdfDictionary text;
+    text.Add("/Title ", "<" + EncodeTextString(item.Title(), objNo) + ">");
     const std::string url = Trimmed(item.URL());
     const auto pageIndex = static_cast<std::size_t>(item.PageNumber() - 1);
     if (!url.empty()) {
-      text += "/A <</S /URI /URI<" + HexOfBytes(EncryptString(url, objNo)) + "> >>";
+      text.Add("/A ", "<</S /URI /URI<" + HexOfBytes(EncryptString(url, objNo)) + "> >>");
     } else if (item.PageNumber() >= 1 && pageIndex < FPageList.size() && FPageList[pageIndex]) {
       // A destination is in the page's default user space: points, y from the bottom, without
       // the content's input-resolution scaling.
       const TkvPageInfo& page = *FPageList[pageIndex];
       const double x = UnitToNativeX(item.X()) * FPixelToPointMultiplier;
       const double y = page.Height - UnitToNativeY(item.Y()) * FPixelToPointMultiplier;
-      text += "/Dest [" + FormatObjRef(page.ObjNo) + " /XYZ " + FormatNumber(x) + " " + FormatNumber(y) + " null]";
+      text.Add("/Dest ", "[" + FormatObjRef(page.ObjNo) + " /XYZ " + FormatNumber(x) + " " + FormatNumber(y) + " null]");
     }
-    text += "/Parent " + FormatObjRef(chain.ParentObjNo);
-    if (i > 0) text += "/Prev " + FormatObjRef(chain.ObjNos[i - 1]);
-    if (i + 1 < chain.ObjNos.size()) text += "/Next " + FormatObjRef(chain.ObjNos[i + 1]);
+    text.Add("/Parent ", chain.ParentObjNo);
+    if (i > 0) text.Add("/Prev ", chain.ObjNos[i - 1]);
+    if (i + 1 < chain.ObjNos.size()) text.Add("/Next ", chain.ObjNos[i + 1]);
     if (chain.Children.Count > 0)
       // Top-level entries open, deeper ones closed.
-      text += "/First " + FormatObjRef(chain.Children.First) + "/Last " + FormatObjRef(chain.Children.Last) +
-              "/Count " + (chain.TopLevel ? "" : "-") + std::to_string(chain.Children.Count);
-    WriteObject(text + "\r\n", objNo, true);
+      text.Add("/First ", chain.Children.First)
+          .Add("/Last ", chain.Children.Last)
+          .Add("/Count ", (chain.TopLevel ? "" : "-") + std::to_string(chain.Children.Count));
+    WriteObject(text.EndLine().Text(), objNo, true);
     chain.Children = {};
     chain.ChildrenWritten = false;
     --chain.Pending;
   }
 
-  std::string root;
-  if (topLevel.Count > 0)
-    root = "/First " + FormatObjRef(topLevel.First) + "/Last " + FormatObjRef(topLevel.Last);
-  WriteObject(root + "/Count " + std::to_string(topLevel.Count) + "\r\n", FOutlines, true);
+  TPdfDictionary root;
+  if (topLevel.Count > 0) root.Add("/First ", topLevel.First).Add("/Last ", topLevel.Last);
+  WriteObject(root.Add("/Count ", topLevel.Count).EndLine().Text(), FOutlines, true);
 }
 
 }  // namespace seitenwerk
