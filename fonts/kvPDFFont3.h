@@ -52,6 +52,10 @@ public:
   bool FfiIsFixedPitch = false;
 };
 
+// The installed face behind a face name: a vertical face ("@" before the name) is the same
+// font file, its glyphs turned by the writer.
+WideString InstalledFaceName(const WideString& AFaceName);
+
 // The character set of the system ANSI code page (ANSI_CHARSET for code pages without one).
 TFontCharset CharsetFromACP();
 // CharsetFromACP of the code page in force; DEFAULT_CHARSET of a font stands for it.

@@ -14,12 +14,16 @@ TkvPDFFontInfo::TkvPDFFontInfo(const TFont& AFont)
       FfiStrikeoutPosition(std::abs(AFont.Height()) / 5),
       FfiUnderscoreSize(AFont.Size() / 10) {}
 
+WideString InstalledFaceName(const WideString& AFaceName) {
+  return AFaceName.starts_with(u'@') ? AFaceName.substr(1) : AFaceName;
+}
+
 TFontCharset CharsetFromACP() { return CharsetOfCodePage(AnsiCodePage()); }
 
 TFontCharset SystemAnsiCharset() { return CharsetFromACP(); }
 
 TkvPDFFont::TkvPDFFont(const TFont& AFont, int AFontObjRef, bool AIsCID, bool ASubset, bool ACharset)
-    : TkvTrueTypeSubsetter(AFont.Name(), AFont.Style().Contains(TFontStyle::fsBold),
+    : TkvTrueTypeSubsetter(InstalledFaceName(AFont.Name()), AFont.Style().Contains(TFontStyle::fsBold),
                            AFont.Style().Contains(TFontStyle::fsItalic)),
       FFont(AFont),
       FFontInfo(std::make_unique<TkvPDFFontInfo>(AFont)) {

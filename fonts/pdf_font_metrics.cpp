@@ -37,13 +37,14 @@ double ToThousandths(double pixels) { return pixels / ScreenPixelsPerInch() * 72
 }  // namespace
 
 bool TkvPDFFont::IsTrueTypeFont(bool ACharset) {
-  const TFont selected = IsSymbolFace(FFont.Name()) ? SymbolFont(FFont) : FFont;
-  const TFontFileLocation file = MatchFontFile(selected.Name(), selected.Style().Contains(TFontStyle::fsBold),
+  const WideString face = InstalledFaceName(FFont.Name());
+  const TFont selected = IsSymbolFace(face) ? SymbolFont(FFont) : FFont;
+  const TFontFileLocation file = MatchFontFile(face, selected.Style().Contains(TFontStyle::fsBold),
                                                selected.Style().Contains(TFontStyle::fsItalic));
   if (file.FileName.empty()) return false;
   if (!ACharset) return true;
   const TFontCharset charset = FFont.Charset() == DEFAULT_CHARSET ? SystemAnsiCharset() : FFont.Charset();
-  const std::vector<TFontCharset> installed = FontFamilyCharsets(FFont.Name());
+  const std::vector<TFontCharset> installed = FontFamilyCharsets(face);
   if (FFont.Charset() == DEFAULT_CHARSET && installed.size() == 1) {
     FFont.SetCharset(installed.front());
     return true;
@@ -55,7 +56,7 @@ void TkvPDFFont::LoadFontInfo(bool ASubset, bool ACharset) {
   TkvPDFFontInfo& info = *FFontInfo;
   TFont measured;
   measured.SetCharset(FFont.Charset());
-  measured.SetName(FFont.Name());
+  measured.SetName(InstalledFaceName(FFont.Name()));
   measured.SetPitch(FFont.Pitch());
   measured.SetStyle(FFont.Style());
   measured.SetSize(kMeasuringPoints);

@@ -50,10 +50,10 @@ int TkvCustomPDFEngine::LookupFont(const TFont& AFont, bool AIsCID, bool AIsIden
 
 std::string TkvCustomPDFEngine::GetFontResourceEntries() const {
   if (FFontTable.empty()) return {};
-  std::string text = "/Font <<";
+  TPdfDictionary text("/Font <<");
   for (std::size_t i = 0; i < FFontTable.size(); ++i)
-    text += "/F" + std::to_string(i) + " " + FormatObjRef(FontObj(*FFontTable[i])) + " ";
-  return text + ">>\r\n";
+    text.Add("/F" + std::to_string(i) + " ", FontObj(*FFontTable[i])).Append(" ");
+  return std::move(text.Append(">>").EndLine()).Text();
 }
 
 void TkvCustomPDFEngine::WriteToUnicode(TkvPDFFont& font, TPdfObjRef obj) {
@@ -106,7 +106,7 @@ void TkvCustomPDFEngine::WriteFontObjects() {
                   FontObj(font), true);
       const TPdfObjRef descriptorObj = GetNewObjNo();
       const auto token = [&](const std::string& text) {
-        return "<" + HexOfBytes(EncryptString(text, descendantObj, 0)) + ">";
+        return std::string("<").append(HexOfBytes(EncryptString(text, descendantObj, 0))).append(">");
       };
       WriteObject("<<" +
                       font.GetCIDFontDictionary(FormatObjRef(descriptorObj),
@@ -129,7 +129,7 @@ void TkvCustomPDFEngine::WriteFontObjects() {
           .Add(" /Encoding /", "WinAnsiEncoding")
           .Add("/FirstChar ", 32)
           .Add("/LastChar ", 255)
-          .Add("/Widths ", "[" + font.GetWidthsText() + "]")
+          .Add("/Widths ", "[").Append(font.GetWidthsText()).Append("]")
           .Add("/FontDescriptor ", descriptorObj)
           .EndLine();
       WriteObject(dictionary.Text(), FontObj(font), true);
@@ -139,8 +139,7 @@ void TkvCustomPDFEngine::WriteFontObjects() {
       descriptor.Add("/Type /FontDescriptor", "")
           .Add("/FontName /", name)
           .Add(" /Flags ", info.FfiFlags)
-          .Add("/FontBBox", "[" + std::to_string(box.Left) + " " + std::to_string(box.Bottom) + " " +
-                                std::to_string(box.Right) + " " + std::to_string(box.Top) + "]")
+          .Add("/FontBBox[", box.Left).Add(" ", box.Bottom).Add(" ", box.Right).Add(" ", box.Top).Append("]")
           .Add("/Ascent ", FormatNumberShort(info.FfiAscent))
           .Add("/Descent ", FormatNumberShort(info.FfiDescent))
           .Add("/CapHeight ", FormatNumberShort(info.FfiCapHeight))

@@ -75,8 +75,8 @@ std::string FormatNumberShort(double value) {
   const int n = static_cast<int>(d.Digits.size());
   if (d.Exponent < -5 || d.Exponent >= 15) {
     text += d.Digits[0];
-    if (n > 1) text += "." + d.Digits.substr(1);
-    text += "E" + std::to_string(d.Exponent);
+    if (n > 1) text.append(".").append(d.Digits, 1);
+    text.append("E").append(std::to_string(d.Exponent));
   } else if (d.Exponent < 0) {
     text += "0." + std::string(static_cast<std::size_t>(-d.Exponent - 1), '0') + d.Digits;
   } else if (n <= d.Exponent + 1) {

@@ -144,6 +144,20 @@ TEST(PdfFontMetrics, DecorationsScaleWithTheFontSize) {
   EXPECT_NEAR(large.FontInfo().FfiStrikeoutPosition, otm.otmsStrikeoutPosition * 0.75, 1);
 }
 
+TEST(PdfFontMetrics, VerticalFaceIsMeasuredAndEmbeddedAsItsHorizontalFace) {
+  TkvPDFFont vertical(MakeFont(u"@WenQuanYi Micro Hei"), 6, true, true, true);
+  TkvPDFFont horizontal(MakeFont(u"WenQuanYi Micro Hei"), 7, true, true, true);
+  EXPECT_EQ(vertical.BaseFont(), "@WenQuanYiMicroHei");
+  EXPECT_EQ(vertical.FontInfo().FfiWidths, horizontal.FontInfo().FfiWidths);
+  EXPECT_EQ(vertical.FontInfo().FfiAscent, horizontal.FontInfo().FfiAscent);
+  TMemoryStream verticalProgram, horizontalProgram;
+  vertical.GetFontFile2(verticalProgram);
+  horizontal.GetFontFile2(horizontalProgram);
+  EXPECT_GT(verticalProgram.Size(), 0);
+  EXPECT_EQ(verticalProgram.AsString(), horizontalProgram.AsString());
+  EXPECT_EQ(vertical.Offset(), horizontal.Offset());
+}
+
 TEST(PdfFontCharacters, MapOfSimpleSubsetFontAgreesWithFreeType) {
   // A single font, a face with many segments and a face of a collection.
   for (const char16_t* name : {u"Arial", u"DejaVu Sans", u"WenQuanYi Micro Hei"}) {
