@@ -10,10 +10,14 @@ namespace {
 // A drive path as a PDF file specification: "C:\Daten\a.txt" becomes "/C/Daten/a.txt".
 std::string FileSpecification(const WideString& link) {
   WideString path = link;
-  if (const auto drive = path.find(u":\\"); drive != WideString::npos) path.replace(drive, 2, u"/");
+  if (const auto drive = path.find(u":\\"); drive != WideString::npos) {
+    path[drive] = u'/';
+    path.erase(drive + 1, 1);
+  }
   for (char16_t& c : path)
     if (c == u'\\') c = u'/';
-  if (path.find(u'/') != WideString::npos && path.find(u"..") == WideString::npos) path.insert(0, u"/");
+  if (path.find(u'/') != WideString::npos && path.find(u"..") == WideString::npos)
+    path.insert(path.begin(), u'/');
   return WideToAnsi(path);
 }
 
@@ -28,7 +32,8 @@ void TkvCustomPDFEngine::AddLinkAnnotations(const WideString& Text, const std::f
     const WideString link = FindHyperlink(Text, position);
     if (link.empty()) break;
     const TPdfObjRef objNo = GetNewObjNo();
-    FAnnots += " " + FormatObjRef(objNo);
+    FAnnots += ' ';
+    FAnnots += FormatObjRef(objNo);
     const auto start = static_cast<std::size_t>(position);
     const double linkLeft = left + widthOf(start);
     const double linkRight = left + widthOf(start + link.size());
@@ -39,9 +44,12 @@ void TkvCustomPDFEngine::AddLinkAnnotations(const WideString& Text, const std::f
     } else if (link.find(u":\\") != WideString::npos) {
       const std::string path = FileSpecification(link);
       // An encrypted string is binary: a hexadecimal string keeps every byte.
-      const std::string file =
-          FPDFEncrypt ? "<" + HexOfBytes(EncryptString(path, objNo)) + ">" : "(" + EscapeLiteralString(path) + ")";
-      action = "/Type /Action/S /Launch/F " + file + " /NewWindow true";
+      action = "/Type /Action/S /Launch/F ";
+      if (FPDFEncrypt)
+        action.append("<").append(HexOfBytes(EncryptString(path, objNo))).append(">");
+      else
+        action.append("(").append(EscapeLiteralString(path)).append(")");
+      action += " /NewWindow true";
     } else {
       action = "/S/URI /URI<" + HexOfBytes(EncryptString(WideToUtf8(link), objNo)) + ">" + "\r\n";
     }

@@ -90,8 +90,8 @@ std::string RenderModeOperators(const TkvTextEffects& effects, double size) {
     case TkvTextRenderMode::trmStroke: text = "1 Tr"; break;
     case TkvTextRenderMode::trmFillStroke: text = "2 Tr"; break;
   }
-  if (effects.TextRise() == TkvTextRise::trSuperscript) text += " " + FormatNumber(size / 2) + " Ts";
-  if (effects.TextRise() == TkvTextRise::trSubscript) text += " " + FormatNumber(-size / 2) + " Ts";
+  if (effects.TextRise() != TkvTextRise::trNormal)
+    text.append(" ").append(FormatNumber(effects.TextRise() == TkvTextRise::trSuperscript ? size / 2 : -size / 2)).append(" Ts");
   return text;
 }
 
@@ -341,9 +341,11 @@ void TkvCustomPDFEngine::WriteRun(TkvRunStore& Run, int RunIndex, double CharSpa
                  "\r\n" + s + "\r\n" + "ET Q " + "\r\n";
     else
       position = FormatNumber(g.OriginX) + " " + FormatNumber(g.OriginY) + " Td " + s + "\r\n" + "ET Q " + "\r\n";
-    WriteContent("\r\n q " + GetTextClip(item) + "BT" + "\r\n" + RenderModeOperators(item.TextEffects(), size) +
-                 "\r\n" + FormatColor(Run.Font.Color()) + " rg" + "\r\n" + "/F" + std::to_string(fontIndex) + " " +
-                 std::to_string(static_cast<int>(size)) + " Tf" + "\r\n" + position);
+    std::string head = "\r\n q ";
+    head.append(GetTextClip(item)).append("BT\r\n").append(RenderModeOperators(item.TextEffects(), size)).append("\r\n");
+    head.append(FormatColor(Run.Font.Color())).append(" rg\r\n/F").append(std::to_string(fontIndex)).append(" ");
+    head.append(std::to_string(static_cast<int>(size))).append(" Tf\r\n");
+    WriteContent(head + position);
   }
 
   const double scale = static_cast<double>(ScreenPixelsPerInch()) / InputXRes();

@@ -52,7 +52,7 @@ std::string TkvCustomPDFEngine::GetSpacedShowText(const TkvRunStore& Run, const 
                                    : MeasureText(WideString(1, previous), Run.Font).Width;
         text += adjustment(natural, advances[start + j - 1]);
       }
-      text += "(" + LiteralCharacter(c) + ")";
+      text.append("(").append(LiteralCharacter(c)).append(")");
       Width += advances[start + j];
     }
     return text + "] TJ";
