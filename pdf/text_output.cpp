@@ -163,7 +163,10 @@ void TkvCustomPDFEngine::ScriptRunCallback(const WideString& AText, int ARunInde
     AGlyphInfoList.reset();
     return;
   }
-  const WideString face = AGlyphDetail.MappedFontName.empty() ? FRunFont.Name() : AGlyphDetail.MappedFontName;
+  WideString face = AGlyphDetail.MappedFontName.empty() ? FRunFont.Name() : AGlyphDetail.MappedFontName;
+  // The analyser names the installed face a vertical ("@") face turns; the run keeps writing
+  // vertically.
+  if (FRunFont.Name().starts_with(u"@") && face == FRunFont.Name().substr(1)) face = FRunFont.Name();
   if (FRunStore && ARunIndex > 0 && FRunStore->Font.Name() == face &&
       FRunStore->RunInfo.GlyphType == AGlyphDetail.GlyphType &&
       FRunStore->RunInfo.ScriptProcessingRequired == AGlyphDetail.ScriptProcessingRequired &&

@@ -240,6 +240,48 @@ TEST(TextContentTest, MetafileAdvancesBecomeTJAdjustments) {
   EXPECT_NE(shortArray.find("(ABC) Tj"), std::string::npos) << shortArray;
 }
 
+// The glyph ids of each shaped run on a page, in order.
+std::vector<std::string> ShownGlyphs(const std::string& page) {
+  std::vector<std::string> runs;
+  const std::regex shown("<([0-9A-F]+)> Tj");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), shown); it != std::sregex_iterator(); ++it)
+    runs.push_back((*it)[1].str());
+  return runs;
+}
+
+// Arabic letters take their joined forms and Devanagari forms its conjunct: the glyphs differ
+// from the letters written one by one, and the conjunct needs fewer glyphs than characters.
+TEST(TextContentTest, ShapedRunsJoinAndFormConjuncts) {
+  const WideString arabic = u"\u0645\u0631\u062D\u0628\u0627", conjunct = u"\u0938\u094D\u0924";
+  const std::string page = PageText([&](GraphicsEngine& e) {
+    e.Add(TextItem(0, 0, arabic, Font("Arial", 12)));
+    for (const char16_t letter : arabic) e.Add(TextItem(0, 30, WideString(1, letter), Font("Arial", 12)));
+    e.Add(TextItem(0, 60, conjunct, Font("Arial", 12)));
+  }, 400, 100);
+  const std::vector<std::string> runs = ShownGlyphs(page);
+  ASSERT_EQ(runs.size(), 1 + arabic.size() + 1) << page;
+  std::string isolated;
+  for (std::size_t i = 0; i < arabic.size(); ++i) isolated = runs[1 + i] + isolated;  // visual order
+  EXPECT_EQ(runs[0].size(), isolated.size());
+  for (std::size_t g = 0; g < runs[0].size(); g += 4)
+    EXPECT_NE(runs[0].substr(g, 4), isolated.substr(g, 4)) << "glyph " << g / 4 << " keeps its isolated form";
+  EXPECT_LT(runs.back().size() / 4, conjunct.size());
+}
+
+// CJK text in a vertical ("@") face is written with a vertical composite font, turned by a
+// further 90 degrees.
+TEST(TextContentTest, VerticalFacesWriteCJKWithIdentityV) {
+  const auto document = WriteTextDocument([](GraphicsEngine& e) {
+    e.Add(TextItem(50, 10, u"\u4E2D\u6587", Font("@WenQuanYi Micro Hei", 12)));
+    e.Add(TextItem(50, 40, u"\u4E2D\u6587", Font("WenQuanYi Micro Hei", 12)));
+  });
+  EXPECT_NE(document->Bytes.find("/Encoding/Identity-V"), std::string::npos);
+  EXPECT_NE(document->Bytes.find("/Encoding/Identity-H"), std::string::npos);
+  const std::string page = graphics_test::PageContents(document->Bytes).at(0);
+  EXPECT_TRUE(std::regex_search(page, std::regex("0\\.0000 1\\.0000 -1\\.0000 0\\.0000 [0-9.]+ 67\\.5000 Tm ")))
+      << page;
+}
+
 }  // namespace
 
 }  // namespace seitenwerk
