@@ -30,6 +30,17 @@ public:
   }
 
   std::vector<std::string> calls;
+  // Every text item rendered, one entry per line, with its placeholders replaced as a back end
+  // replaces them just before output.
+  struct RenderedText {
+    int page;
+    double x;
+    double y;
+    std::string text;
+    TFontStyles style;
+    TkvHAlignment alignment;
+  };
+  std::vector<RenderedText> texts;
   // When set, BeginDocumentOutput creates FileName + "." + FileExtension, and EndDocumentOutput
   // also creates secondFile when that is set (a back end that writes two files).
   bool createFiles = false;
@@ -61,6 +72,10 @@ public:
   using TkvCustomDocumentEngine::UnitRectToNative;
   using TkvCustomDocumentEngine::UnitToNativeX;
   using TkvCustomDocumentEngine::UnitToNativeY;
+  using TkvCustomDocumentEngine::WrapText;
+  using TkvCustomDocumentEngine::WrapTextList;
+  using TkvCustomDocumentEngine::GetTextSize;
+  using TkvCustomDocumentEngine::GetAnsiTextSize;
   using TkvCustomDocumentEngine::FNoSorting;
   using TkvCustomDocumentEngine::FTableItem;
   using TkvCustomDocumentEngine::FYFactor;
@@ -76,7 +91,14 @@ protected:
     Log("EndDocumentOutput");
     if (!secondFile.empty()) CreateFile(secondFile);
   }
-  void RenderTextItem(TkvTextItem& item) override { Log("RenderTextItem", item.X(), item.Y()); }
+  void RenderTextItem(TkvTextItem& item) override {
+    Log("RenderTextItem", item.X(), item.Y());
+    for (int i = 0; i < item.Lines().Count(); ++i) {
+      WideString text;
+      ReplaceVariables(item.Lines().Strings(i), true, text);
+      texts.push_back({CurrentPage(), item.X(), item.Y(), WideToUtf8(text), item.Font().Style(), item.Alignment()});
+    }
+  }
   void RenderImageItem(TkvImageItem& item) override { Log("RenderImageItem", item.IndexNo()); }
   void RenderImageStreamItem(TkvImageStream& item) override { Log("RenderImageStreamItem", item.IndexNo()); }
   void RenderTableItem(TkvTableItem&) override { Log("RenderTableItem"); }
