@@ -101,8 +101,15 @@ protected:
   }
   void RenderImageItem(TkvImageItem& item) override { Log("RenderImageItem", item.IndexNo()); }
   void RenderImageStreamItem(TkvImageStream& item) override { Log("RenderImageStreamItem", item.IndexNo()); }
-  void RenderTableItem(TkvTableItem&) override { Log("RenderTableItem"); }
-  void RenderParagraphItem(TkvParagraphItem&) override { Log("RenderParagraphItem"); }
+  // Logged, then laid out by the engine into the calls below.
+  void RenderTableItem(TkvTableItem& item) override {
+    Log("RenderTableItem");
+    TkvCustomPlainSheetEngine::RenderTableItem(item);
+  }
+  void RenderParagraphItem(TkvParagraphItem& item) override {
+    Log("RenderParagraphItem");
+    TkvCustomPlainSheetEngine::RenderParagraphItem(item);
+  }
   void RenderOtherItem(TkvDocumentItem&) override { Log("RenderOtherItem"); }
   void RenderClipItem(TkvClipItem&) override { Log("RenderClipItem"); }
   void RenderPathItem(TkvPathItem&) override { Log("RenderPathItem"); }
