@@ -32,9 +32,11 @@ void TkvCustomDocumentEngine::RenderTableItem(TkvTableItem& Item) {
   if (found == FClosedTables.end() || !page) return;
   const std::size_t number = static_cast<std::size_t>(found - FClosedTables.begin());
   const std::vector<int>& record = RowsOnPage[number];
-  // record: the start page, the row count of each page, then 0.
+  // record: the start page, the row count of each page, then 0 once the table is closed. A page
+  // rendered while EndTable still distributes the rows sees the record without its end.
+  const bool closed = &Item != FTableItem;
   const int startPage = record.front();
-  const std::vector<int> counts(record.begin() + 1, record.end() - 1);
+  const std::vector<int> counts(record.begin() + 1, closed ? record.end() - 1 : record.end());
   const int pageIndex = FCurrentPage - startPage;
   if (pageIndex < 0 || pageIndex >= static_cast<int>(counts.size())) return;
   int first = std::accumulate(counts.begin(), counts.begin() + pageIndex, 0);
@@ -45,7 +47,7 @@ void TkvCustomDocumentEngine::RenderTableItem(TkvTableItem& Item) {
     first = -1;
     rows += 1;
   }
-  TableOnLastpage[number] = pageIndex + 1 == static_cast<int>(counts.size());
+  TableOnLastpage[number] = closed && pageIndex + 1 == static_cast<int>(counts.size());
 
   const TkvRect& margin = settings.NativeInternalMargin();
   const double lineHeight = GetTextSize(u"W", Item.Font()).Height;

@@ -41,6 +41,13 @@ public:
     TkvHAlignment alignment;
   };
   std::vector<RenderedText> texts;
+  // Every image item rendered: its resource index and the rectangle it is shown in.
+  struct RenderedImage {
+    int page;
+    int index;
+    TkvRect displayRect;
+  };
+  std::vector<RenderedImage> images;
   // When set, BeginDocumentOutput creates FileName + "." + FileExtension, and EndDocumentOutput
   // also creates secondFile when that is set (a back end that writes two files).
   bool createFiles = false;
@@ -99,7 +106,10 @@ protected:
       texts.push_back({CurrentPage(), item.X(), item.Y(), WideToUtf8(text), item.Font().Style(), item.Alignment()});
     }
   }
-  void RenderImageItem(TkvImageItem& item) override { Log("RenderImageItem", item.IndexNo()); }
+  void RenderImageItem(TkvImageItem& item) override {
+    Log("RenderImageItem", item.IndexNo());
+    images.push_back({CurrentPage(), item.IndexNo(), item.DisplayRect()});
+  }
   void RenderImageStreamItem(TkvImageStream& item) override { Log("RenderImageStreamItem", item.IndexNo()); }
   // Logged, then laid out by the engine into the calls below.
   void RenderTableItem(TkvTableItem& item) override {
