@@ -508,7 +508,8 @@ private:
   // A text item at a native position with the engine's font, brush, effects, rotation and
   // alignment.
   std::unique_ptr<TkvTextItem> NewTextItem(double x, double y, const WideString& text) const;
-  // Makes a band (or, with null, the current page) the target of new items.
+  // Makes a band the target of new items, each list keeping its own running position; EndBand
+  // returns to the current page.
   void BeginBand(TkvBandItem* band, TkvBandType type);
   void EndBand(TkvBandItem* band);
   void ClearBand(TkvBandItem* band);
