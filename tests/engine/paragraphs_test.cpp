@@ -29,7 +29,11 @@ protected:
   // "l1\nl2\n…": one line each.
   static WideString NumberedLines(int count) {
     std::string text;
-    for (int i = 1; i <= count; ++i) text += "l" + std::to_string(i) + (i < count ? "\n" : "");
+    for (int i = 1; i <= count; ++i) {
+      text += 'l';
+      text += std::to_string(i);
+      if (i < count) text += '\n';
+    }
     return Utf8ToWide(text);
   }
 };

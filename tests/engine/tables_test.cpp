@@ -61,10 +61,9 @@ TEST_F(TableTest, RowsRunOnOverPagesWithTheTitleRowOnTheFirstPageOnly) {
     const int pageOf[] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3};
     const int yOf[] = {70, 120, 170, 220, 30, 80, 130, 180, 30, 80};
     for (int row = 0; row < 10; ++row) {
-      const std::string at = std::to_string(pageOf[row]) + "@";
-      const std::string y = "," + std::to_string(yOf[row]) + ":";
-      expected.push_back(at + "10" + y + "r" + std::to_string(row));
-      expected.push_back(at + "110" + y + std::to_string(pageOf[row]));
+      const std::string page = std::to_string(pageOf[row]), y = std::to_string(yOf[row]);
+      expected.push_back(page + "@10," + y + ":r" + std::to_string(row));
+      expected.push_back(page + "@110," + y + ":" + page);
     }
     EXPECT_THAT(Placed(engine), ElementsAreArray(expected));
     EXPECT_EQ(CallsStartingWith(engine.calls, "RenderTableItem").size(), 3u);
