@@ -67,7 +67,9 @@ void TkvMapFont::AddMappedFont(const WideString& AFaceName, const WideString& AS
   FMappedFonts.AddObject(AFaceName, FOwnedMappedFonts.back().get());
 }
 
+// Once per face: every Latin run in such a face would otherwise add an entry.
 void TkvMapFont::AddUnicodeRangeMappedFont(const WideString& AFaceName, const WideString& ASubstitute) {
+  if (FUnicodeRangeMappedFonts.IndexOf(AFaceName) >= 0) return;
   FOwnedMappedFonts.push_back(std::make_unique<TkvMappedFont>(TkvMappedFont{ASubstitute}));
   FUnicodeRangeMappedFonts.AddObject(AFaceName, FOwnedMappedFonts.back().get());
 }

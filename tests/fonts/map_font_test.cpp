@@ -178,16 +178,17 @@ TEST(MapFont, LatinRangeOfAFaceDecidesWhetherLatinTextStaysSimple) {
   bool shaped = false;
   WideString face;
   TkvStringAnalyzer analyzer;
-  analyzer.StringAnalyze(
-      u"abc", TBiDiMode::bdLeftToRight, MakeFont(u"Noto Kufi Arabic"),
-      [&](const WideString&, int, int, std::unique_ptr<TkvGlyphInfoList>& glyphs, const TkvRunInfo& info,
-          const TkvWordArray&) {
-        shaped = info.ScriptProcessingRequired && glyphs && glyphs->Count() == 3;
-        face = info.MappedFontName;
-      },
-      mapper);
+  for (const char16_t* text : {u"abc", u"def"})
+    analyzer.StringAnalyze(
+        text, TBiDiMode::bdLeftToRight, MakeFont(u"Noto Kufi Arabic"),
+        [&](const WideString&, int, int, std::unique_ptr<TkvGlyphInfoList>& glyphs, const TkvRunInfo& info,
+            const TkvWordArray&) {
+          shaped = info.ScriptProcessingRequired && glyphs && glyphs->Count() == 3;
+          face = info.MappedFontName;
+        },
+        mapper);
   EXPECT_TRUE(shaped);
-  // The substitution for Latin text in that face is recorded.
+  // The substitution for Latin text in that face is recorded, once.
   ASSERT_EQ(mapper.UnicodeRangeMappedFonts().Count(), 1);
   EXPECT_EQ(mapper.UnicodeRangeMappedFonts().Strings(0), u"Noto Kufi Arabic");
   EXPECT_EQ(mapper.UnicodeRangeMappedFonts().ObjectAs<TkvMappedFont>(0)->FFontName, face);
