@@ -93,6 +93,16 @@ TFont& TkvMapFont::GetTrueTypeFont(const WideString& AText, TFont& AFont) {
     AddMappedFont(AFont.Name(), AFont.Name());
     return AFont;
   }
+  // A face that is not installed is written in the installed face that the font system measures
+  // and draws it with (Arial in Liberation Sans), whatever the text: the choice is kept for the
+  // face, and a first line in another script must not decide it for every later one. Runs that
+  // face cannot show are shaped in fallback faces.
+  const WideString drawnWith = ResolveFontFace(AFont).FamilyName;
+  if (FSysFontList.IndexOf(drawnWith) >= 0) {
+    AddMappedFont(AFont.Name(), drawnWith);
+    AFont.SetName(drawnWith);
+    return AFont;
+  }
   const std::unique_ptr<TFont> substitute = GetMappedFont(AText, AFont);
   AddMappedFont(AFont.Name(), substitute->Name());
   AFont.SetName(substitute->Name());
