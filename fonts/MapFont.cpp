@@ -67,7 +67,9 @@ void TkvMapFont::AddMappedFont(const WideString& AFaceName, const WideString& AS
   FMappedFonts.AddObject(AFaceName, FOwnedMappedFonts.back().get());
 }
 
+// Once per face: every Latin run in such a face would otherwise add an entry.
 void TkvMapFont::AddUnicodeRangeMappedFont(const WideString& AFaceName, const WideString& ASubstitute) {
+  if (FUnicodeRangeMappedFonts.IndexOf(AFaceName) >= 0) return;
   FOwnedMappedFonts.push_back(std::make_unique<TkvMappedFont>(TkvMappedFont{ASubstitute}));
   FUnicodeRangeMappedFonts.AddObject(AFaceName, FOwnedMappedFonts.back().get());
 }
@@ -89,6 +91,16 @@ TFont& TkvMapFont::GetTrueTypeFont(const WideString& AText, TFont& AFont) {
   }
   if (FSysFontList.IndexOf(AFont.Name()) >= 0 && IsTrueTypeFace(AFont)) {
     AddMappedFont(AFont.Name(), AFont.Name());
+    return AFont;
+  }
+  // A face that is not installed is written in the installed face that the font system measures
+  // and draws it with (Arial in Liberation Sans), whatever the text: the choice is kept for the
+  // face, and a first line in another script must not decide it for every later one. Runs that
+  // face cannot show are shaped in fallback faces.
+  const WideString drawnWith = ResolveFontFace(AFont).FamilyName;
+  if (FSysFontList.IndexOf(drawnWith) >= 0) {
+    AddMappedFont(AFont.Name(), drawnWith);
+    AFont.SetName(drawnWith);
     return AFont;
   }
   const std::unique_ptr<TFont> substitute = GetMappedFont(AText, AFont);

@@ -159,7 +159,9 @@ public:
   // Latin-text substitutions made for faces without the Latin range: face -> substitute.
   const TWideStringList& UnicodeRangeMappedFonts() const { return FUnicodeRangeMappedFonts; }
 
-  // Makes AFont name a TrueType face able to show the text; changes AFont and returns it.
+  // Makes AFont name an installed TrueType face and returns it: the face itself when installed,
+  // else the face the font system measures and draws it with, else the face font linking picks
+  // for the text. The choice is kept per face name.
   TFont& GetTrueTypeFont(const WideString& AText, TFont& AFont);
   // Point size of a font whose size is given as a character height.
   int GetFontSize(const TFont& AFont);

@@ -10,6 +10,17 @@
 namespace seitenwerk {
 
 namespace {
+// Items are cut after a blank once they reach this length, so that a shaped item's glyph
+// indices stay far below the 16-bit cluster entries even when a character takes several glyphs;
+// text without blanks is cut at twice the length where no mark continues a cluster.
+constexpr int kMaxItemLength = 8192;
+
+bool ContinuesCluster(UChar32 character) {
+  const int8_t category = u_charType(character);
+  return category == U_NON_SPACING_MARK || category == U_COMBINING_SPACING_MARK || category == U_ENCLOSING_MARK ||
+         character == 0x200C || character == 0x200D;
+}
+
 struct TBiDiDeleter {
   void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 };
@@ -71,13 +82,18 @@ std::vector<TScriptItem> ItemizeText(std::u16string_view text, bool rightToLeftP
   }
 
   const auto* units = reinterpret_cast<const UChar*>(text.data());
+  bool afterBlank = false;
   for (int i = 0; i < length;) {
     const int start = i;
     UChar32 character = 0;
     U16_NEXT(units, i, length, character);
     const std::uint8_t level = levels[static_cast<std::size_t>(start)];
     const int script = ItemScriptOf(character);
-    if (items.empty() || items.back().Analysis.Level != level) {
+    const int itemLength = items.empty() ? 0 : start - items.back().CharPos;
+    const bool tooLong = (itemLength >= kMaxItemLength && afterBlank) ||
+                         (itemLength >= 2 * kMaxItemLength && !ContinuesCluster(character));
+    afterBlank = u_isUWhiteSpace(character);
+    if (items.empty() || items.back().Analysis.Level != level || tooLong) {
       items.push_back({start, {level, script}});
     } else if (script != USCRIPT_COMMON) {
       int& itemScript = items.back().Analysis.Script;

@@ -28,7 +28,8 @@ struct TScriptItem {
 
 // The items of a line in logical order. Characters that belong to no script (spaces,
 // punctuation, digits) and combining marks join the item of the letters around them; kana and
-// ideographs form one item. Digits keep their European shapes. Empty for an empty text.
+// ideographs form one item. Digits keep their European shapes. Items longer than 8192 units are
+// cut after a blank (text without blanks at twice that, where a cluster starts). Empty for an empty text.
 std::vector<TScriptItem> ItemizeText(std::u16string_view text, bool rightToLeftParagraph);
 
 // Visual order of items from their embedding levels: element p is the logical index of the item

@@ -67,7 +67,7 @@ TEST(MapFont, InstalledFacesAreTheTrueTypeFamilies) {
     EXPECT_EQ(std::find(faces.begin(), faces.end(), face), faces.end()) << WideToUtf8(face);
 }
 
-TEST(MapFont, FacesThatAreNotInstalledBecomeAnInstalledTrueTypeFaceForTheirText) {
+TEST(MapFont, FacesThatAreNotInstalledBecomeTheInstalledTrueTypeFaceThatDrawsThem) {
   TkvMapFont mapper;
   struct Case {
     const char16_t* face;
@@ -75,10 +75,9 @@ TEST(MapFont, FacesThatAreNotInstalledBecomeAnInstalledTrueTypeFaceForTheirText)
     const char16_t* expected;
   };
   const Case cases[] = {
-      {u"Arial", u"Hello", u"Liberation Sans"},
+      {u"Arial", u"\u4e2d\u6587", u"Liberation Sans"},  // the Chinese run falls back, not the face
       {u"Times New Roman", u"Hello", u"Liberation Serif"},
       {u"Courier New", u"Hello", u"Liberation Mono"},
-      {u"SimSun", u"\u4e2d\u6587", u"WenQuanYi Micro Hei"},
       {u"Liberation Sans", u"\u4e2d\u6587", u"Liberation Sans"},  // installed: stays
   };
   for (const Case& c : cases) {
@@ -86,16 +85,21 @@ TEST(MapFont, FacesThatAreNotInstalledBecomeAnInstalledTrueTypeFaceForTheirText)
     TFont font = MakeFont(c.face);
     EXPECT_EQ(mapper.GetTrueTypeFont(c.text, font).Name(), c.expected);
     EXPECT_EQ(mapper.MappedFontName(c.face), c.expected);
+    // The font system measures the face with the same one.
+    EXPECT_EQ(ResolveFontFace(MakeFont(c.face)).FamilyName, c.expected);
   }
   // The choice is kept per face, whatever the next text is.
-  TFont simSun = MakeFont(u"SimSun");
-  EXPECT_EQ(mapper.GetTrueTypeFont(u"Latin", simSun).Name(), u"WenQuanYi Micro Hei");
-  // A face that exists nowhere, and one without a TrueType program, become installed TrueType
-  // faces.
-  for (const char16_t* face : {u"No Such Face Anywhere", u"Nimbus Sans"}) {
+  TFont arial = MakeFont(u"Arial");
+  EXPECT_EQ(mapper.GetTrueTypeFont(u"Latin", arial).Name(), u"Liberation Sans");
+  // Faces without a TrueType program (Courier and Nimbus Sans are Type 1 or CFF here), faces
+  // that are not installed and names that exist nowhere: the face the font system draws them
+  // with, an installed TrueType face.
+  for (const char16_t* face : {u"Courier", u"Nimbus Sans", u"SimSun", u"No Such Face Anywhere"}) {
+    SCOPED_TRACE(WideToUtf8(face));
     TFont font = MakeFont(face);
-    mapper.GetTrueTypeFont(u"Hello", font);
+    mapper.GetTrueTypeFont(u"\u4e2d\u6587", font);
     EXPECT_NE(font.Name(), face);
+    EXPECT_EQ(font.Name(), ResolveFontFace(MakeFont(face)).FamilyName);
     EXPECT_GE(mapper.SysFontList().IndexOf(font.Name()), 0) << WideToUtf8(font.Name());
   }
 }
@@ -178,16 +182,17 @@ TEST(MapFont, LatinRangeOfAFaceDecidesWhetherLatinTextStaysSimple) {
   bool shaped = false;
   WideString face;
   TkvStringAnalyzer analyzer;
-  analyzer.StringAnalyze(
-      u"abc", TBiDiMode::bdLeftToRight, MakeFont(u"Noto Kufi Arabic"),
-      [&](const WideString&, int, int, std::unique_ptr<TkvGlyphInfoList>& glyphs, const TkvRunInfo& info,
-          const TkvWordArray&) {
-        shaped = info.ScriptProcessingRequired && glyphs && glyphs->Count() == 3;
-        face = info.MappedFontName;
-      },
-      mapper);
+  for (const char16_t* text : {u"abc", u"def"})
+    analyzer.StringAnalyze(
+        text, TBiDiMode::bdLeftToRight, MakeFont(u"Noto Kufi Arabic"),
+        [&](const WideString&, int, int, std::unique_ptr<TkvGlyphInfoList>& glyphs, const TkvRunInfo& info,
+            const TkvWordArray&) {
+          shaped = info.ScriptProcessingRequired && glyphs && glyphs->Count() == 3;
+          face = info.MappedFontName;
+        },
+        mapper);
   EXPECT_TRUE(shaped);
-  // The substitution for Latin text in that face is recorded.
+  // The substitution for Latin text in that face is recorded, once.
   ASSERT_EQ(mapper.UnicodeRangeMappedFonts().Count(), 1);
   EXPECT_EQ(mapper.UnicodeRangeMappedFonts().Strings(0), u"Noto Kufi Arabic");
   EXPECT_EQ(mapper.UnicodeRangeMappedFonts().ObjectAs<TkvMappedFont>(0)->FFontName, face);

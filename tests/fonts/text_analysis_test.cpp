@@ -368,6 +368,24 @@ TEST(TextAnalysis, BadInputGivesSoundRuns) {
   EXPECT_GT(controls[0].Glyphs->Items(2)->AdvWidth(), 0);
 }
 
+TEST(TextAnalysis, AVeryLongLineIsCutIntoRunsThatKeepTheirClusters) {
+  // Ka with virama and ssa forms one glyph of three characters: cuts fall after blanks, between
+  // conjuncts, wherever the length limit falls.
+  WideString text = u"\u0915\u094d";
+  while (text.size() < 30000) text += u"\u0915\u094d\u0937 ";
+  const std::vector<TRun> runs = Analyze(text, MakeFont(u"Noto Sans Devanagari"));
+  ExpectSoundRuns(runs, text);
+  EXPECT_GE(runs.size(), 4u);
+  for (const TRun& run : runs) {
+    if (run.Info.StartPos > 0) {
+      EXPECT_EQ(run.Text.substr(0, 3), u"\u0915\u094d\u0937");
+    }
+    EXPECT_FALSE(run.Info.IsFontMapped);
+    EXPECT_LE(run.Text.size(), 8192u * 2);
+    EXPECT_LT(run.Glyphs->Count(), 65536);
+  }
+}
+
 TEST(TextAnalysis, ACharacterNoFaceHasKeepsTheRestOfItsRun) {
   // U+10FFFD is a private-use character no installed face draws.
   const WideString text = WideString(u"Hello ") + char16_t(0xDBFF) + char16_t(0xDFFD);
