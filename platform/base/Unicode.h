@@ -2,12 +2,15 @@
 // Text encodings: UTF-16 wide strings, UTF-8 and the system ANSI code page.
 
 #include <string>
+#include <vector>
 
 namespace seitenwerk {
 
 using WideString = std::u16string;
 
 WideString Utf8ToWide(const std::string& utf8);
+// The code points of a text: a surrogate pair is one, an unpaired surrogate stands for itself.
+std::vector<char32_t> CodePoints(const WideString& text);
 std::string WideToUtf8(const WideString& wide);
 
 // The system ANSI code page: Windows-1252 unless set at start-up.
