@@ -72,7 +72,8 @@ public:
   // Records the characters of text written with a simple font (only for subset TrueType fonts).
   void AddUsedCharacters(const WideString& AText);
   // Records the glyphs of a shaped run written with a Type0 font: each new glyph id with the
-  // character at the same index of AText and its advance (pixels at 1000 points).
+  // character at the same index of AText and its advance (pixels at 1000 points). When the run
+  // has one glyph per code point, a surrogate pair counts as one character.
   void AddUsedGlyphs(const WideString& AText, const TkvGlyphInfoList& AGlyphList);
 
   // Same face name (case-sensitive), bold and italic.
@@ -116,7 +117,7 @@ public:
   const TkvPDFFontInfo& FontInfo() const { return *FFontInfo; }
   // Per recorded glyph (Type0) or per character of the face's map (simple subset font).
   const std::vector<std::uint16_t>& CIDs() const { return FCID; }
-  const std::vector<char16_t>& CharCodes() const { return FCharCode; }
+  const std::vector<char32_t>& CharCodes() const { return FCharCode; }
   const std::vector<int>& Widths() const { return FWidths; }
   const std::vector<char16_t>& IncludedCharCodes() const { return FIncludedCharCode; }
   std::int32_t FirstGlyph() const { return FFirstGlyph; }
@@ -134,9 +135,9 @@ protected:
 private:
   // Stands in FCharCode for a glyph that no character of its run produced; it gets no ToUnicode
   // entry.
-  static constexpr char16_t kNoCharacter = 0xFFFF;
+  static constexpr char32_t kNoCharacter = 0xFFFF;
 
-  void AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, int AAdvWidth);
+  void AddUsedGlyph(std::uint16_t AGlyphID, char32_t AChar, int AAdvWidth);
   void AddUsedGlyphID(std::uint16_t AGlyphID);
   std::string TaggedName() const;
 
@@ -151,7 +152,7 @@ private:
   TFont FFont;
   std::unique_ptr<TkvPDFFontInfo> FFontInfo;
   std::vector<std::uint16_t> FCID;
-  std::vector<char16_t> FCharCode;
+  std::vector<char32_t> FCharCode;  // code points: a surrogate pair is one character
   std::vector<int> FWidths;
   // Membership of glyph ids and characters, so that recording a long text stays linear.
   std::vector<bool> FRecordedGlyph;   // glyph id in FCID (Type0)

@@ -77,7 +77,10 @@ void TkvPDFFont::GetCMap(TMemoryStream& AMemStream) {
   for (std::size_t i = 0; i < FCID.size(); ++i) {
     if (FCharCode[i] == kNoCharacter) continue;
     const std::string glyph = Hex4(FCID[i]);
-    entries += "<" + glyph + "><" + glyph + "><" + Hex4(FCharCode[i]) + ">\r\n";
+    const char32_t c = FCharCode[i];
+    const std::string unicode =
+        c < 0x10000 ? Hex4(c) : Hex4(0xD800 + ((c - 0x10000) >> 10)) + Hex4(0xDC00 + ((c - 0x10000) & 0x3FF));
+    entries += "<" + glyph + "><" + glyph + "><" + unicode + ">\r\n";
     ++count;
   }
   FPDFCMap +=

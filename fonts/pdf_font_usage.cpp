@@ -17,7 +17,7 @@ constexpr std::size_t kGlyphIds = 65536;
 // The (3,1) or (3,0) subtable of a cmap table, when it is format 4, as character -> glyph
 // pairs in subtable order. A table that contradicts itself gives what was read before the
 // contradiction was found; no read leaves the table.
-void ReadFormat4Map(TkvExtMemStream& cmap, std::vector<std::uint16_t>& glyphs, std::vector<char16_t>& chars) {
+void ReadFormat4Map(TkvExtMemStream& cmap, std::vector<std::uint16_t>& glyphs, std::vector<char32_t>& chars) {
   cmap.SetPosition(2);
   const std::uint16_t records = cmap.ReadUShort();
   std::int64_t subtable = -1;
@@ -60,7 +60,7 @@ void ReadFormat4Map(TkvExtMemStream& cmap, std::vector<std::uint16_t>& glyphs, s
         }
       }
       glyphs.push_back(glyph);
-      chars.push_back(static_cast<char16_t>(c));
+      chars.push_back(c);
     }
   }
 }
@@ -112,18 +112,18 @@ void TkvPDFFont::AddUsedCharacters(const WideString& AText) {
   }
 }
 
-void TkvPDFFont::AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, int AAdvWidth) {
+void TkvPDFFont::AddUsedGlyph(std::uint16_t AGlyphID, char32_t AChar, int AAdvWidth) {
   if (FRecordedGlyph.empty()) FRecordedGlyph.assign(kGlyphIds, false);
   if (FRecordedGlyph[AGlyphID]) return;
   FRecordedGlyph[AGlyphID] = true;
   FCID.push_back(AGlyphID);
   AddUsedGlyphID(AGlyphID);
   FCharCode.push_back(AChar);
-  if (FSubset && AChar != kNoCharacter && AChar != u' ') {
+  if (FSubset && AChar < kNoCharacter && AChar != U' ') {
     if (FIncludedChar.empty()) FIncludedChar.assign(kGlyphIds, false);
     if (!FIncludedChar[AChar]) {
       FIncludedChar[AChar] = true;
-      FIncludedCharCode.push_back(AChar);
+      FIncludedCharCode.push_back(static_cast<char16_t>(AChar));
     }
   }
   FWidths.push_back(static_cast<int>(std::nearbyint(static_cast<double>(AAdvWidth) / ScreenPixelsPerInch() * 72)));
@@ -133,10 +133,16 @@ void TkvPDFFont::AddUsedGlyph(std::uint16_t AGlyphID, char16_t AChar, int AAdvWi
 
 void TkvPDFFont::AddUsedGlyphs(const WideString& AText, const TkvGlyphInfoList& AGlyphList) {
   if (FFontInfo->FfiType != TkvFontType::ftTrueType) return;
+  std::vector<char32_t> chars(AText.begin(), AText.end());
+  const std::vector<char32_t> codePoints = CodePoints(AText);
+  // Pairing glyphs with code units would give a surrogate pair's glyph half a character and
+  // every later glyph its neighbour's.
+  if (codePoints.size() != chars.size() && codePoints.size() == static_cast<std::size_t>(AGlyphList.Count()))
+    chars = codePoints;
   for (int i = 0; i < AGlyphList.Count(); ++i) {
     const TkvGlyphInfo& glyph = *AGlyphList.Items(i);
     const auto index = static_cast<std::size_t>(i);
-    AddUsedGlyph(glyph.ID(), index < AText.size() ? AText[index] : kNoCharacter, glyph.AdvWidth());
+    AddUsedGlyph(glyph.ID(), index < chars.size() ? chars[index] : kNoCharacter, glyph.AdvWidth());
   }
 }
 

@@ -48,25 +48,36 @@ int RunUnits(const TkvRunStore& run) {
 // Stands for a glyph that no character produced: the font object gives it no ToUnicode entry.
 constexpr char16_t kNoCharacter = 0xFFFF;
 
-// The character each glyph of a shaped run stands for, one per glyph: the characters of a cluster
-// go, in logical order, to the cluster's glyphs in glyph order. NeedsActualText is set when that
-// loses or splits characters (ligatures, surrogate pairs), so the run's text must travel
-// alongside its glyphs.
+// The character each glyph of a shaped run stands for, one code point per glyph: the characters
+// of a cluster go, in logical order, to the cluster's glyphs in glyph order. NeedsActualText is
+// set when that loses characters (ligatures), so the run's text must travel alongside its glyphs.
 WideString GlyphCharacters(const TkvRunStore& run, bool& NeedsActualText) {
   const int glyphCount = run.GlyphInfoList->Count();
-  WideString characters(static_cast<std::size_t>(glyphCount), kNoCharacter);
-  NeedsActualText = false;
   const WideString& text = run.RunText;
-  if (run.LogClust.size() != text.size()) {
-    for (std::size_t i = 0; i < characters.size() && i < text.size(); ++i) characters[i] = text[i];
-    NeedsActualText = characters.size() != text.size();
+  std::vector<WideString> slots(static_cast<std::size_t>(glyphCount), WideString(1, kNoCharacter));
+  NeedsActualText = false;
+  auto joined = [&] {
+    WideString characters;
+    for (const WideString& slot : slots) characters += slot;
     return characters;
+  };
+  if (run.LogClust.size() != text.size()) {
+    for (std::size_t i = 0; i < slots.size() && i < text.size(); ++i) slots[i] = WideString(1, text[i]);
+    NeedsActualText = slots.size() != text.size();
+    return joined();
   }
-  std::vector<std::vector<std::size_t>> clusterCharacters(static_cast<std::size_t>(glyphCount));
+  // The code points of each cluster, each as the code units of the text it covers.
+  std::vector<std::vector<WideString>> clusterCharacters(static_cast<std::size_t>(glyphCount));
   for (std::size_t j = 0; j < text.size(); ++j) {
-    if (text[j] >= 0xD800 && text[j] <= 0xDFFF) NeedsActualText = true;
-    if (run.LogClust[j] < glyphCount) clusterCharacters[run.LogClust[j]].push_back(j);
-    else NeedsActualText = true;
+    std::size_t units = 1;
+    if (text[j] >= 0xD800 && text[j] < 0xDC00 && j + 1 < text.size() && text[j + 1] >= 0xDC00 && text[j + 1] <= 0xDFFF &&
+        run.LogClust[j] == run.LogClust[j + 1])
+      units = 2;
+    if (run.LogClust[j] < glyphCount)
+      clusterCharacters[run.LogClust[j]].push_back(text.substr(j, units));
+    else
+      NeedsActualText = true;
+    j += units - 1;
   }
   for (int start = 0; start < glyphCount;) {
     int end = start + 1;
@@ -74,10 +85,10 @@ WideString GlyphCharacters(const TkvRunStore& run, bool& NeedsActualText) {
     const auto& members = clusterCharacters[static_cast<std::size_t>(start)];
     if (members.size() > static_cast<std::size_t>(end - start)) NeedsActualText = true;
     for (std::size_t i = 0; i < members.size() && start + static_cast<int>(i) < end; ++i)
-      characters[static_cast<std::size_t>(start) + i] = text[members[i]];
+      slots[static_cast<std::size_t>(start) + i] = members[i];
     start = end;
   }
-  return characters;
+  return joined();
 }
 
 // Marked content that gives readers the run's text where its glyphs cannot.
@@ -120,7 +131,9 @@ void TkvCustomPDFEngine::RenderTextItem(TkvTextItem& Item) {
   if (FSysFonts.Count() == 0)
     for (const WideString& family : InstalledFontFamilies()) FSysFonts.Add(family);
   if (const int installed = FSysFonts.IndexOf(font.Name()); installed >= 0) font.SetName(FSysFonts.Strings(installed));
+  // A vertical ("@") face exists where the face it turns is installed, so that face is mapped.
   const bool vertical = font.Name().starts_with(u"@");
+  if (vertical) font.SetName(font.Name().substr(1));
   FMapFont->GetTrueTypeFont(text, font);
   if (vertical && !font.Name().starts_with(u"@")) font.SetName(u"@" + font.Name());
   if (font.Size() < 0) font.SetSize(FMapFont->GetFontSize(font));
@@ -212,7 +225,7 @@ double TkvCustomPDFEngine::NaturalRunWidth(const TkvRunStore& Run) {
     if (c >= 32 && c <= 255)
       width += PointsToPixels(pdfFont.FontInfo().FfiWidths[c - 32]) * size / 1000;
     else
-      width += MeasureText(WideString(1, c), Run.Font).Width;
+      width += GetWideTextSize(WideString(1, c), Run.Font).Width;
   }
   return width;
 }
@@ -237,7 +250,7 @@ void TkvCustomPDFEngine::WriteRunStores(const WideString& Text) {
   // advances, where glyphs join or stack.
   double cs = 0;
   if (!anyComplex && !item.IsFromMetafile() && units >= 2)
-    cs = (MeasureText(Text, FRunFont).Width - natural) / (units - 1);
+    cs = (GetWideTextSize(Text, FRunFont).Width - natural) / (units - 1);
 
   // The line's right end stands at X for right-to-left and right-aligned lines.
   const bool rightToLeft = item.BiDiMode() == TBiDiMode::bdRightToLeft;
@@ -257,13 +270,13 @@ void TkvCustomPDFEngine::WriteRunStores(const WideString& Text) {
 
   if (Preferences().ActiveHyperLinks() && item.RotationAngle() % 360 == 0 && runCount > 0 &&
       !IsVerticalCJK(*FRunStoreList.front())) {
-    const double height = MeasureText(Text, FRunFont).Height * FPixelToPointMultiplier;
+    const double height = GetWideTextSize(Text, FRunFont).Height * FPixelToPointMultiplier;
     // A line of simple runs is laid out by its font's widths and the character spacing, so its
     // words stand exactly there; shaped lines are measured as the screen lays them out.
     bool allSimple = true;
     for (const auto& run : FRunStoreList) allSimple = allSimple && !run->RunInfo.ScriptProcessingRequired;
     std::function<double(std::size_t)> prefixWidth = [&](std::size_t count) {
-      return static_cast<double>(MeasureText(Text.substr(0, count), FRunFont).Width);
+      return static_cast<double>(GetWideTextSize(Text.substr(0, count), FRunFont).Width);
     };
     if (allSimple) {
       const TkvPDFFont& pdfFont = *FFontTable[static_cast<std::size_t>(LookupFont(FRunStoreList.front()->Font, false))];
@@ -272,7 +285,7 @@ void TkvCustomPDFEngine::WriteRunStores(const WideString& Text) {
         double width = cs * static_cast<double>(count);
         for (std::size_t i = 0; i < count && i < Text.size(); ++i)
           width += Text[i] >= 32 && Text[i] <= 255 ? PointsToPixels(pdfFont.FontInfo().FfiWidths[Text[i] - 32]) * size / 1000
-                                                   : MeasureText(WideString(1, Text[i]), FRunFont).Width;
+                                                   : GetWideTextSize(WideString(1, Text[i]), FRunFont).Width;
         return width;
       };
     }
@@ -307,7 +320,7 @@ void TkvCustomPDFEngine::WriteRun(TkvRunStore& Run, int RunIndex, double CharSpa
   g.Ascent = g.Y0 - ConvertY(CurrentPage(), FRunTextY + FRunAscent / rx);
   g.OriginX = g.X0 + g.Ascent * sinT;
   g.OriginY = g.Y0 - g.Ascent * cosT;
-  const TTextSize extent = MeasureText(Run.RunText, Run.Font);
+  const TTextSize extent = GetWideTextSize(Run.RunText, Run.Font);
   const double w = m * extent.Width, h = m * extent.Height;
   g.TLx = g.X0, g.TLy = g.Y0;
   g.TRx = g.X0 + w * cosT, g.TRy = g.Y0 + w * sinT;

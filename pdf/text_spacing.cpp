@@ -49,7 +49,7 @@ std::string TkvCustomPDFEngine::GetSpacedShowText(const TkvRunStore& Run, const 
         const char16_t previous = Run.RunText[j - 1];
         const double natural = previous >= 32 && previous <= 255
                                    ? PointsToPixels(PDFFont.FontInfo().FfiWidths[previous - 32]) * size / 1000
-                                   : MeasureText(WideString(1, previous), Run.Font).Width;
+                                   : GetWideTextSize(WideString(1, previous), Run.Font).Width;
         text += adjustment(natural, advances[start + j - 1]);
       }
       text.append("(").append(LiteralCharacter(c)).append(")");

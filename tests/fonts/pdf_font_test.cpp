@@ -203,7 +203,7 @@ TEST(PdfFontGlyphs, RepeatedGlyphIsRecordedOnceWithItsFirstCharacterAndWidth) {
   font.AddUsedGlyphs(u"A B", run.List);
   EXPECT_EQ(font.CIDs(), (std::vector<std::uint16_t>{36, 3}));
   EXPECT_EQ(font.Widths(), (std::vector<int>{667, 278}));
-  EXPECT_EQ(font.CharCodes(), (std::vector<char16_t>{u'A', u' '}));
+  EXPECT_EQ(font.CharCodes(), (std::vector<char32_t>{U'A', U' '}));
   EXPECT_EQ(font.FirstGlyph(), 3);
   EXPECT_EQ(font.LastGlyph(), 36);
   EXPECT_EQ(font.GetCIDWidths(), "36[667]3[278]");
@@ -249,6 +249,19 @@ TEST(PdfFontGlyphs, GlyphsBeyondTheTextGetNoCharacterAndEmptyRecordsWriteNoCMap)
   EXPECT_NE(text.find("<0064><00C8>\r\nendcodespacerange\r\n1 beginbfrange\r\n<0064><0064><00E9>\r\nendbfrange"),
             std::string::npos)
       << text;
+}
+
+TEST(PdfFontGlyphs, CharacterOutsideTheBasicPlaneMapsItsGlyphToBothHalvesOfItsPair) {
+  TkvPDFFont font(MakeFont(u"Arial"), 6, true, false, true);
+  // a, U+2000B, b: three glyphs for four code units.
+  GlyphRun run{{68, 500}, {900, 1000}, {69, 500}};
+  font.AddUsedGlyphs(u"a\U0002000Bb", run.List);
+  TMemoryStream cmap;
+  font.GetCMap(cmap);
+  EXPECT_NE(cmap.AsString().find("3 beginbfrange\r\n<0044><0044><0061>\r\n<0384><0384><D840DC0B>\r\n"
+                                 "<0045><0045><0062>\r\nendbfrange"),
+            std::string::npos)
+      << cmap.AsString();
 }
 
 TEST(PdfFontDictionaries, Type0DescendantAndDescriptorTexts) {

@@ -52,6 +52,7 @@ const ScriptLine kScriptLines[] = {
     {"Chinese", "Arial", "你好世界"},
     {"Japanese", "Arial", "こんにちは世界"},
     {"Fallback", "Times New Roman", "Preis 5 € 中文 und Ελλάδα"},
+    {"Astral", "Arial", "𝐀𝐁𝐂 = abc"},
 };
 
 void AddScriptLines(GraphicsEngine& e) {
