@@ -59,20 +59,6 @@ const std::vector<TextPage>& Pages() {
   return pages;
 }
 
-// An engine whose pages take text items directly, as the text operations make them.
-class BenchEngine : public TkvPDFEngine {
-public:
-  void AddLine(double x, double y, const std::string& utf8, const TFont& font) {
-    auto item = std::make_unique<TkvTextItem>();
-    item->SetX(x);
-    item->SetY(y);
-    item->Lines().Add(Utf8ToWide(utf8));
-    item->SetFont(font);
-    item->Brush().SetStyle(TBrushStyle::bsClear);
-    AddDocumentItem(std::move(item));
-  }
-};
-
 std::string OutputPath(const char* name) {
   return (std::filesystem::temp_directory_path() / name).string();
 }
@@ -84,7 +70,7 @@ void BM_SeitenwerkTextPages(benchmark::State& state) {
   font.SetSize(10);
   font.SetColor(clBlack);
   for (auto _ : state) {
-    BenchEngine engine;
+    TkvPDFEngine engine;
     engine.Preferences().SetShowSetupDialog(false);
     engine.Preferences().SetOpenAfterCreate(false);
     engine.Preferences().SetProcessAfterEachPage(true);
@@ -98,11 +84,14 @@ void BM_SeitenwerkTextPages(benchmark::State& state) {
     engine.Page().SetHeight(kPageHeight);
     engine.SetFileName(path);
     engine.BeginDoc();
+    engine.SetFont(font);
+    // Text without a background, as the peer writes it.
+    engine.Brush().SetStyle(TBrushStyle::bsClear);
     for (std::size_t p = 0; p < Pages().size(); ++p) {
       if (p > 0) engine.NewPage();
       double y = kMargin;
       for (const std::string& line : Pages()[p].Lines) {
-        engine.AddLine(kMargin, y, line, font);
+        engine.TextOut(kMargin, y, Utf8ToWide(line));
         y += kLineStep;
       }
     }
