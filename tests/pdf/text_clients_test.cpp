@@ -150,7 +150,7 @@ TEST(TextClientsTest, MutoolDrawsEachLineWhereThePlatformDrawsIt) {
       {"Greek", "Arial", "Καλημέρα κόσμε"},
       {"Cyrillic", "Arial", "Привет, мир"},
       {"Serif", "Times New Roman", "The quick brown fox jumps"},
-      {"Bold", "Courier New", "fixed pitch 0123"},
+      {"Fixed", "Courier New", "fixed pitch 0123"},
       {"Hebrew", "Noto Sans Hebrew", "שלום עולם"},
       {"Chinese", "WenQuanYi Micro Hei", "你好世界"},
   };
