@@ -124,8 +124,7 @@ void TPlayer::ModifyWorldTransform(const TXForm& xform, std::uint32_t mode) {
 }
 
 void TPlayer::SaveDC() {
-  // A lying file could save without end; the depth of real drawings stays far below this.
-  if (FSaved.size() >= 100000) throw EMetafileError("EMF saves too many device-context states");
+  if (FSaved.size() >= MaxSavedDeviceStates) throw EMetafileError("EMF saves too many device-context states");
   FSaved.push_back(FState);
 }
 
