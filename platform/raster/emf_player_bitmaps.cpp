@@ -272,6 +272,7 @@ void TPlayer::BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double
   cairo_new_path(FCr);
   cairo_rectangle(FCr, dx, dy, dw, dh);
   cairo_clip(FCr);
+  ClipChangedOnTarget();
   cairo_translate(FCr, dx, dy);
   cairo_scale(FCr, dw / sw, dh / sh);
   cairo_translate(FCr, -sx, -sy);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <cairo.h>
@@ -376,7 +377,49 @@ TEST(EmfPlayerTest, ClipsToRectanglesRegionsAndPaths) {
        {{55, 55, clRed}, {5, 5, clWhite}}},
       {"clip path", [&] { return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {5}))})); }, {{20, 20, clRed}, {80, 80, clWhite}}},
       {"clip path subtracted", [&] { return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {4}))})); }, {{20, 20, clWhite}, {80, 80, clRed}}},
+      {"a dozen exclusions",
+       [&] {
+         Records holes;
+         for (int i = 0; i < 12; ++i) holes.push_back(Box(EMR_EXCLUDECLIPRECT, 8 * i, 8 * i, 8 * i + 4, 8 * i + 4));
+         return clipped(holes);
+       },
+       {{1, 1, clWhite}, {89, 89, clWhite}, {6, 6, clRed}, {50, 10, clRed}, {97, 97, clRed}}},
   });
+}
+
+// A self-intersecting star of many points as an even-odd clip path: cairo cannot take such a
+// clip, so the player must not hand it over, and still clips to it.
+TEST(EmfPlayerTest, ComplexSelfIntersectingClipPathsClipWithoutCrashing) {
+  constexpr int n = 1601;
+  RecordBuilder star(EMR_POLYGON);
+  star.Rect(Rect(0, 0, 0, 0)).U32(n);
+  for (int i = 0; i < n; ++i) {
+    // Every vertex jumps 800 steps round the circle: each edge crosses hundreds of others.
+    const double a = 2 * 3.14159265358979 * ((i * 800) % n) / n;
+    star.I32(static_cast<int>(std::lround(50 + 45 * std::cos(a)))).I32(static_cast<int>(std::lround(50 + 45 * std::sin(a))));
+  }
+  for (std::uint32_t mode : {RGN_COPY, RGN_AND}) {
+    SCOPED_TRACE(mode);
+    TEmfPlayback playback;
+    const TBitmap picture =
+        Render(Join({One(U32Record(EMR_SETPOLYFILLMODE, {ALTERNATE})), One(RecordBuilder(EMR_BEGINPATH)), One(star),
+                     One(RecordBuilder(EMR_ENDPATH)), One(U32Record(EMR_SELECTCLIPPATH, {mode})), FillEverything(),
+                     One(Pen(2, 0, 3, clBlack)), One(Select(2)), One(Points(EMR_POLYLINE, {{0, 50}, {100, 50}}))}),
+               &playback);
+    EXPECT_TRUE(playback.Sound()) << playback.Error;
+    // Outside the star's circle nothing is drawn; inside, the parts an odd number of edges
+    // enclose are.
+    int red = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const TColor c = picture.Pixel(x, y);
+        const bool reddish = (c & 0xFF) > 128 && ((c >> 8) & 0xFF) < 128;
+        red += reddish;
+        if (std::hypot(x + 0.5 - 50, y + 0.5 - 50) > 47) outside += c != clWhite;
+      }
+    EXPECT_GT(red, 500);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 TEST(EmfPlayerTest, PathBracketsCollectGeometryUntilItIsFilledOrStroked) {
