@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/Rect.h"
+#include "platform/imaging/Bitmap.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/WindowViewport.h"
@@ -221,6 +222,7 @@ private:
 // The pixels of a DIB as a cairo surface (premultiplied ARGB); with keepAlpha the DIB's own
 // alpha (assumed premultiplied, as alpha blending expects it) is kept, else every pixel is opaque.
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha);
+std::shared_ptr<cairo_surface_t> SurfaceFromBitmap(TBitmap bitmap, bool keepAlpha);
 std::shared_ptr<cairo_surface_t> WrapSurface(cairo_surface_t* surface);
 // Adds a path copied from a cairo context, in the coordinates of cr's current matrix.
 void AppendPath(cairo_t* cr, const std::vector<cairo_path_data_t>& path);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/Exceptions.h"
+#include "platform/imaging/PictureBudget.h"
 #include "platform/raster/EmfPlayer.h"
 #include "platform/raster/EmfPlayerContext.h"
 
@@ -311,6 +312,7 @@ TEmfPlayback PlayEnhancedMetafile(std::span<const std::uint8_t> emf, TBitmap& ta
                                   const TEmfPlayOptions& options) {
   TEmfPlayback result;
   if (emf.empty() || target.Empty() || dest.Width() == 0 || dest.Height() == 0) return result;
+  const TPictureBudgetScope budget;
   const int width = target.Width(), height = target.Height();
   CheckRasterSize(width, height);
   const TEmfReader reader(emf);
