@@ -98,21 +98,26 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
   const std::string name = ImageResourceName(Item.IndexNo(), j);
   AddXObjectResource(Item.IndexNo(), j, obj);
 
+  // Deflated on the worker threads while the next items render; the dictionary is written later,
+  // so it keeps its own copies of what it needs.
   const bool deflate = format == TkvOutputImageFormat::ifBMP;
-  WriteImageStreamObject(obj, PdfBytes(*data), deflate, [&](const TPdfStreamLength& length) {
+  const std::string filter = GetImageFilter(format);
+  const int width = bitmap->Width();
+  const int height = bitmap->Height();
+  const TPdfStreamOptions options = TPdfStreamOptions::Make(deflate, TPdfLengthForm::lfDirect);
+  FPageObjects->QueueStreamObject(obj, std::move(data), options, [=](const TPdfStreamLength& length) {
     TPdfDictionary dictionary("<< ");
     dictionary.Add("/Type", "/XObject")
         .Add("/Subtype", "/Image")
         .Add("/Name/", name)
-        .Add("/Width ", bitmap->Width())
-        .Add("/Height ", bitmap->Height())
+        .Add("/Width ", width)
+        .Add("/Height ", height)
         .Add("/BitsPerComponent ", IsFax(format) ? "1" : "8")
-        .Append(GetImageFilter(format));
+        .Append(filter);
     if (IsFax(format))
       dictionary.Add("/ColorSpace", "/DeviceGray")
           .Append(" /DecodeParms [<</K " + std::string(format == TkvOutputImageFormat::ifCCITT3 ? "0" : "-1") +
-                  " /Columns " + std::to_string(bitmap->Width()) + " /Rows " + std::to_string(bitmap->Height()) +
-                  " >>]");
+                  " /Columns " + std::to_string(width) + " /Rows " + std::to_string(height) + " >>]");
     else
       dictionary.Add("/ColorSpace", "/DeviceRGB");
     return std::move(dictionary.Add("/Length ", length.Value()).Append(">>")).Text();
