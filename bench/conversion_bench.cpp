@@ -29,12 +29,12 @@ namespace {
 constexpr int kPictures = 50, kWidth = 800, kHeight = 600;
 
 // A photo-like picture: smooth gradients with a little noise, different for every index.
-TBitmap Picture(int index) {
-  TBitmap bitmap(kWidth, kHeight, TPixelFormat::pf24bit);
+TBitmap Picture(int index, int width = kWidth, int height = kHeight) {
+  TBitmap bitmap(width, height, TPixelFormat::pf24bit);
   std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(index);
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     std::uint8_t* row = bitmap.ScanLine(y);
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       noise ^= noise << 13;
       noise ^= noise >> 17;
       noise ^= noise << 5;
@@ -87,6 +87,27 @@ void BM_FiftyBitmapsIntoOnePdf(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(fs::file_size(output + ".pdf"));
 }
 BENCHMARK(BM_FiftyBitmapsIntoOnePdf)
+    ->ArgsProduct({{1, 4}, {0, 1}})
+    ->ArgNames({"threads", "blocks"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One picture of 3000 x 2000: only blocks let more than one thread deflate it.
+void BM_OneLargeBitmap(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path() / "seitenwerk-large-bitmap-bench";
+  fs::create_directories(folder);
+  const std::string file = (folder / "large.bmp").string();
+  Picture(0, 3000, 2000).SaveToFile(file);
+  const auto engine = CreateConverterEngine();
+  engine->Compression().SetThreads(static_cast<int>(state.range(0)));
+  engine->Compression().SetParallelBlocks(state.range(1) != 0);
+  TSilentProgress progress;
+  const std::string output = (folder / "large").string();
+  for (auto _ : state) RunConversion(*engine, {{file}, TOutputMode::omOneDocument, false, output}, progress);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(output + ".pdf"));
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_OneLargeBitmap)
     ->ArgsProduct({{1, 4}, {0, 1}})
     ->ArgNames({"threads", "blocks"})
     ->Unit(benchmark::kMillisecond)
