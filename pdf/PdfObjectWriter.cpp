@@ -78,8 +78,11 @@ std::int64_t TkvPDFObjectOutput::WriteStreamObject(TPdfObjRef obj, TPdfBytes dat
                                                    const TPdfStreamDictionary& dictionary) {
   TPdfStreamLength length = PrepareLength(options);
   TMemoryStream encoded;
-  if (length.Flate)
+  if (length.Flate && Document().Compression().ParallelBlocks() && data.size() > kDeflateBlockSize)
     encoded = Document().StartDeflate(data, nullptr)->Result();
+  else if (length.Flate)
+    // Deflated whole: nothing to share out, so no hand-over to another thread.
+    DeflateBytes(data.data(), data.size(), encoded, Document().Compression().Level());
   else
     encoded.WriteBuffer(data.data(), data.size());
   length.Bytes = encoded.Size();

@@ -12,9 +12,7 @@ int UsableCores() {
   return count > 0 ? count : 1;
 }
 
-TkvWorkerPool::TkvWorkerPool(int threads) {
-  for (int i = 0; i < threads; ++i) FThreads.emplace_back([this] { Run(); });
-}
+TkvWorkerPool::TkvWorkerPool(int threads) : FThreadCount(threads > 0 ? threads : 0) {}
 
 TkvWorkerPool::~TkvWorkerPool() {
   {

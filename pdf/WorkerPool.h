@@ -1,6 +1,7 @@
 #pragma once
-// A fixed set of threads that run submitted tasks in submission order. With no threads every
-// task runs at once on the caller's thread, which is the single-threaded writer.
+// A fixed set of threads that run submitted tasks in submission order; they start with the first
+// task, so a document that never needs them costs none. With no threads every task runs at once
+// on the caller's thread, which is the single-threaded writer.
 
 #include <condition_variable>
 #include <deque>
@@ -24,15 +25,20 @@ public:
   TkvWorkerPool(const TkvWorkerPool&) = delete;
   TkvWorkerPool& operator=(const TkvWorkerPool&) = delete;
 
-  int Threads() const { return static_cast<int>(FThreads.size()); }
+  int Threads() const { return FThreadCount; }
 
+  // Called from one thread, the one that owns the pool.
   template <typename Result>
   std::future<Result> Submit(std::function<Result()> work) {
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
     std::future<Result> result = task->get_future();
-    if (FThreads.empty()) {
+    if (FThreadCount == 0) {
       (*task)();
-    } else {
+      return result;
+    }
+    if (FThreads.empty())
+      for (int i = 0; i < FThreadCount; ++i) FThreads.emplace_back([this] { Run(); });
+    {
       std::lock_guard lock(FMutex);
       FTasks.emplace_back([task] { (*task)(); });
     }
@@ -43,6 +49,7 @@ public:
 private:
   void Run();
 
+  int FThreadCount;
   std::vector<std::thread> FThreads;
   std::mutex FMutex;
   std::condition_variable FWake;
