@@ -93,6 +93,7 @@ std::int64_t TkvPDFObjectOutput::WriteStreamObject(TPdfObjRef obj, TPdfBytes dat
 
 void TkvPDFObjectOutput::QueueStreamObject(TPdfObjRef obj, std::shared_ptr<TMemoryStream> data,
                                            const TPdfStreamOptions& options, TPdfStreamDictionary dictionary) {
+  if (!data) data = std::make_shared<TMemoryStream>();
   auto stream = std::make_unique<TkvQueuedStream>();
   stream->Obj = obj;
   stream->Length = PrepareLength(options);
