@@ -34,6 +34,14 @@ std::string* InfoEntry(TDocumentInfoOptions& info, const std::string& option) {
   return nullptr;
 }
 
+int ThreadCount(const std::string& text) {
+  int value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 1024)
+    throw ECommandLineError("--threads takes a number from 0 (every core) to 1024, not " + text);
+  return value;
+}
+
 // A size in MiB, as bytes.
 std::int64_t MemoryBudget(const std::string& mebibytes) {
   std::int64_t value = 0;
@@ -142,6 +150,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (std::string* entry = InfoEntry(result.Info, arg)) {
       if (i + 1 >= args.size()) throw ECommandLineError("option " + arg + " needs a text");
       *entry = args[++i];
+    } else if (arg == "--threads") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option --threads needs a number");
+      result.Threads = ThreadCount(args[++i]);
     } else if (arg == "--memory-budget") {
       if (i + 1 >= args.size()) throw ECommandLineError("option --memory-budget needs a size in MiB");
       result.MemoryBudget = MemoryBudget(args[++i]);
@@ -187,6 +198,8 @@ std::string CommandLineHelp() {
          "                       standard error, write the rest, and exit with status 1\n"
          "  --title TEXT, --author TEXT, --subject TEXT, --keywords TEXT\n"
          "                       the PDF's document information\n"
+         "  --threads N          compress on at most N threads (default 0: every core the\n"
+         "                       program may use)\n"
          "  --memory-budget MIB  the memory a picture may spend on bitmaps whose data does not\n"
          "                       prove their size (RLE bitmaps, JPEG or PNG inside metafiles);\n"
          "                       a picture beyond it fails (default 256)\n"
@@ -235,6 +248,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     if (commandLine.MemoryBudget > 0) SetPictureMemoryBudget(commandLine.MemoryBudget);
     const auto engine = CreateConverterEngine();
+    engine->Compression().SetThreads(commandLine.Threads);
     ApplyDocumentInfo(*engine, commandLine.Info);
     ApplyEncryption(*engine, commandLine.Encryption);
     result = RunConversion(*engine, commandLine.Job, progress);

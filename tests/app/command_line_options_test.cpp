@@ -247,6 +247,25 @@ TEST(CommandLineOptionsTest, TheMemoryBudgetRefusesPicturesWhoseDataDoesNotProve
   EXPECT_EQ(app_fixtures::PageSizes(dir.File("fits.pdf")), std::vector<std::string>{"1125 x 1125"});
 }
 
+// The file is the same whatever the number of threads that compress it (the document date and
+// identifier aside, which follow the clock).
+TEST(CommandLineOptionsTest, ThreadsCapTheCompressionWithoutChangingThePages) {
+  TempDir dir;
+  const std::string picture = app_fixtures::Example("sunset.bmp").string();
+  ASSERT_EQ(RunSeitenwerk({"--threads", "1", picture, picture, "-o", dir.File("one")}).Status, 0);
+  ASSERT_EQ(RunSeitenwerk({"--threads", "4", picture, picture, "-o", dir.File("four")}).Status, 0);
+  const auto one = testing_support::RunProgram({"qpdf", "--qdf", "--static-id", dir.File("one.pdf"), "-"});
+  const auto four = testing_support::RunProgram({"qpdf", "--qdf", "--static-id", dir.File("four.pdf"), "-"});
+  ASSERT_EQ(one.ExitCode, 0);
+  const auto withoutDates = [](std::string text) {
+    for (std::size_t p = 0; (p = text.find("(D:", p)) != std::string::npos;) text.erase(p, text.find(')', p) - p);
+    return text;
+  };
+  EXPECT_EQ(withoutDates(one.Output), withoutDates(four.Output));
+  for (const char* bad : {"-1", "x", "2000"})
+    EXPECT_EQ(RunSeitenwerk({"--threads", bad, picture, "-o", dir.File("bad")}).Status, 2) << bad;
+}
+
 }  // namespace
 
 }  // namespace seitenwerk
