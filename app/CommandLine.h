@@ -39,6 +39,8 @@ struct TCommandLine {
   TConversionJob Job;
   TDocumentInfoOptions Info;
   TEncryptionOptions Encryption;
+  // --memory-budget in bytes; 0 keeps the program's default.
+  std::int64_t MemoryBudget = 0;
 };
 
 // Parses the arguments that follow the program name. Raises ECommandLineError.
