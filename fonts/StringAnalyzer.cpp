@@ -50,13 +50,15 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
       if (mapFont.PrevCodePages() == 0 || WideCompareText(next->Name(), font.Name()) == 0)
         next = mapFont.GetNextInstalledFont(font, installedFontIndex);
     }
-    if (!next) break;
-    TShapedText shaped = ShapeText(run, analysis, *next);
-    if (!shaped.MissingGlyphs) return {std::move(shaped), *next, true};
+    // Only the face changes: a default font from font linking must not shape at its own size.
+    TFont candidate = font;
+    candidate.SetName(next->Name());
+    TShapedText shaped = ShapeText(run, analysis, candidate);
+    if (!shaped.MissingGlyphs) return {std::move(shaped), candidate, true};
     const int missing = MissingGlyphCount(shaped);
     if (missing < bestMissing) {
       bestMissing = missing;
-      best = {std::move(shaped), *next, true};
+      best = {std::move(shaped), candidate, true};
     }
   }
   return best;
@@ -105,7 +107,8 @@ void TkvStringAnalyzer::StringAnalyze(const WideString& AText, TBiDiMode ABiDiMo
     if (complex) info.GlyphType.Include(TkvGlyphType::gdComplex);
     if (!complex && shaped.size() < runText.size()) info.GlyphType.Include(TkvGlyphType::gdLigature);
     if (item.Analysis.RightToLeft()) info.GlyphType.Include(TkvGlyphType::gdRTL);
-    FMapFont->AddUsedFont(outcome.Font.Name());
+    // Only a face that drew the whole run is tried first for later runs.
+    if (!outcome.Shaped.MissingGlyphs) FMapFont->AddUsedFont(outcome.Font.Name());
 
     glyphs = std::make_unique<TkvGlyphInfoList>(true);
     info.VisAttr.reserve(shaped.size());

@@ -396,6 +396,10 @@ TEST(TextAnalysis, ACharacterNoFaceHasKeepsTheRestOfItsRun) {
   ASSERT_EQ(ids.size(), 7u);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 0), 1);
   EXPECT_EQ(runs[0].Info.MappedFontName, u"Liberation Sans");
+  // The face did not draw the whole run: it does not join the faces tried first.
+  TkvMapFont mapper;
+  Analyze(text, MakeFont(u"Liberation Sans"), TBiDiMode::bdLeftToRight, mapper);
+  EXPECT_EQ(mapper.AllUsedFonts().Count(), 0);
 }
 
 TEST(TextAnalysis, NothingIsReportedForAnEmptyTextOrWithoutACallback) {
