@@ -1,5 +1,7 @@
 #include "fonts/kvGlyphInfo.h"
 
+#include <algorithm>
+
 #include "platform/base/Exceptions.h"
 
 namespace seitenwerk {
@@ -35,6 +37,14 @@ std::unique_ptr<TkvGlyphInfo> TkvGlyphInfoList::Extract(int index) {
   std::unique_ptr<TkvGlyphInfo> item(GetItem(index));
   FItems.erase(FItems.begin() + index);
   return item;
+}
+
+std::vector<WideString> GlyphCharacters(const WideString& ARunText, const TkvWordArray& ALogClust, int AGlyphCount) {
+  std::vector<WideString> characters(static_cast<std::size_t>(std::max(AGlyphCount, 0)));
+  const std::size_t count = std::min(ARunText.size(), ALogClust.size());
+  for (std::size_t i = 0; i < count; ++i)
+    if (ALogClust[i] < characters.size()) characters[ALogClust[i]] += ARunText[i];
+  return characters;
 }
 
 }  // namespace seitenwerk

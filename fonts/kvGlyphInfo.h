@@ -105,13 +105,19 @@ using TkvScriptRunCallback =
                        std::unique_ptr<TkvGlyphInfoList>& AGlyphInfoList, const TkvRunInfo& AGlyphDetail,
                        const TkvWordArray& ALogClust)>;
 
+// The characters each glyph of a shaped run stands for, for text extraction: the glyph that
+// starts a cluster gets the cluster's characters in logical order, the cluster's other glyphs
+// get none. Right-to-left runs list their glyphs in visual order, so their first glyph usually
+// stands for the run's last characters.
+std::vector<WideString> GlyphCharacters(const WideString& ARunText, const TkvWordArray& ALogClust, int AGlyphCount);
+
 class TkvMapFont;
 
 class TkvStringAnalyzer {
 public:
-  // Analyses one line and calls the callback once per run. Runs that no installed face can show
-  // without missing glyphs are not reported. Nothing happens for an empty text or an empty
-  // callback. Glyph advances are in pixels at AFont's size.
+  // Analyses one line and calls the callback once per run. A run that no installed face can show
+  // whole is shaped in the face that misses the fewest of its characters. Nothing happens for an
+  // empty text or an empty callback. Glyph advances are in pixels at AFont's size.
   void StringAnalyze(const WideString& AText, TBiDiMode ABiDiMode, const TFont& AFont,
                      const TkvScriptRunCallback& AScriptRunCallback, TkvMapFont& AMapFont);
 
@@ -133,7 +139,11 @@ struct TkvFontSizeMapping {
 
 class TkvMapFont {
 public:
+  // The installed faces are those with a TrueType program: a run can only be written in a face
+  // whose program the PDF can embed.
   TkvMapFont();
+  // A mapper that takes the given faces as the installed ones.
+  explicit TkvMapFont(const std::vector<WideString>& AInstalledFaces);
   ~TkvMapFont();
   TkvMapFont(const TkvMapFont&) = delete;
   TkvMapFont& operator=(const TkvMapFont&) = delete;
@@ -149,15 +159,17 @@ public:
   // Latin-text substitutions made for faces without the Latin range: face -> substitute.
   const TWideStringList& UnicodeRangeMappedFonts() const { return FUnicodeRangeMappedFonts; }
 
-  // Makes AFont name a TrueType face able to show the text; changes AFont and returns it.
+  // Makes AFont name an installed TrueType face and returns it: the face itself when installed,
+  // else the face the font system measures and draws it with, else the face font linking picks
+  // for the text. The choice is kept per face name.
   TFont& GetTrueTypeFont(const WideString& AText, TFont& AFont);
   // Point size of a font whose size is given as a character height.
   int GetFontSize(const TFont& AFont);
   // A new font naming the face font linking chooses for the text.
   std::unique_ptr<TFont> GetMappedFont(const WideString& AText, const TFont& AFont);
-  // Fallback faces: the faces that shaped runs before, the most recent first (an unnamed font
-  // once the list is exhausted), and the installed faces not among them (null when scanning
-  // fails). Both advance the index they are given.
+  // Fallback faces, each a copy of AFont with another name: the faces that shaped runs before,
+  // the most recent first (a default font once the list is exhausted), and the installed faces
+  // not among them (AFont itself once they are exhausted). Both advance the index they are given.
   std::unique_ptr<TFont> GetNextFontFromUsedList(const TFont& AFont, int& AUsedFontIndex);
   std::unique_ptr<TFont> GetNextInstalledFont(const TFont& AFont, int& AIndex);
   bool IsLatinUnicodeRangePresent(const TFont& AFont);

@@ -22,12 +22,14 @@ public:
   virtual ~IMLangFontLink2() = default;
   // The code pages of the face that draws AFont, from its OS/2 code-page ranges.
   virtual HRESULT GetFontCodePages(const TFont& AFont, std::uint32_t& ACodePages) = 0;
-  // The code pages shared by the longest start of AText whose characters have one in common,
-  // preferring APriorityCodePages; AProcessed is the length of that start in UTF-16 units.
+  // The code pages that hold the longest start of AText whose characters have one in common
+  // (a start held by APriorityCodePages ends where they stop holding it); AProcessed is the
+  // length of that start in UTF-16 units. E_INVALIDARG for an empty text.
   virtual HRESULT GetStrCodePages(const WideString& AText, std::uint32_t APriorityCodePages,
                                   std::uint32_t& ACodePages, int& AProcessed) = 0;
-  // The family of an installed face that covers every code page of the mask and the character,
-  // chosen by fontconfig with AFont's style; E_FAIL when no face does.
+  // The family of an installed face that covers one of the code pages (each of them holds the
+  // text GetStrCodePages looked at) and the character, in fontconfig's order for AFont's name
+  // and style and the language of the lowest code page; E_FAIL when no face does.
   virtual HRESULT MapFont(const TFont& AFont, std::uint32_t ACodePages, char16_t ACharacter,
                           WideString& AFaceName) = 0;
 };
