@@ -105,7 +105,6 @@ public:
   std::string SubsetTag() const;
 
   const std::string& BaseFont() const { return FBaseFont; }
-  const std::string& PDFCMap() const { return FPDFCMap; }
   bool Subset() const { return FSubset; }
   void SetSubset(bool value) { FSubset = value; }
   TkvFontEncoding FontEncoding() const { return FFontEncoding; }
