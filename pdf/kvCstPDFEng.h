@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/kvCstPlnEng.h"
+#include "fonts/kvPDFFont3.h"
 #include "pdf/Compression.h"
 #include "pdf/ImageVariants.h"
 #include "pdf/PdfDictionary.h"
@@ -164,6 +165,23 @@ protected:
   // Lists a pattern in the resource dictionary, in the order of registration.
   void AddPatternResource(const std::string& name, TPdfObjRef obj) { FPattern.emplace_back(name, obj); }
 
+  // --- Font objects ---
+  // The index in FFontTable (resource name "/F" + index) of the font object for text in AFont:
+  // the first one with the same face, bold, italic, kind (AIsCID: Type0) and direction; when
+  // none matches, a new one is measured, given an object number and appended. Sizes share one
+  // font object. The caller records the use (AddUsedGlyphs or AddUsedCharacters).
+  int LookupFont(const TFont& AFont, bool AIsCID, bool AIsIdentityH = true);
+  // Faces listed in FontEmbedExcludeList are never embedded.
+  bool IsFontEmbedExcluded(const WideString& AFaceName) const;
+  // The font dictionaries, descriptors, CMaps and programs of every font of FFontTable, in
+  // table order; at the end of the document.
+  void WriteFontObjects();
+  // "/Font <<" … ">>" of the resource dictionary; empty without fonts.
+  std::string GetFontResourceEntries() const;
+
+  // The document's fonts; owned, index = resource number.
+  std::vector<std::unique_ptr<TkvPDFFont>> FFontTable;
+
   // --- Image objects ---
   void RenderImageItem(TkvImageItem& Item) override;
   void RenderImageStreamItem(TkvImageStream& Item) override;
@@ -277,6 +295,10 @@ private:
   // FOutlines; only called when entries exist.
   void WriteOutlines();
   std::string GetResourceEntries() const;
+  // The ToUnicode CMap stream of a Type0 font.
+  void WriteToUnicode(TkvPDFFont& font, TPdfObjRef obj);
+  // The FontFile2 stream of a font's program (whole or subset).
+  void WriteFontProgram(TkvExtMemStream& program, TPdfObjRef obj);
   std::string GetProcSet() const;
   std::string GetDocInfoEntries();
   // The per-document state as a fresh document (and a finished one) has it.

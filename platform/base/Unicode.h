@@ -2,12 +2,15 @@
 // Text encodings: UTF-16 wide strings, UTF-8 and the system ANSI code page.
 
 #include <string>
+#include <vector>
 
 namespace seitenwerk {
 
 using WideString = std::u16string;
 
 WideString Utf8ToWide(const std::string& utf8);
+// The code points of a text: a surrogate pair is one, an unpaired surrogate stands for itself.
+std::vector<char32_t> CodePoints(const WideString& text);
 // Code units of the character at a position: 2 for a surrogate pair, else 1 (texts are cut
 // between characters, never inside a pair).
 std::size_t CharLengthAt(const WideString& text, std::size_t position);
