@@ -100,6 +100,8 @@ TEST(RtfReaderTest, ControlWordsOfTheBody) {
       // Binary data is skipped by its length, even when it holds braces and backslashes.
       {"{\\rtf1 a{\\pict\\bin5 }{\\\\x}b}", {"ab"}},
       {R"({\rtf1\ansicpg1250 \'8a\'e8})", {"Šč"}},
+      // Double-byte code pages take their \'hh bytes in pairs.
+      {R"({\rtf1\ansicpg932 \'82\'a0\'8a\'bf})", {"あ漢"}},
       {R"({\rtf1 \par})", {""}},
   };
   for (const Case& c : cases) EXPECT_EQ(Texts(Read(c.rtf)), c.texts) << c.rtf;
