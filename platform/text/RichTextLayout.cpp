@@ -234,8 +234,9 @@ void TRichTextLayout::LayoutParagraph(const TRichTextDocument& document, const T
           if (cut >= token.Ink) break;
           placed.push_back({token.Begin, cut, x});
           finishLine(cut, false);
+          // The rest's width without measuring it again: a long word costs linear time.
+          ink -= measure.Measure(token.Begin, cut).Width;
           token.Begin = cut;
-          ink = measure.Measure(token.Begin, token.Ink).Width;
         }
         placed.push_back({token.Begin, token.End, x});
         x += measure.Measure(token.Begin, token.End).Width;
