@@ -1,6 +1,7 @@
 #include "pdf/kvCstPDFEng.h"
 
 #include "pdf/PdfFormatting.h"
+#include "pdf/TextRuns.h"
 #include "platform/base/Screen.h"
 
 namespace seitenwerk {
@@ -13,7 +14,8 @@ void TkvPDFPreferences::Assign(const TkvPreferences& source) {
   }
 }
 
-TkvCustomPDFEngine::TkvCustomPDFEngine() : FPixelToPointMultiplier(72.0 / ScreenPixelsPerInch()) {
+TkvCustomPDFEngine::TkvCustomPDFEngine()
+    : FMapFont(std::make_unique<TkvMapFont>()), FPixelToPointMultiplier(72.0 / ScreenPixelsPerInch()) {
   CreatePreferences();
   SetFileExtension("pdf");
   SetFileDescription(u"Adobe PDF Files");
@@ -72,8 +74,8 @@ void TkvCustomPDFEngine::WriteEncryptionDictionary() {
   text.Add("/V ", full ? 2 : 1).Add("/R ", full ? 3 : 2).Add("/P ", FPDFEncrypt->PermissionValue());
   if (full) text.Add("/Length ", 128);
   text.Add("/Filter", "/Standard")
-      .Add("/O ", "<" + HexOfBytes(FPDFEncrypt->OwnerKey()) + ">")
-      .Add("/U ", "<" + HexOfBytes(FPDFEncrypt->UserKey()) + ">")
+      .AddHexString("/O ", HexOfBytes(FPDFEncrypt->OwnerKey()))
+      .AddHexString("/U ", HexOfBytes(FPDFEncrypt->UserKey()))
       .EndLine();
   WriteObject(text.Text(), FEncryptionObjNo, true);
 }

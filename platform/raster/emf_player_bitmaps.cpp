@@ -8,6 +8,7 @@
 #include "platform/base/Streams.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/imaging/JpegImage.h"
+#include "platform/imaging/PictureBudget.h"
 #include "platform/raster/EmfPlayerContext.h"
 
 namespace seitenwerk {
@@ -39,8 +40,22 @@ bool BottomUp(TByteView info) {
 
 namespace {
 
-// A DIB whose bits are a whole PNG file, decoded by cairo.
+std::string PixelsText(std::uint64_t width, std::uint64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// A DIB whose bits are a whole PNG file, decoded by cairo once the size its header declares is
+// within the picture's budget.
 std::shared_ptr<cairo_surface_t> SurfaceFromPng(TByteView bits) {
+  // Signature, then the IHDR chunk: length, type, width and height (big-endian).
+  if (bits.Contains(0, 24)) {
+    auto big = [&](std::size_t at) {
+      return std::uint64_t{bits.U8(at)} << 24 | std::uint64_t{bits.U8(at + 1)} << 16 |
+             std::uint64_t{bits.U8(at + 2)} << 8 | bits.U8(at + 3);
+    };
+    const std::uint64_t width = big(16), height = big(20);
+    ChargePictureMemory(width * height * 4, "a PNG bitmap of " + PixelsText(width, height));
+  }
   struct TReader {
     TByteView Bytes;
     std::size_t Position = 0;
@@ -80,10 +95,17 @@ std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, 
     stream.SetPosition(0);
     TJPEGImage jpeg;
     jpeg.LoadFromStream(stream);
+    // The decoded rows and their copy as a surface.
+    const std::uint64_t width = jpeg.Width(), height = jpeg.Height();
+    ChargePictureMemory(width * height * 7, "a JPEG bitmap of " + PixelsText(width, height));
     bitmap = jpeg.Bitmap();
   } else {
     bitmap = DecodeDIB(info.Span(), bits.Span());
   }
+  return SurfaceFromBitmap(std::move(bitmap), keepAlpha);
+}
+
+std::shared_ptr<cairo_surface_t> SurfaceFromBitmap(TBitmap bitmap, bool keepAlpha) {
   if (bitmap.Empty()) return nullptr;
   const bool hasAlpha = keepAlpha && bitmap.PixelFormat() == TPixelFormat::pf32bit;
   bitmap.SetPixelFormat(TPixelFormat::pf32bit);
@@ -272,6 +294,7 @@ void TPlayer::BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double
   cairo_new_path(FCr);
   cairo_rectangle(FCr, dx, dy, dw, dh);
   cairo_clip(FCr);
+  ClipChangedOnTarget();
   cairo_translate(FCr, dx, dy);
   cairo_scale(FCr, dw / sw, dh / sh);
   cairo_translate(FCr, -sx, -sy);
