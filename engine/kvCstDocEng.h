@@ -343,6 +343,9 @@ protected:
   virtual void RenderTextBoxItem(TkvTextBoxItem& item);
   // One text item per line, indented and aligned by the paragraph's formatting.
   virtual void RenderParagraphItem(TkvParagraphItem& Item);
+  // The paragraph's lines as text items; a right-aligned line's X is its left end, or with
+  // RightAnchored its right end (for a back end whose text items align themselves).
+  void RenderParagraphLines(TkvParagraphItem& Item, bool RightAnchored);
   virtual void RenderImageItem(TkvImageItem&) {}
   virtual void RenderImageStreamItem(TkvImageStream&) {}
   // The rows of the table that fall on the page being rendered, the title row on its first page.
