@@ -18,6 +18,7 @@
 #include "platform/base/Unicode.h"
 #include "platform/imaging/Graphic.h"
 #include "platform/pictures/Metafile.h"
+#include "platform/text/RtfReader.h"
 #include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
@@ -121,6 +122,17 @@ public:
   // Degrees for later text items, kept below 360 in magnitude with the sign given.
   virtual void SetTextRotation(int Angle);
   virtual void SetTextAlignment(TkvHAlignment value);
+  // Rich text laid out in a page rectangle (measurement unit) from character StartPos up to
+  // EndPos (−1: the end), on the rectangle filled with BackgroundColor unless that is white;
+  // what does not fit continues in the same rectangle on new pages. Needs an open document.
+  virtual void DrawRichText(const TRichTextDocument& RichEdit, double ALeft, double ATop, double ARight,
+                            double ABottom, int StartPos, int EndPos, TColor BackgroundColor);
+  // The same for an RTF file or a whole RTF stream (read from its start). A file or stream that
+  // cannot be read raises the stream's error, bytes that are no RTF ERichTextError.
+  virtual void ExportRichText(const std::string& FilePath, double ALeft, double ATop, double ARight,
+                              double ABottom, int StartPos, int EndPos, TColor BackgroundColor);
+  virtual void ExportRichText(TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,
+                              int StartPos, int EndPos, TColor BackgroundColor);
   // Extent of a text in the engine font, in the measurement unit; an empty text is 0 wide and
   // as high as a blank.
   double TextWidth(const WideString& Text);
@@ -331,6 +343,9 @@ protected:
   virtual void RenderTextBoxItem(TkvTextBoxItem& item);
   // One text item per line, indented and aligned by the paragraph's formatting.
   virtual void RenderParagraphItem(TkvParagraphItem& Item);
+  // The paragraph's lines as text items; a right-aligned line's X is its left end, or with
+  // RightAnchored its right end (for a back end whose text items align themselves).
+  void RenderParagraphLines(TkvParagraphItem& Item, bool RightAnchored);
   virtual void RenderImageItem(TkvImageItem&) {}
   virtual void RenderImageStreamItem(TkvImageStream&) {}
   // The rows of the table that fall on the page being rendered, the title row on its first page.

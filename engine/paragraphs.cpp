@@ -111,7 +111,9 @@ void TkvCustomDocumentEngine::EndPara() {
   FCurrentOffsetY += last->Height();
 }
 
-void TkvCustomDocumentEngine::RenderParagraphItem(TkvParagraphItem& Item) {
+void TkvCustomDocumentEngine::RenderParagraphItem(TkvParagraphItem& Item) { RenderParagraphLines(Item, false); }
+
+void TkvCustomDocumentEngine::RenderParagraphLines(TkvParagraphItem& Item, bool RightAnchored) {
   TkvTextItem line;
   line.SetFont(Item.Font());
   line.SetBrush(Item.Brush());
@@ -129,7 +131,7 @@ void TkvCustomDocumentEngine::RenderParagraphItem(TkvParagraphItem& Item) {
     TkvHAlignment alignment = TkvHAlignment::haLeft;
     switch (format.Alignment()) {
       case TkvHAlignment::haRight:
-        x = start + available - width;
+        x = RightAnchored ? start + available : start + available - width;
         alignment = TkvHAlignment::haRight;
         break;
       case TkvHAlignment::haCenter:

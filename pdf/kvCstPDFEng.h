@@ -203,6 +203,9 @@ protected:
   // One line of text: analysed into runs of one script and direction, written run by run in
   // visual order with the fonts the runs need, with background, decorations and links.
   void RenderTextItem(TkvTextItem& Item) override;
+  // Lines of a paragraph as text items; a right-aligned line is placed at its right end, since a
+  // right-aligned text item ends at its X.
+  void RenderParagraphItem(TkvParagraphItem& Item) override;
   // Receives the runs of the line being rendered and merges neighbours that can share a font.
   void ScriptRunCallback(const WideString& AText, int ARunIndex, std::unique_ptr<TkvGlyphInfoList>& AGlyphInfoList,
                          const TkvRunInfo& AGlyphDetail, const TkvWordArray& ALogClust);
