@@ -164,6 +164,9 @@ private:
   // The DIB at the record's offsets as a bitmap; null when it is missing or does not decode.
   static std::shared_ptr<TBitmap> RecordBitmap(const TEmfRecord& r, std::uint32_t offBmi, std::uint32_t cbBmi,
                                                std::uint32_t offBits, std::uint32_t cbBits);
+  // The same for a transfer; empty when missing or undecodable. A band height other than 0
+  // replaces the header's height (rows counted with the header's sign).
+  static TBitmap TransferBitmap(const TEmfRecord& r, std::size_t bmiField, std::int32_t bandRows = 0);
   void DoSelectObject(const TEmfRecord& r);
   void DoSelectPalette(const TEmfRecord& r);
   void DoDeleteObject(const TEmfRecord& r);
@@ -184,6 +187,26 @@ private:
   void DoRoundRect(const TEmfRecord& r);
   void DoArcLike(const TEmfRecord& r, TkvShapeType type);
   void DoFillRgn(const TEmfRecord& r);
+
+  // Bitmap transfers.
+  void DoBitBlt(const TEmfRecord& r, bool stretch);
+  void DoMaskBlt(const TEmfRecord& r);
+  void DoStretchDIBits(const TEmfRecord& r);
+  void DoSetDIBitsToDevice(const TEmfRecord& r);
+  // An image item of the engine's image settings, not appended yet.
+  std::unique_ptr<TkvImageItem> NewImageItem();
+  // Places the source rectangle (x, y, w, h; negative extents mirror) of a transfer's bitmap
+  // into the logical destination and combines it with the image before it by the operation.
+  void TransferImage(TBitmap bitmap, TRect source, TRect dest, std::uint32_t dwRop);
+  int FindPreviousImage(const TkvImageItem& item) const;
+  void CombineBitmap(std::unique_ptr<TkvImageItem> item, const TBitmap& source, std::uint32_t dwRop);
+  void AppendBand(const TBitmap& band);
+  // Transfers without a bitmap: brush fills and pending rectangles (R native, no start offset).
+  void DoBitBltFill(const TEmfRecord& r);
+  void BitmaplessTransfer(const TkvRect& R);
+  void EmitPendingRectangle();
+  // Tiles a pattern bitmap over a native rectangle (start offset included) under a clip.
+  void AppendPatternTiles(const TBitmap& pattern, const TkvRect& area, bool transparent);
 
   // Paths and clipping.
   void DoPathRecord(const TEmfRecord& r, TkvPathOperation operation);
@@ -212,6 +235,11 @@ private:
   double FUpdatePathX = 0;
   std::uint8_t FBKMode = 2;
   TkvRect FClipRect;
+  // The rectangle of the last transfer without a bitmap, pending until it is emitted.
+  TkvRect FStretchBltRect;
+  bool FJustProcessedStretchBltShape = false;
+  // Counts down from each text item; bitmap-less transfers decrement it.
+  int FJustProcessedTextItem = 0;
   int FCurrentRecord = 0;
   std::vector<std::unique_ptr<TkvGDIOBJ>> FGDIOBJList;
   TkvGDIOBJ* FGDIOBJ = nullptr;
@@ -222,6 +250,7 @@ private:
   bool FIsIntersectClipRect = false;
   bool FIsWindowsExt = false;
   TkvEOFItem* FEOFItem = nullptr;
+  TkvImageItem* FImageItem = nullptr;
   TkvPolyShapeItem* FPolyShapeItem = nullptr;
   TkvShapeItem* FShapeItem = nullptr;
   TkvClipItem* FClipItem = nullptr;

@@ -77,6 +77,11 @@ std::size_t FixedSize(std::uint32_t type) {
     case EMR_CREATEPALETTE: return 16;
     case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: return 32;
     case EMR_EXTSELECTCLIPRGN: return 16;
+    case EMR_BITBLT: return 100;
+    case EMR_STRETCHBLT: return 108;
+    case EMR_MASKBLT: return 128;
+    case EMR_SETDIBITSTODEVICE: return 76;
+    case EMR_STRETCHDIBITS: return 80;
     case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO: case EMR_POLYBEZIER16:
     case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: case EMR_POLYDRAW16: return 28;
     case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: return 32;
@@ -165,17 +170,18 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_INTERSECTCLIPRECT: DoIntersectClipRect(r); break;
     case EMR_EXTSELECTCLIPRGN: DoExtSelectClipRgn(r); break;
 
-    // Text and font records and bitmap transfers are not translated yet: they are skipped like
-    // the ignored records.
+    // Bitmap transfers.
+    case EMR_BITBLT: DoBitBlt(r, false); break;
+    case EMR_STRETCHBLT: DoBitBlt(r, true); break;
+    case EMR_MASKBLT: DoMaskBlt(r); break;
+    case EMR_STRETCHDIBITS: DoStretchDIBits(r); break;
+    case EMR_SETDIBITSTODEVICE: DoSetDIBitsToDevice(r); break;
+
+    // Text and font records are not translated yet: they are skipped like the ignored records.
     case EMR_SETTEXTALIGN:
     case EMR_EXTCREATEFONTINDIRECTW:
     case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW:
-    case EMR_BITBLT:
-    case EMR_STRETCHBLT:
-    case EMR_MASKBLT:
-    case EMR_SETDIBITSTODEVICE:
-    case EMR_STRETCHDIBITS: break;
+    case EMR_EXTTEXTOUTW: break;
 
     default: break;
   }

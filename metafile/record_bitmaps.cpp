@@ -1,27 +1,118 @@
-// Device-independent bitmaps carried inside records (pattern brushes).
+// Device-independent bitmaps carried inside records: pattern brushes, and bit-block transfers
+// that become image items (combined by their raster operations, reassembled from bands).
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "metafile/BitmapFile.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/base/Exceptions.h"
 #include "platform/imaging/BmpCodec.h"
+#include "platform/imaging/RasterOperations.h"
+#include "platform/raster/DibPictures.h"
 
 namespace seitenwerk {
+
+namespace {
+
+constexpr std::uint8_t ROP3_SRCCOPY = 0xCC;
+
+// The bitmap in one record: info header, the rest of its bitmap information, and the pixels.
+struct TRecordDIB {
+  std::array<std::uint8_t, 40> Header{};
+  std::span<const std::uint8_t> Info;
+  std::span<const std::uint8_t> Table;
+  std::span<const std::uint8_t> Bits;
+};
+
+// Null when the record names no bitmap or its parts lie outside the record.
+std::optional<TRecordDIB> FindDIB(const TEmfRecord& r, std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits,
+                                  std::uint32_t cbBits) {
+  const TByteView& bytes = r.Bytes();
+  if (cbBmi < 40 || cbBits == 0 || !bytes.Contains(offBmi, cbBmi) || !bytes.Contains(offBits, cbBits)) return std::nullopt;
+  TRecordDIB dib;
+  std::memcpy(dib.Header.data(), bytes.Data() + offBmi, 40);
+  dib.Info = bytes.Span().subspan(offBmi, cbBmi);
+  // The colour table (or masks) follows the header's own size, which may exceed 40 bytes.
+  const std::uint32_t headerSize = std::clamp<std::uint32_t>(r.U32(offBmi), 40, cbBmi);
+  dib.Table = bytes.Span().subspan(offBmi + 40, cbBmi - 40);
+  if (headerSize > 40 && dib.Header[16] != 3) dib.Table = dib.Table.subspan(headerSize - 40);
+  dib.Bits = bytes.Span().subspan(offBits, cbBits);
+  return dib;
+}
+
+TBitmap DecodeRecordDIB(const TRecordDIB& dib) {
+  if (!HoldsEmbeddedPicture(dib.Header)) return DecodeBMP(BuildBitmapFile(dib.Header, dib.Table, dib.Bits));
+  TBitmap bitmap = DecodeDIBPicture(dib.Info, dib.Bits);
+  if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return bitmap;
+  // Premultiplied samples with alpha, as they show on a white page.
+  TBitmap onWhite(bitmap.Width(), bitmap.Height(), TPixelFormat::pf24bit);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* in = bitmap.ScanLine(y);
+    std::uint8_t* out = onWhite.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x)
+      for (int c = 0; c < 3; ++c) out[3 * x + c] = static_cast<std::uint8_t>(std::min(255, in[4 * x + c] + 255 - in[4 * x + 3]));
+  }
+  return onWhite;
+}
+
+// The part of a bitmap inside a rectangle (clipped to the bitmap), as a 24-bit copy.
+TBitmap Crop(const TBitmap& bitmap, const TRect& part) {
+  const int left = std::max(part.Left, 0), top = std::max(part.Top, 0);
+  const int right = std::min(part.Right, bitmap.Width()), bottom = std::min(part.Bottom, bitmap.Height());
+  if (left == 0 && top == 0 && right == bitmap.Width() && bottom == bitmap.Height()) return bitmap;
+  if (right <= left || bottom <= top) return TBitmap();
+  TBitmap out(right - left, bottom - top, TPixelFormat::pf24bit);
+  out.Draw(-left, -top, bitmap);
+  return out;
+}
+
+TBitmap Mirrored(TBitmap bitmap, bool horizontally, bool vertically) {
+  if (!horizontally && !vertically) return bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (vertically)
+    for (int y = 0; y < h / 2; ++y) std::swap_ranges(bitmap.ScanLine(y), bitmap.ScanLine(y) + 3 * w, bitmap.ScanLine(h - 1 - y));
+  if (horizontally)
+    for (int y = 0; y < h; ++y) {
+      std::uint8_t* row = bitmap.ScanLine(y);
+      for (int x = 0; x < w / 2; ++x) std::swap_ranges(row + 3 * x, row + 3 * x + 3, row + 3 * (w - 1 - x));
+    }
+  return bitmap;
+}
+
+}  // namespace
 
 std::shared_ptr<TBitmap> TkvMetafileProcessor::RecordBitmap(const TEmfRecord& r, std::uint32_t offBmi,
                                                             std::uint32_t cbBmi, std::uint32_t offBits,
                                                             std::uint32_t cbBits) {
-  const TByteView& bytes = r.Bytes();
-  if (cbBmi < 40 || cbBits == 0 || !bytes.Contains(offBmi, cbBmi) || !bytes.Contains(offBits, cbBits)) return nullptr;
-  std::vector<std::uint8_t> info(bytes.Data() + offBmi, bytes.Data() + offBmi + cbBmi);
-  // A monochrome pattern may come without its two colours; it then paints black on white.
-  const std::uint16_t bitCount = static_cast<std::uint16_t>(info[14] | (info[15] << 8));
-  if (bitCount == 1 && info.size() < 48) {
-    info.resize(40);
-    info.insert(info.end(), {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0});
-  }
+  const auto dib = FindDIB(r, offBmi, cbBmi, offBits, cbBits);
+  if (!dib) return nullptr;
   try {
-    return std::make_shared<TBitmap>(DecodeDIB(info, bytes.Span().subspan(offBits, cbBits)));
+    return std::make_shared<TBitmap>(DecodeRecordDIB(*dib));
   } catch (const EInvalidGraphic&) {
     return nullptr;
+  }
+}
+
+TBitmap TkvMetafileProcessor::TransferBitmap(const TEmfRecord& r, std::size_t bmiField, std::int32_t bandRows) {
+  auto dib = FindDIB(r, r.U32(bmiField), r.U32(bmiField + 4), r.U32(bmiField + 8), r.U32(bmiField + 12));
+  if (!dib) return TBitmap();
+  if (bandRows != 0) {
+    std::int32_t height;
+    std::memcpy(&height, dib->Header.data() + 8, 4);
+    const std::int32_t rows = height < 0 ? -bandRows : bandRows;
+    std::memcpy(dib->Header.data() + 8, &rows, 4);
+    // The size field describes the whole bitmap, not the band.
+    std::memset(dib->Header.data() + 20, 0, 4);
+  }
+  // A bitmap that does not decode is left out, like a device leaves out what it cannot draw;
+  // the rest of the picture stays.
+  try {
+    return DecodeRecordDIB(*dib);
+  } catch (const EInvalidGraphic&) {
+    return TBitmap();
   }
 }
 
@@ -33,6 +124,184 @@ void TkvMetafileProcessor::DoCreatePatternBrush(const TEmfRecord& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goBrush);
   entry->FBrush.SetBitmap(std::move(bitmap));
   PutEntry(r.U32(8), std::move(entry));
+}
+
+std::unique_ptr<TkvImageItem> TkvMetafileProcessor::NewImageItem() {
+  auto item = std::make_unique<TkvImageItem>();
+  FImageItem = item.get();
+  item->SetSettings(FEngine.ImageSettings());
+  if (!item->Settings().AutoSize()) item->Settings().SetStretch(true);
+  return item;
+}
+
+namespace {
+
+bool HasBitmap(const TEmfRecord& r, std::size_t bmiField) { return r.U32(bmiField + 4) != 0 && r.U32(bmiField + 12) != 0; }
+
+// Offsets of the bitmap fields (offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc).
+constexpr std::size_t BltBmiField = 84;
+constexpr std::size_t DIBitsBmiField = 48;
+
+}  // namespace
+
+void TkvMetafileProcessor::DoBitBlt(const TEmfRecord& r, bool stretch) {
+  const TRect dest = Rect(r.I32(24), r.I32(28), r.I32(24) + r.I32(32), r.I32(28) + r.I32(36));
+  if (!HasBitmap(r, BltBmiField)) {
+    if (!stretch) {
+      DoBitBltFill(r);
+    } else if (FProcessText || FProcessImage || FProcessShape) {
+      // The bounds are in device units.
+      const TkvPoint a = DevicePoint(r.I32(8), r.I32(12)), b = DevicePoint(r.I32(16), r.I32(20));
+      BitmaplessTransfer({a.X, a.Y, b.X, b.Y});
+    }
+    return;
+  }
+  if (stretch && !FProcessImage) return;
+  if (FIsClipRect) FClipRect = {double(r.I32(8)), double(r.I32(12)), double(r.I32(16)), double(r.I32(20))};
+  // A plain transfer takes a source rectangle of the destination's size.
+  const std::int32_t sw = stretch ? r.I32(100) : r.I32(32), sh = stretch ? r.I32(104) : r.I32(36);
+  TransferImage(TransferBitmap(r, BltBmiField), Rect(r.I32(44), r.I32(48), r.I32(44) + sw, r.I32(48) + sh), dest, r.U32(40));
+  if (!stretch) FClipRect = {};
+}
+
+void TkvMetafileProcessor::DoMaskBlt(const TEmfRecord& r) {
+  if (!FProcessText && !FProcessImage && !FProcessShape) return;
+  const TkvRect mb = MapRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
+  if (!HasBitmap(r, BltBmiField)) {
+    BitmaplessTransfer(mb);
+    return;
+  }
+  if (!FProcessImage) return;
+  if (FIsClipRect) FClipRect = {double(r.I32(8)), double(r.I32(12)), double(r.I32(16)), double(r.I32(20))};
+  const TRect dest = Rect(r.I32(24), r.I32(28), r.I32(24) + r.I32(32), r.I32(28) + r.I32(36));
+  // The mask is not applied: the source is transferred with the operation.
+  TransferImage(TransferBitmap(r, BltBmiField), Rect(r.I32(44), r.I32(48), r.I32(44) + r.I32(32), r.I32(48) + r.I32(36)),
+                dest, r.U32(40));
+  FClipRect = {};
+}
+
+void TkvMetafileProcessor::DoStretchDIBits(const TEmfRecord& r) {
+  if (!FProcessText && !FProcessImage && !FProcessShape) return;
+  if (!HasBitmap(r, DIBitsBmiField)) {
+    BitmaplessTransfer(MapRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20)));
+    return;
+  }
+  if (!FProcessImage) return;
+  FClipRect = {double(r.I32(8)), double(r.I32(12)), double(r.I32(16)), double(r.I32(20))};
+  TBitmap bitmap = TransferBitmap(r, DIBitsBmiField);
+  if (bitmap.Empty()) return;
+  // The source rectangle counts its rows from the bottom in a bottom-up bitmap.
+  const std::int32_t sx = r.I32(32), sw = r.I32(40), sh = r.I32(44);
+  std::int32_t sy = r.I32(36);
+  if (r.I32(r.U32(DIBitsBmiField) + 8) > 0) sy = bitmap.Height() - sy - sh;
+  const TRect dest = Rect(r.I32(24), r.I32(28), r.I32(24) + r.I32(72), r.I32(28) + r.I32(76));
+  TransferImage(std::move(bitmap), Rect(sx, sy, sx + sw, sy + sh), dest, r.U32(68));
+}
+
+void TkvMetafileProcessor::TransferImage(TBitmap bitmap, TRect source, TRect dest, std::uint32_t dwRop) {
+  const bool flipSourceX = source.Right < source.Left, flipSourceY = source.Bottom < source.Top;
+  if (flipSourceX) std::swap(source.Left, source.Right);
+  if (flipSourceY) std::swap(source.Top, source.Bottom);
+  bitmap = Crop(bitmap, source);
+  if (bitmap.Empty()) return;
+  const TkvPoint a = MapPoint(dest.Left, dest.Top), b = MapPoint(dest.Right, dest.Bottom);
+  // A destination whose corners come out in the other order mirrors the picture, unless the
+  // source is mirrored as well.
+  bitmap = Mirrored(std::move(bitmap), (b.X < a.X) != flipSourceX, (b.Y < a.Y) != flipSourceY);
+  auto item = NewImageItem();
+  item->SetX(std::min(a.X, b.X) + FStartX);
+  item->SetY(std::min(a.Y, b.Y) + FStartY);
+  item->SetWidth(std::fabs(b.X - a.X));
+  item->SetHeight(std::fabs(b.Y - a.Y));
+  item->SetDisplayRect({item->X(), item->Y(), item->X() + item->Width(), item->Y() + item->Height()});
+  CombineBitmap(std::move(item), bitmap, dwRop);
+}
+
+int TkvMetafileProcessor::FindPreviousImage(const TkvImageItem& item) const {
+  const TList<TkvDocumentItem>* list = FEngine.FCurrentDocumentItemList;
+  if (!list || list->empty()) return -1;
+  const auto* last = dynamic_cast<const TkvImageItem*>(list->back());
+  if (!last || last->X() != item.X() || last->Y() != item.Y()) return -1;
+  if (last->Width() != std::nearbyint(item.Width()) || last->Height() != std::nearbyint(item.Height())) return -1;
+  return last->IndexNo();
+}
+
+void TkvMetafileProcessor::CombineBitmap(std::unique_ptr<TkvImageItem> item, const TBitmap& source, std::uint32_t dwRop) {
+  const std::uint8_t rop = Rop3Code(dwRop);
+  // The device context's brush is the operation's pattern.
+  const TColor pattern = FCurrentBrush->Style() == TBrushStyle::bsSolid && !FCurrentBrush->Bitmap() ? FCurrentBrush->Color()
+                                                                                                       : clWhite;
+  const int previous = FindPreviousImage(*item);
+  auto* slot = previous >= 0 ? &FEngine.FImageResourceList[static_cast<std::size_t>(previous)] : nullptr;
+  const auto* before = slot ? dynamic_cast<const TBitmap*>(slot->Graphic.get()) : nullptr;
+  if (before && !before->Empty()) {
+    // The same place as the image before: the two become one bitmap.
+    auto combined = std::make_unique<TBitmap>(*before);
+    combined->SetPixelFormat(TPixelFormat::pf24bit);
+    if (source.Width() == combined->Width() && source.Height() == combined->Height()) {
+      ApplyRop3(*combined, 0, 0, source, rop, pattern);
+    } else {
+      // Both cover the same destination: the new one is brought to the size of the first.
+      TBitmap scaled(combined->Width(), combined->Height(), TPixelFormat::pf24bit);
+      scaled.StretchDraw(Rect(0, 0, combined->Width(), combined->Height()), source);
+      ApplyRop3(*combined, 0, 0, scaled, rop, pattern);
+    }
+    slot->Graphic = std::move(combined);
+    FImageItem = nullptr;
+    return;
+  }
+  // A fresh working bitmap starts white, like the page below it.
+  auto bitmap = std::make_unique<TBitmap>(source);
+  bitmap->SetPixelFormat(TPixelFormat::pf24bit);
+  if (rop != ROP3_SRCCOPY) {
+    bitmap->Fill(clWhite);
+    ApplyRop3(*bitmap, 0, 0, source, rop, pattern);
+  }
+  item->SetIndexNo(FEngine.AddImageResource(std::move(bitmap)));
+  AppendItem(std::move(item));
+}
+
+void TkvMetafileProcessor::DoSetDIBitsToDevice(const TEmfRecord& r) {
+  const TkvRect mb = MapRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
+  if (!HasBitmap(r, DIBitsBmiField)) {
+    BitmaplessTransfer(mb);
+    return;
+  }
+  if (!FProcessImage) return;
+  const std::uint32_t startScan = r.U32(68), scans = r.U32(72);
+  if (scans == 0 || scans > 0x7FFFFFFF) return;
+  // The bits hold only the band's scan lines.
+  const TBitmap band = TransferBitmap(r, DIBitsBmiField, static_cast<std::int32_t>(scans));
+  if (band.Empty()) return;
+  if (startScan == 0) {
+    auto item = NewImageItem();
+    const TkvPoint at = MapPoint(r.I32(24), r.I32(28));
+    item->SetX(at.X + FStartX);
+    item->SetY(at.Y + FStartY);
+    item->SetIndexNo(FEngine.AddImageResource(std::make_unique<TBitmap>()));
+    AppendItem(std::move(item));
+  }
+  AppendBand(band);
+}
+
+void TkvMetafileProcessor::AppendBand(const TBitmap& band) {
+  const TList<TkvDocumentItem>* list = FEngine.FCurrentDocumentItemList;
+  auto* item = list && !list->empty() ? dynamic_cast<TkvImageItem*>(list->back()) : nullptr;
+  // A band with no image before it has nowhere to go.
+  if (!item) return;
+  TkvImageResource& slot = FEngine.FImageResourceList.at(static_cast<std::size_t>(item->IndexNo()));
+  const auto* before = dynamic_cast<const TBitmap*>(slot.Graphic.get());
+  auto joined = before && !before->Empty() ? std::make_unique<TBitmap>(*before) : std::make_unique<TBitmap>();
+  const int firstFree = joined->Height();
+  joined->SetPixelFormat(TPixelFormat::pf24bit);
+  joined->SetSize(band.Width(), firstFree + band.Height());
+  joined->Draw(0, firstFree, band);
+  // Device pixels, in native units.
+  const TkvPoint size = DevicePoint(joined->Width(), joined->Height()), origin = DevicePoint(0, 0);
+  item->SetWidth(size.X - origin.X);
+  item->SetHeight(size.Y - origin.Y);
+  item->SetDisplayRect({item->X(), item->Y(), item->X() + item->Width(), item->Y() + item->Height()});
+  slot.Graphic = std::move(joined);
 }
 
 }  // namespace seitenwerk
