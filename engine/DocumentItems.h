@@ -442,8 +442,8 @@ private:
   TkvTextEffects FTextEffects;
 };
 
-// A band's items. The lists do not own their items: the engine frees them (a table item may
-// sit on several pages).
+// A band's items in render order. The band owns every item it lists except tables: a table may
+// stand on several pages, so the engine owns it and frees it with the last page it ends on.
 class TkvBandItem {
 public:
   virtual ~TkvBandItem() = default;
@@ -452,9 +452,15 @@ public:
   double OffsetY() const { return FOffsetY; }
   void SetOffsetY(double value) { FOffsetY = value; }
 
+  // Lists the item at the end of the text list or the document list and takes it over.
+  TkvDocumentItem* AddOwnedItem(std::unique_ptr<TkvDocumentItem> item, bool toTextList);
+  // Empties both lists and frees the items the band owns.
+  void FreeOwnedItems();
+
 private:
   TList<TkvDocumentItem> FDocumentItems;
   TList<TkvDocumentItem> FTextItems;
+  std::vector<std::unique_ptr<TkvDocumentItem>> FOwnedItems;
   double FOffsetY = 0;
 };
 

@@ -1,9 +1,24 @@
 #include <algorithm>
+#include <mutex>
 
 #include "engine/kvCstDocEng.h"
 #include "platform/base/Screen.h"
 
 namespace seitenwerk {
+
+namespace {
+
+// Native lengths are screen pixels and texts convert through the ANSI code page: neither may
+// change under an existing engine. The first engine fixes both for the rest of the process.
+void FixStartupSettings() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    LockScreenPixelsPerInch();
+    LockAnsiCodePage();
+  });
+}
+
+}  // namespace
 
 TkvCustomDocumentEngine::TkvCustomDocumentEngine()
     : FFont(std::make_unique<TFont>()),
@@ -13,11 +28,9 @@ TkvCustomDocumentEngine::TkvCustomDocumentEngine()
       FTableSettings(std::make_unique<TkvTableSettings>()),
       FDocInfo(std::make_unique<TkvDocInfo>()),
       FPage(std::make_unique<TkvPageSettings>()),
-      FDefaultFont(std::make_unique<TFont>()),
-      FInputXRes(ScreenPixelsPerInch()),
-      FInputYRes(ScreenPixelsPerInch()) {
-  // Native units are screen pixels: the resolution must not change under existing lengths.
-  LockScreenPixelsPerInch();
+      FDefaultFont(std::make_unique<TFont>()) {
+  FixStartupSettings();
+  FInputXRes = FInputYRes = ScreenPixelsPerInch();
   CreatePreferences();
   SetMeasurementUnit(TkvUnitType::muInches);
 }
@@ -91,7 +104,7 @@ void TkvCustomDocumentEngine::SetFileName(const std::string& value) {
   const std::size_t slash = value.find_last_of('/');
   const std::size_t dot = value.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  if (hasExtension && Utf8UpperCase(value.substr(dot)) == "." + Utf8UpperCase(FFileExtension))
+  if (hasExtension && Utf8UpperCase(value.substr(dot + 1)) == Utf8UpperCase(FFileExtension))
     FFileName = value.substr(0, dot);
   else
     FFileName = value;

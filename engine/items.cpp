@@ -80,6 +80,19 @@ TkvTableItem::TkvTableItem(int columnCount, TkvCustomDocumentEngine* parent)
   }
 }
 
+TkvDocumentItem* TkvBandItem::AddOwnedItem(std::unique_ptr<TkvDocumentItem> item, bool toTextList) {
+  TkvDocumentItem* listed = item.get();
+  (toTextList ? FTextItems : FDocumentItems).push_back(listed);
+  FOwnedItems.push_back(std::move(item));
+  return listed;
+}
+
+void TkvBandItem::FreeOwnedItems() {
+  FDocumentItems.clear();
+  FTextItems.clear();
+  FOwnedItems.clear();
+}
+
 double TkvTableItem::CalculateRowHeight() const {
   const double title = FSettings.EnableTitle() ? FSettings.NativeTitleHeight() : 0;
   return std::accumulate(FRowHeights.begin(), FRowHeights.end(), title);

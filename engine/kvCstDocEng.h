@@ -161,6 +161,15 @@ public:
   // Whether PagesToRender selects the page.
   bool IsPageToRender(int PageNo) const;
 
+  // ---- For translators that turn other drawings into items (the metafile processor) ----
+
+  // Appends an item, taking ownership, to the current page's or open band's list. Returns it, or
+  // null outside a document (the item is freed then).
+  TkvDocumentItem* AddDocumentItem(std::unique_ptr<TkvDocumentItem> item);
+  const TkvRect& BandRect() const { return FBandRect; }
+  double UnitToNativeX(double X) const;
+  double UnitToNativeY(double Y) const;
+
   // ---- Properties ----
 
   // Stored without the default extension; writes are ignored while a document is open.
@@ -348,21 +357,17 @@ protected:
   // Deletes every file created so far and closes the document.
   void AbortDocument();
   bool IsInBand(double X, double Y) const;
-  const TkvRect& BandRect() const { return FBandRect; }
-  double UnitToNativeX(double X) const;
-  double UnitToNativeY(double Y) const;
   TkvRect UnitRectToNative(const TkvRect& rect) const;
   // Unit points relative to the band become native page points, in place.
   void ConvertShapePoints(TkvPoints& points) const;
-  // Appends an item, taking ownership, to the current page's or open band's list.
-  void AddDocumentItem(std::unique_ptr<TkvDocumentItem> item);
   TkvPageItem* CurrentPageItem() const;
   void SetBandType(TkvBandType value);
   void UpdateBandRect();
   void RenderPage();
   void RenderItemList(TList<TkvDocumentItem>& list);
   void RenderShapeItem(TkvShapeItem& item);
-  void FreeItemList(TList<TkvDocumentItem>& list);
+  // Frees what a page or band lists: the items it owns, and the tables that end with it.
+  void FreeBandItems(TkvBandItem& band);
   // Forgets the stream entries of the image resources: their image-stream items free them.
   void DetachStreamResources();
   // Frees every image resource; indices stay valid but empty.
@@ -381,6 +386,7 @@ protected:
 
   // Fields back ends and the item operations share.
   bool FNoSorting = false;
+  // The open table; FTableItems owns it.
   TkvTableItem* FTableItem = nullptr;
   bool FIsDocumentStarted = false;
   bool FIsTableStarted = false;
@@ -403,8 +409,6 @@ private:
   friend class TkvImageSettings;
   friend class TkvSetupDialog;
   friend class TkvDocSettings;
-  // The metafile translator appends to the current lists and reads the input resolution.
-  friend class TkvMetafileProcessor;
 
   // A document is open, the back end draws images and ItemsToRender accepts them.
   bool CanDrawImages() const;
@@ -412,8 +416,6 @@ private:
   void FinalizeDocument();
   // After a failure inside a document: closes it, deleting its files, with EngineStatus esError.
   void AbortAfterFailure();
-  // Frees every item still listed on a page or band, each once, and empties the lists.
-  void FreeRemainingItems();
   void DeleteCreatedFiles();
   TModalResult RunSetup();
   // The page canvas: opened on a page of the given native size, closed at page changes (its
@@ -427,8 +429,8 @@ private:
   void AddShape(TkvShapeType type, bool isFill, TkvPoints points, const TkvPoint* size = nullptr);
 
   std::vector<std::unique_ptr<TkvPageItem>> FPages;
-  // Table items that outlived a freed page.
-  std::vector<TkvTableItem*> FKeptTables;
+  // Every table item of the document, the open one included; pages only list them.
+  std::vector<std::unique_ptr<TkvTableItem>> FTableItems;
   int FTextRotationAngle = 0;
   TkvHAlignment FTextAlignment = TkvHAlignment::haLeft;
   TkvRect FBandRect;
@@ -441,8 +443,8 @@ private:
   std::unique_ptr<TkvBandItem> FWatermarkItem;
   std::unique_ptr<TkvBandItem> FStampItem;
   std::vector<std::unique_ptr<TkvEngineState>> FEngineStateList;
-  TList<TkvDocumentItem>* FCurrentDocumentItemList = nullptr;
-  TList<TkvDocumentItem>* FCurrentTextItemList = nullptr;
+  // The page or band whose lists new items go to.
+  TkvBandItem* FCurrentBand = nullptr;
   double FCurrentOffsetY = 0;
   std::unique_ptr<TFont> FFont;
   TBrush FBrush;

@@ -78,8 +78,7 @@ void TkvCustomDocumentEngine::NewPage() {
     FCurrentPage = FPageCount;
     auto page = std::make_unique<TkvPageItem>(this);
     page->Settings().Assign(*FPage);
-    FCurrentDocumentItemList = &page->DocumentItems();
-    FCurrentTextItemList = &page->TextItems();
+    FCurrentBand = page.get();
     FCurrentOffsetY = page->OffsetY();
     OpenPageCanvas(static_cast<int>(std::nearbyint(page->Settings().NativeWidth())),
                    static_cast<int>(std::nearbyint(page->Settings().NativeHeight())));
@@ -121,7 +120,6 @@ void TkvCustomDocumentEngine::EndDoc() {
 void TkvCustomDocumentEngine::FinalizeDocument() {
   if (FDefaultState >= 0 && FDefaultState < static_cast<int>(FEngineStateList.size()))
     RestoreEngineState(FDefaultState);
-  FreeRemainingItems();
   FHeaderItem.reset();
   FFooterItem.reset();
   FWatermarkItem.reset();
@@ -135,8 +133,10 @@ void TkvCustomDocumentEngine::FinalizeDocument() {
   ClearEngineStates();
   FDefaultState = -1;
   FPages.clear();
-  FCurrentDocumentItemList = nullptr;
-  FCurrentTextItemList = nullptr;
+  // After the pages: their lists name the tables.
+  FTableItem = nullptr;
+  FTableItems.clear();
+  FCurrentBand = nullptr;
   FTextItem = nullptr;
   FImageItem = nullptr;
   FImageStream = nullptr;
@@ -177,19 +177,23 @@ void TkvCustomDocumentEngine::SetWorkingPage(int PageNo) {
                    static_cast<int>(std::nearbyint(current->Settings().NativeHeight())));
   }
   FCurrentPage = PageNo;
-  FCurrentDocumentItemList = &target->DocumentItems();
-  FCurrentTextItemList = &target->TextItems();
+  FCurrentBand = target;
   FCurrentOffsetY = target->OffsetY();
   // The band follows the page's own size and margins.
   UpdateBandRect();
 }
 
-void TkvCustomDocumentEngine::AddDocumentItem(std::unique_ptr<TkvDocumentItem> item) {
-  if (!item || !FCurrentDocumentItemList) return;
+TkvDocumentItem* TkvCustomDocumentEngine::AddDocumentItem(std::unique_ptr<TkvDocumentItem> item) {
+  if (!item || !FCurrentBand) return nullptr;
+  if (auto* table = dynamic_cast<TkvTableItem*>(item.get())) {
+    item.release();
+    FTableItems.emplace_back(table);
+    FCurrentBand->DocumentItems().push_back(table);
+    return table;
+  }
   const bool toTextList = FSortTextItems && dynamic_cast<TkvTextItem*>(item.get()) &&
                           !dynamic_cast<TkvTextBoxItem*>(item.get());
-  TList<TkvDocumentItem>& list = toTextList && FCurrentTextItemList ? *FCurrentTextItemList : *FCurrentDocumentItemList;
-  list.push_back(item.release());
+  return FCurrentBand->AddOwnedItem(std::move(item), toTextList);
 }
 
 }  // namespace seitenwerk

@@ -58,9 +58,9 @@ void TkvCustomDocumentEngine::RenderPage() {
   } else if (eachPage) {
     ClosePageCanvas(false);
   }
-  FreeItemList(page->TextItems());
+  // Stream entries belong to their image-stream items, which go now.
   DetachStreamResources();
-  FreeItemList(page->DocumentItems());
+  FreeBandItems(*page);
   if (!FPreferences->UseImagesAsResources() && eachPage) FreeImageResources();
   // By identity: an event handler may have moved the current page meanwhile.
   for (auto& slot : FPages)
@@ -216,44 +216,17 @@ bool TkvCustomDocumentEngine::IsTableEndingOnPage(const TkvTableItem& table) con
   return true;
 }
 
-void TkvCustomDocumentEngine::FreeItemList(TList<TkvDocumentItem>& list) {
-  // A table item may stand in one list more than once: free it once.
-  std::unordered_set<TkvDocumentItem*> freed;
-  for (TkvDocumentItem* item : list) {
-    if (!item || freed.count(item)) continue;
-    if (auto* table = dynamic_cast<TkvTableItem*>(item)) {
-      const auto kept = std::find(FKeptTables.begin(), FKeptTables.end(), table);
-      if (!IsTableEndingOnPage(*table)) {
-        if (kept == FKeptTables.end()) FKeptTables.push_back(table);
-        continue;
-      }
-      if (kept != FKeptTables.end()) FKeptTables.erase(kept);
-    }
-    freed.insert(item);
-    delete item;
-  }
-  list.clear();
-}
-
-void TkvCustomDocumentEngine::FreeRemainingItems() {
-  std::unordered_set<TkvDocumentItem*> items;
-  std::vector<TList<TkvDocumentItem>*> lists;
-  for (TkvBandItem* band : {static_cast<TkvBandItem*>(FHeaderItem.get()), FFooterItem.get(), FWatermarkItem.get(),
-                            FStampItem.get()})
-    if (band) lists.insert(lists.end(), {&band->DocumentItems(), &band->TextItems()});
-  for (auto& page : FPages)
-    if (page) lists.insert(lists.end(), {&page->DocumentItems(), &page->TextItems()});
-  for (TList<TkvDocumentItem>* list : lists) {
-    items.insert(list->begin(), list->end());
-    list->clear();
-  }
-  items.insert(FKeptTables.begin(), FKeptTables.end());
-  FKeptTables.clear();
-  // An open table is in no list yet.
-  if (FTableItem) items.insert(FTableItem);
-  items.erase(nullptr);
-  for (TkvDocumentItem* item : items) delete item;
-  FTableItem = nullptr;
+void TkvCustomDocumentEngine::FreeBandItems(TkvBandItem& band) {
+  // Decided before anything is freed: a table may stand in the lists more than once.
+  std::unordered_set<const TkvDocumentItem*> endingTables;
+  for (TList<TkvDocumentItem>* list : {&band.TextItems(), &band.DocumentItems()})
+    for (TkvDocumentItem* item : *list)
+      if (auto* table = dynamic_cast<TkvTableItem*>(item); table && IsTableEndingOnPage(*table))
+        endingTables.insert(table);
+  band.FreeOwnedItems();
+  std::erase_if(FTableItems, [&](const std::unique_ptr<TkvTableItem>& table) {
+    return endingTables.count(table.get()) != 0;
+  });
 }
 
 }  // namespace seitenwerk

@@ -27,8 +27,7 @@ void TkvCustomDocumentEngine::AddShape(TkvShapeType type, bool isFill, TkvPoints
   item->SetPen(FPen);
   item->SetBrush(FBrush);  // only a filled shape has a brush to copy into
   // Without a list to take it the item is freed; nothing may point at it then.
-  FShapeItem = FCurrentDocumentItemList ? item.get() : nullptr;
-  AddDocumentItem(std::move(item));
+  FShapeItem = static_cast<TkvShapeItem*>(AddDocumentItem(std::move(item)));
 }
 
 void TkvCustomDocumentEngine::Line(double X1, double Y1, double X2, double Y2) {

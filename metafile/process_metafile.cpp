@@ -14,7 +14,7 @@ void TkvMetafileProcessor::ProcessMetafile(TkvCustomDocumentEngine& engine, cons
   if (metafile.Empty()) return;
   TkvMetafileProcessor processor(engine);
   processor.FCombineCharsToSentence = true;
-  const double startX = X + engine.FBandRect.Left, startY = Y + engine.FBandRect.Top;
+  const double startX = X + engine.BandRect().Left, startY = Y + engine.BandRect().Top;
   // A back end that cannot take another input resolution gets the metafile re-recorded,
   // stretched over the page.
   const int screen = ScreenPixelsPerInch();

@@ -50,9 +50,7 @@ void TkvMetafileProcessor::Execute(std::span<const std::uint8_t> AEnhancedMetafi
 
 void TkvMetafileProcessor::AppendItem(std::unique_ptr<TkvDocumentItem> item) {
   // Outside a document there is no list: the item is dropped.
-  if (!FEngine.FCurrentDocumentItemList) return;
-  FEngine.FCurrentDocumentItemList->push_back(item.get());
-  item.release();
+  FEngine.AddDocumentItem(std::move(item));
 }
 
 namespace {

@@ -54,12 +54,12 @@ double DeviceFactor(std::int32_t pixels, std::int32_t millimetres) {
 }  // namespace
 
 double TkvMetafileProcessor::NativeFactorX() const {
-  const int res = FEngine.FInputXRes;
+  const int res = FEngine.InputXRes();
   return (res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0) * FDeviceFactorX;
 }
 
 double TkvMetafileProcessor::NativeFactorY() const {
-  const int res = FEngine.FInputYRes;
+  const int res = FEngine.InputYRes();
   return (res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0) * FDeviceFactorY;
 }
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #include "platform/base/Arithmetic.h"
@@ -181,73 +180,6 @@ double PixelsToPoints(double pixels) { return pixels / ScreenPixelsPerInch() * 7
 double PointsToPixels(double points) { return points * PixelsPerPoint(); }
 double DegToRad(double degrees) { return degrees * 0.017453292519943295769; }
 double RadToDeg(double radians) { return radians * 57.295779513082320877; }
-
-namespace {
-std::mutex gMeasurerLock;
-TTextMeasurer gMeasurer;
-}  // namespace
-
-void SetTextMeasurer(TTextMeasurer measurer) {
-  const std::lock_guard<std::mutex> guard(gMeasurerLock);
-  gMeasurer = std::move(measurer);
-}
-
-TTextSize MeasureText(const WideString& text, const TFont& font) {
-  TTextMeasurer measurer;
-  {
-    const std::lock_guard<std::mutex> guard(gMeasurerLock);
-    measurer = gMeasurer;
-  }
-  if (!measurer) throw EInvalidGraphicOperation("No text measurement is installed");
-  return measurer(text, font);
-}
-
-WideString JustifyText(const WideString& text, const TFont& font, double targetWidth) {
-  if (text.empty()) return text;
-  // Pieces end at every blank (which they keep) and at the last character; blanks before the
-  // first word stay in the first piece.
-  std::vector<WideString> pieces;
-  WideString piece;
-  bool seenWord = false;
-  for (const char16_t ch : text) {
-    piece += ch;
-    if (ch != u' ') {
-      seenWord = true;
-    } else if (seenWord || !pieces.empty()) {
-      pieces.push_back(std::move(piece));
-      piece.clear();
-    }
-  }
-  if (!piece.empty()) pieces.push_back(std::move(piece));
-
-  const int blankWidth = MeasureText(u" ", font).Width;
-  if (blankWidth <= 0) return text;
-  const int textWidth = MeasureText(text, font).Width;
-  long long blanks = static_cast<long long>(RoundHalfEven((targetWidth - textWidth) / blankWidth));
-  if (blanks < 0) blanks = 0;
-
-  WideString out;
-  if (pieces.size() > 1) {
-    const long long n = static_cast<long long>(pieces.size());
-    for (long long k = 0; k < n; ++k) {
-      out += pieces[static_cast<std::size_t>(k)];
-      if (k + 1 == n) break;
-      const long long d = blanks / (n - k - 1);
-      out.append(static_cast<std::size_t>(d), u' ');
-      blanks -= d;
-    }
-  } else {
-    const long long length = static_cast<long long>(text.size());
-    for (long long j = 1; j <= length; ++j) {
-      out += text[static_cast<std::size_t>(j - 1)];
-      if (j == length) break;
-      const long long d = blanks / (length - j);
-      out.append(static_cast<std::size_t>(d), u' ');
-      blanks -= d;
-    }
-  }
-  return out;
-}
 
 WideString ReverseText(const WideString& text) { return WideString(text.rbegin(), text.rend()); }
 

@@ -3,12 +3,12 @@
 // syntax. Every number in a content stream or dictionary goes through FormatNumber or
 // FormatNumberShort; neither depends on the locale, and both are safe to call from any thread.
 
-#include <functional>
 #include <string>
 
 #include "platform/base/Colors.h"
 #include "platform/base/GraphicsObjects.h"
 #include "platform/base/Unicode.h"
+#include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
 
@@ -42,24 +42,6 @@ double PixelsToPoints(double pixels);
 double PointsToPixels(double points);
 double DegToRad(double degrees);
 double RadToDeg(double radians);
-
-// Extent of a text in screen pixels.
-struct TTextSize {
-  int Width = 0;
-  int Height = 0;
-};
-// Measures a text in a font the way the screen lays it out.
-using TTextMeasurer = std::function<TTextSize(const WideString& text, const TFont& font)>;
-// Installs the measurement behind MeasureText. Every PDF engine installs the font system's
-// measurement when it is constructed; tests that want fixed metrics install them after that.
-// An empty function removes it.
-void SetTextMeasurer(TTextMeasurer measurer);
-// Raises EInvalidGraphicOperation while no measurement is installed.
-TTextSize MeasureText(const WideString& text, const TFont& font);
-
-// Widens one line to targetWidth pixels by inserting blanks between its words, or between its
-// characters when it has no blank.
-WideString JustifyText(const WideString& text, const TFont& font, double targetWidth);
 
 WideString ReverseText(const WideString& text);
 // Removes one final CR LF.

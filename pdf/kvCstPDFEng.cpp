@@ -2,7 +2,6 @@
 
 #include "pdf/PdfFormatting.h"
 #include "platform/base/Screen.h"
-#include "platform/text/FontSystem.h"
 
 namespace seitenwerk {
 
@@ -21,11 +20,6 @@ TkvCustomPDFEngine::TkvCustomPDFEngine() : FPixelToPointMultiplier(72.0 / Screen
   SetCapabilities({TkvCapabilityKind::ckText, TkvCapabilityKind::ckImage, TkvCapabilityKind::ckShape,
                    TkvCapabilityKind::ckImageStretch, TkvCapabilityKind::ckImageFrame,
                    TkvCapabilityKind::ckInputRes});
-  // Text is laid out with the installed faces' screen metrics.
-  SetTextMeasurer([](const WideString& text, const TFont& font) {
-    const TSize extent = GetTextExtent(text, font);
-    return TTextSize{extent.cx, extent.cy};
-  });
 }
 
 TkvCustomPDFEngine::~TkvCustomPDFEngine() = default;

@@ -1,15 +1,22 @@
 #include "platform/base/Clock.h"
 
 #include <ctime>
+#include <mutex>
 
 namespace seitenwerk {
 
 namespace {
+std::mutex gFixedLock;
 std::optional<TLocalTime> gFixed;
+
+std::optional<TLocalTime> FixedTime() {
+  const std::lock_guard<std::mutex> guard(gFixedLock);
+  return gFixed;
 }
+}  // namespace
 
 TLocalTime CurrentLocalTime() {
-  if (gFixed) return *gFixed;
+  if (const std::optional<TLocalTime> fixed = FixedTime()) return *fixed;
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -24,6 +31,9 @@ TLocalTime CurrentLocalTime() {
   return t;
 }
 
-void SetFixedClock(std::optional<TLocalTime> fixed) { gFixed = fixed; }
+void SetFixedClock(std::optional<TLocalTime> fixed) {
+  const std::lock_guard<std::mutex> guard(gFixedLock);
+  gFixed = fixed;
+}
 
 }  // namespace seitenwerk

@@ -2,25 +2,26 @@
 
 #include "platform/base/Arithmetic.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/StartupSetting.h"
 
 namespace seitenwerk {
 
 namespace {
-int gPixelsPerInch = 96;
-bool gLocked = false;
+TStartupSetting<int> gPixelsPerInch(96);
 }  // namespace
 
-int ScreenPixelsPerInch() { return gPixelsPerInch; }
-double PixelsPerPoint() { return gPixelsPerInch / 72.0; }
+int ScreenPixelsPerInch() { return gPixelsPerInch.Get(); }
+double PixelsPerPoint() { return ScreenPixelsPerInch() / 72.0; }
 
 void SetScreenPixelsPerInch(int pixelsPerInch) {
-  if (gLocked) throw EInvalidGraphicOperation("The screen resolution is already fixed");
+  if (gPixelsPerInch.IsFixed()) throw EInvalidGraphicOperation("The screen resolution is already fixed");
   if (pixelsPerInch < 1 || pixelsPerInch > 10000) throw EInvalidGraphicOperation("Invalid screen resolution");
-  gPixelsPerInch = pixelsPerInch;
+  if (!gPixelsPerInch.TrySet(pixelsPerInch))
+    throw EInvalidGraphicOperation("The screen resolution is already fixed");
 }
 
-void LockScreenPixelsPerInch() { gLocked = true; }
-bool IsScreenPixelsPerInchLocked() { return gLocked; }
+void LockScreenPixelsPerInch() { gPixelsPerInch.Fix(); }
+bool IsScreenPixelsPerInchLocked() { return gPixelsPerInch.IsFixed(); }
 
 int HundredthsOfMillimetreToPixels(std::int64_t hundredths) {
   return static_cast<int>(RoundHalfEven(static_cast<double>(hundredths) * ScreenPixelsPerInch() / 2540.0));

@@ -9,12 +9,13 @@
 #include <unicode/ustring.h>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/StartupSetting.h"
 
 namespace seitenwerk {
 
 namespace {
 
-int gAnsiCodePage = 1252;
+TStartupSetting<int> gAnsiCodePage(1252);
 
 // Windows-1252 bytes 0x80..0x9F; the rest of the page equals Latin-1. 0 marks an unassigned byte.
 constexpr std::array<char16_t, 32> kCp1252High = {
@@ -141,15 +142,17 @@ std::string WideToUtf8(const WideString& wide) {
   return out;
 }
 
-int AnsiCodePage() { return gAnsiCodePage; }
+int AnsiCodePage() { return gAnsiCodePage.Get(); }
 
 void SetAnsiCodePage(int codePage) {
   if (codePage != 1252) OpenCodePage(codePage);  // raises when unavailable
-  gAnsiCodePage = codePage;
+  if (!gAnsiCodePage.TrySet(codePage)) throw EInvalidGraphicOperation("The ANSI code page is already fixed");
 }
 
-std::string WideToAnsi(const WideString& wide) { return WideToCodePage(wide, gAnsiCodePage); }
-WideString AnsiToWide(const std::string& ansi) { return CodePageToWide(ansi, gAnsiCodePage); }
+void LockAnsiCodePage() { gAnsiCodePage.Fix(); }
+
+std::string WideToAnsi(const WideString& wide) { return WideToCodePage(wide, AnsiCodePage()); }
+WideString AnsiToWide(const std::string& ansi) { return CodePageToWide(ansi, AnsiCodePage()); }
 
 std::string WideToCodePage(const WideString& wide, int codePage) {
   if (codePage == 1252) return WideTo1252(wide);

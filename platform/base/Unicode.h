@@ -13,8 +13,11 @@ std::string WideToUtf8(const WideString& wide);
 // The system ANSI code page: Windows-1252 unless set at start-up.
 int AnsiCodePage();
 // Sets the ANSI code page (a Windows code page number, e.g. 1250 or 1252). Raises EConvertError
-// for a code page that cannot be converted.
+// for a code page that cannot be converted and EInvalidGraphicOperation once it is fixed.
 void SetAnsiCodePage(int codePage);
+// Fixes the code page for the rest of the program's life (the first engine does), so that no
+// document changes its encoding half-way.
+void LockAnsiCodePage();
 
 // Converts with the ANSI code page; characters it lacks become '?'.
 std::string WideToAnsi(const WideString& wide);

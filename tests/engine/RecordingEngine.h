@@ -50,7 +50,6 @@ public:
   using TkvCustomDocumentEngine::BandRect;
   using TkvCustomDocumentEngine::CreateOutputFile;
   using TkvCustomDocumentEngine::EngineFileNames;
-  using TkvCustomDocumentEngine::FreeItemList;
   using TkvCustomDocumentEngine::GetImageResource;
   using TkvCustomDocumentEngine::ImageResourceCount;
   using TkvCustomDocumentEngine::IsInBand;

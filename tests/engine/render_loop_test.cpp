@@ -219,7 +219,7 @@ TEST(RenderLoopTest, TableItemsLiveUntilTheirLastPageAndAreFreedOnce) {
     } else {
       engine.NewPage();  // renders and frees page 1: the open table must survive it
       EXPECT_EQ(CountedTable::alive, 1);
-      engine.Add(std::unique_ptr<TkvDocumentItem>(open));
+      engine.GetPages(1)->DocumentItems().push_back(open);
       engine.FTableItem = nullptr;
     }
     engine.EndDoc();

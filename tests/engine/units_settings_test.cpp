@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/base/Exceptions.h"
 #include "platform/base/Screen.h"
+#include "platform/base/Unicode.h"
 #include "tests/engine/RecordingEngine.h"
 
 namespace seitenwerk {
@@ -46,6 +48,14 @@ TEST(UnitsTest, ConversionFactorsAndPixelInputResolution) {
   // A resolution of 0 would make pixel input infinite: it is ignored.
   engine.SetInputXRes(0);
   EXPECT_EQ(engine.InputXRes(), 192);
+}
+
+TEST(UnitsTest, AnEngineFixesTheResolutionAndTheCodePageForTheProcess) {
+  RecordingEngine engine;
+  EXPECT_THROW(SetScreenPixelsPerInch(120), EInvalidGraphicOperation);
+  EXPECT_THROW(SetAnsiCodePage(1250), EInvalidGraphicOperation);
+  EXPECT_EQ(ScreenPixelsPerInch(), 96);
+  EXPECT_EQ(AnsiCodePage(), 1252);
 }
 
 TEST(UnitsTest, ChangingTheUnitKeepsStoredLengths) {

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "pdf/kvPDFEng.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Screen.h"
+#include "platform/text/FontSystem.h"
 
 namespace seitenwerk {
 
@@ -188,9 +190,12 @@ TEST_F(JustifyTextTest, DistributesBlanksTowardTheEnd) {
     EXPECT_EQ(WideToUtf8(JustifyText(c.Text, FFont, c.Target)), WideToUtf8(c.Expected)) << WideToUtf8(c.Text);
 }
 
-TEST(MeasureText, WithoutMeasurementRaises) {
+TEST(MeasureText, AnEngineKeepsAReplacedMeasurement) {
+  SetTextMeasurer([](const WideString&, const TFont&) { return TTextSize{7, 3}; });
+  { TkvPDFEngine engine; }
+  EXPECT_EQ(MeasureText(u"x", TFont()).Width, 7);
   SetTextMeasurer(nullptr);
-  EXPECT_THROW(MeasureText(u"x", TFont()), EInvalidGraphicOperation);
+  EXPECT_EQ(MeasureText(u"x", TFont()).Width, GetTextExtent(u"x", TFont()).cx);
 }
 
 }  // namespace

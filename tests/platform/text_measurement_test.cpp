@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "pdf/PdfFormatting.h"
-#include "pdf/kvPDFEng.h"
 #include "platform/text/FontSystem.h"
+#include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
 
 namespace {
 
-TEST(TextMeasurer, EngineMeasuresWithTheInstalledFaces) {
+TEST(TextMeasurer, MeasuresWithTheInstalledFacesWithoutAnyEngine) {
   SetTextMeasurer(nullptr);
-  TkvPDFEngine engine;
   TFont font;
   font.SetName(u"Arial");
   font.SetHeight(-16);
