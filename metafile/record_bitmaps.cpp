@@ -218,9 +218,7 @@ void TkvMetafileProcessor::TransferImage(TBitmap bitmap, TRect source, TRect des
 }
 
 int TkvMetafileProcessor::FindPreviousImage(const TkvImageItem& item) const {
-  const TList<TkvDocumentItem>* list = FEngine.FCurrentDocumentItemList;
-  if (!list || list->empty()) return -1;
-  const auto* last = dynamic_cast<const TkvImageItem*>(list->back());
+  const auto* last = dynamic_cast<const TkvImageItem*>(FEngine.LastDocumentItem());
   if (!last || last->X() != item.X() || last->Y() != item.Y()) return -1;
   if (last->Width() != std::nearbyint(item.Width()) || last->Height() != std::nearbyint(item.Height())) return -1;
   return last->IndexNo();
@@ -232,7 +230,7 @@ void TkvMetafileProcessor::CombineBitmap(std::unique_ptr<TkvImageItem> item, con
   const TColor pattern = FCurrentBrush->Style() == TBrushStyle::bsSolid && !FCurrentBrush->Bitmap() ? FCurrentBrush->Color()
                                                                                                        : clWhite;
   const int previous = FindPreviousImage(*item);
-  auto* slot = previous >= 0 ? &FEngine.FImageResourceList[static_cast<std::size_t>(previous)] : nullptr;
+  const TkvImageResource* slot = FEngine.GetImageResource(previous);
   const auto* before = slot ? dynamic_cast<const TBitmap*>(slot->Graphic.get()) : nullptr;
   if (before && !before->Empty()) {
     // The same place as the image before: the two become one bitmap.
@@ -246,7 +244,7 @@ void TkvMetafileProcessor::CombineBitmap(std::unique_ptr<TkvImageItem> item, con
       scaled.StretchDraw(Rect(0, 0, combined->Width(), combined->Height()), source);
       ApplyRop3(*combined, 0, 0, scaled, rop, pattern);
     }
-    slot->Graphic = std::move(combined);
+    FEngine.SetImageResource(previous, std::move(combined));
     FImageItem = nullptr;
     return;
   }
@@ -285,12 +283,11 @@ void TkvMetafileProcessor::DoSetDIBitsToDevice(const TEmfRecord& r) {
 }
 
 void TkvMetafileProcessor::AppendBand(const TBitmap& band) {
-  const TList<TkvDocumentItem>* list = FEngine.FCurrentDocumentItemList;
-  auto* item = list && !list->empty() ? dynamic_cast<TkvImageItem*>(list->back()) : nullptr;
+  auto* item = dynamic_cast<TkvImageItem*>(FEngine.LastDocumentItem());
   // A band with no image before it has nowhere to go.
   if (!item) return;
-  TkvImageResource& slot = FEngine.FImageResourceList.at(static_cast<std::size_t>(item->IndexNo()));
-  const auto* before = dynamic_cast<const TBitmap*>(slot.Graphic.get());
+  const TkvImageResource* slot = FEngine.GetImageResource(item->IndexNo());
+  const auto* before = slot ? dynamic_cast<const TBitmap*>(slot->Graphic.get()) : nullptr;
   auto joined = before && !before->Empty() ? std::make_unique<TBitmap>(*before) : std::make_unique<TBitmap>();
   const int firstFree = joined->Height();
   joined->SetPixelFormat(TPixelFormat::pf24bit);
@@ -301,7 +298,7 @@ void TkvMetafileProcessor::AppendBand(const TBitmap& band) {
   item->SetWidth(size.X - origin.X);
   item->SetHeight(size.Y - origin.Y);
   item->SetDisplayRect({item->X(), item->Y(), item->X() + item->Width(), item->Y() + item->Height()});
-  slot.Graphic = std::move(joined);
+  FEngine.SetImageResource(item->IndexNo(), std::move(joined));
 }
 
 }  // namespace seitenwerk

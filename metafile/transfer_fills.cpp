@@ -93,8 +93,8 @@ void TkvMetafileProcessor::AppendPatternTiles(const TBitmap& pattern, const TkvR
 }
 
 void TkvMetafileProcessor::BitmaplessTransfer(const TkvRect& R) {
-  const TList<TkvDocumentItem>* texts = FEngine.FSortTextItems ? FEngine.FCurrentTextItemList : FEngine.FCurrentDocumentItemList;
-  if (FProcessText && texts && !texts->empty()) {
+  // No engine of this system sorts text items apart, so the text list is the document list.
+  if (FProcessText && FEngine.LastDocumentItem()) {
     FStretchBltRect = R;
     if (FJustProcessedTextItem > 0) --FJustProcessedTextItem;
     FJustProcessedStretchBltShape = true;
