@@ -1,30 +1,10 @@
 // Drawing records: lines, boxes, arcs, polygons, polylines, Bézier curves, poly-polygons,
 // figure point lists and filled regions become shape items.
 
-#include "metafile/RecordArrays.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/metafile/EmfRecords.h"
 
 namespace seitenwerk {
-
-namespace {
-
-// Where the points of a record with rclBounds and a count start.
-constexpr std::size_t PolyCountOffset = 24;
-constexpr std::size_t PolyPointsOffset = 28;
-
-struct TLogPointReader {
-  const TEmfRecord& r;
-  bool points16;
-  std::size_t Size() const { return points16 ? 4 : 8; }
-  TPoint At(std::size_t offset, std::size_t index) const {
-    const std::size_t at = offset + index * Size();
-    if (points16) return {r.I16(at), r.I16(at + 2)};
-    return {r.I32(at), r.I32(at + 4)};
-  }
-};
-
-}  // namespace
 
 TkvPoint TkvMetafileProcessor::NativePoint(double x, double y) const {
   const TkvPoint p = MapPoint(x, y);
@@ -45,61 +25,28 @@ void TkvMetafileProcessor::MoveCurrentPosition(TPoint p) {
   FUpdatePathX = 0;
 }
 
-void TkvMetafileProcessor::DoPoly(const TEmfRecord& r, TkvShapeType type, bool fromCurrentPosition, bool points16) {
-  const TLogPointReader reader{r, points16};
-  const std::size_t n = FittingCount(r, PolyPointsOffset, reader.Size(), r.U32(PolyCountOffset));
+void TkvMetafileProcessor::DoPoly(const TEmrPoly& r, TkvShapeType type, bool fromCurrentPosition) {
+  // Only the points the record holds are drawn.
+  const std::uint32_t n = r.Count();
   TkvPoints points;
-  points.reserve(n + 1);
+  points.reserve(std::size_t{n} + 1);
   if (fromCurrentPosition) points.push_back(NativePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y));
-  for (std::size_t i = 0; i < n; ++i) {
-    const TPoint p = reader.At(PolyPointsOffset, i);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const TPoint p = r.Point(i);
     points.push_back(NativePoint(p.X, p.Y));
   }
   AppendItem(NewShape(type, points));
   // Without points the current position stays where it was.
-  if (fromCurrentPosition && n > 0) MoveCurrentPosition(reader.At(PolyPointsOffset, n - 1));
+  if (fromCurrentPosition && n > 0) MoveCurrentPosition(r.Point(n - 1));
 }
 
-namespace {
-
-// The counts and points of a poly-polyline or poly-polygon record, cut to what the record
-// holds, so that the counts always add up to the points delivered.
-struct TPolyPolyData {
-  std::vector<int> counts;
-  std::vector<TPoint> points;
-};
-
-TPolyPolyData ReadPolyPoly(const TEmfRecord& r, bool points16) {
-  const TLogPointReader reader{r, points16};
-  const std::uint32_t nPolys = r.U32(24);
-  const std::size_t countsOffset = 32;
-  const std::size_t nCounts = FittingCount(r, countsOffset, 4, nPolys);
-  const std::size_t pointsOffset = countsOffset + static_cast<std::size_t>(nPolys) * 4;
-  const std::size_t available = FittingCount(r, pointsOffset, reader.Size(), r.U32(28));
-  TPolyPolyData data;
-  data.counts.reserve(nCounts);
-  std::size_t next = 0;
-  for (std::size_t k = 0; k < nCounts; ++k) {
-    const std::size_t wanted = r.U32(countsOffset + 4 * k);
-    const std::size_t take = std::min(wanted, available - next);
-    data.counts.push_back(static_cast<int>(take));
-    for (std::size_t i = 0; i < take; ++i) data.points.push_back(reader.At(pointsOffset, next + i));
-    next += take;
-  }
-  return data;
-}
-
-}  // namespace
-
-void TkvMetafileProcessor::DoPolyPolyline(const TEmfRecord& r, bool points16) {
-  const TPolyPolyData data = ReadPolyPoly(r, points16);
+void TkvMetafileProcessor::DoPolyPolyline(const TEmrPolyPoly& r) {
   auto item = std::make_unique<TkvPolyShapeItem>();
   FPolyShapeItem = item.get();
-  std::size_t next = 0;
-  for (const int count : data.counts) {
+  for (const std::vector<TPoint>& figure : r.Figures()) {
     TkvPoints points;
-    points.reserve(count);
-    for (int i = 0; i < count; ++i, ++next) points.push_back(NativePoint(data.points[next].X, data.points[next].Y));
+    points.reserve(figure.size());
+    for (const TPoint& p : figure) points.push_back(NativePoint(p.X, p.Y));
     auto shape = std::make_unique<TkvShapeItem>(true, TkvShapeType::stPolyLine);
     shape->SetPoints(points);
     shape->SetPen(*FCurrentPen);
@@ -109,42 +56,43 @@ void TkvMetafileProcessor::DoPolyPolyline(const TEmfRecord& r, bool points16) {
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoPolyPolygon(const TEmfRecord& r, bool points16) {
-  const TPolyPolyData data = ReadPolyPoly(r, points16);
+void TkvMetafileProcessor::DoPolyPolygon(const TEmrPolyPoly& r) {
+  const std::vector<std::vector<TPoint>> figures = r.Figures();
+  std::size_t total = 0;
+  for (const auto& figure : figures) total += figure.size();
   auto item = std::make_unique<TkvPolyPolygonItem>();
   FPolyPolygonItem = item.get();
-  item->SetNoPoly(static_cast<int>(data.counts.size()));
+  item->SetNoPoly(static_cast<int>(figures.size()));
   item->SetNoPoints();
-  item->FNoPoints[0] = static_cast<int>(data.points.size());
-  for (std::size_t k = 0; k < data.counts.size(); ++k) item->FNoPoints[k + 1] = data.counts[k];
+  item->FNoPoints[0] = static_cast<int>(total);
+  for (std::size_t k = 0; k < figures.size(); ++k) item->FNoPoints[k + 1] = static_cast<int>(figures[k].size());
   item->SetPoints();
-  for (std::size_t i = 0; i < data.points.size(); ++i) item->FPoints[i] = NativePoint(data.points[i].X, data.points[i].Y);
+  std::size_t next = 0;
+  for (const auto& figure : figures)
+    for (const TPoint& p : figure) item->FPoints[next++] = NativePoint(p.X, p.Y);
   item->SetPen(*FCurrentPen);
   item->SetBrush(*FCurrentBrush);
-  item->SetFillAlternate(FPolyFillMode == 1);
+  item->SetFillAlternate(FPolyFillMode == ALTERNATE);
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoPolyDraw16(const TEmfRecord& r) {
-  const std::uint32_t cpts = r.U32(PolyCountOffset);
-  const std::size_t typesOffset = PolyPointsOffset + static_cast<std::size_t>(cpts) * 4;
-  const std::size_t n = std::min(FittingCount(r, PolyPointsOffset, 4, cpts), FittingCount(r, typesOffset, 1, cpts));
+void TkvMetafileProcessor::DoPolyDraw16(const TEmrPolyDraw& r) {
+  const std::uint32_t n = r.Count();
   if (n == 0) return;
-  const TLogPointReader reader{r, true};
   auto item = std::make_unique<TkvPolyDrawItem>();
   FPolyDrawItem = item.get();
   item->FNoPoints = static_cast<int>(n);
   item->SetPoints();
-  for (std::size_t i = 0; i < n; ++i) {
-    const TPoint p = reader.At(PolyPointsOffset, i);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const TPoint p = r.Point(i);
     item->FPoints[i] = NativePoint(p.X, p.Y);
-    item->FOperations[i] = r.U8(typesOffset + i);
+    item->FOperations[i] = r.PointType(i);
   }
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoLineTo(const TEmfRecord& r) {
-  const TPoint to{r.I32(8), r.I32(12)};
+void TkvMetafileProcessor::DoLineTo(const TEmrPoint& r) {
+  const TPoint to = r.Point();
   auto item =
       NewShape(TkvShapeType::stLine, {NativePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y), NativePoint(to.X, to.Y)});
   if (FGDIOBJ) {
@@ -155,41 +103,46 @@ void TkvMetafileProcessor::DoLineTo(const TEmfRecord& r) {
   MoveCurrentPosition(to);
 }
 
-void TkvMetafileProcessor::DoBox(const TEmfRecord& r, TkvShapeType type) {
-  auto item = NewShape(type, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20))});
-  constexpr std::uint32_t R2_NOP = 11;
+void TkvMetafileProcessor::DoBox(const TEmrRect& r, TkvShapeType type) {
+  const TRect box = r.Box();
+  auto item = NewShape(type, {NativePoint(box.Left, box.Top), NativePoint(box.Right, box.Bottom)});
   if (type == TkvShapeType::stRectangle && FROP2 == R2_NOP) item->Pen().SetColor(FBKColor);
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoRoundRect(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoRoundRect(const TEmrRoundRect& r) {
   // The corner ellipse's size is a size, not a position: it scales with the extents and the
   // reference device only.
-  const TkvPoint corner{r.I32(24) * ModeScaleX() * FDeviceFactorX, r.I32(28) * ModeScaleY() * FDeviceFactorY};
-  AppendItem(NewShape(TkvShapeType::stRoundRect, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20)), corner}));
+  const TRect box = r.Box();
+  const TSize c = r.Corner();
+  const TkvPoint corner{c.cx * ModeScaleX() * FDeviceFactorX, c.cy * ModeScaleY() * FDeviceFactorY};
+  AppendItem(NewShape(TkvShapeType::stRoundRect,
+                      {NativePoint(box.Left, box.Top), NativePoint(box.Right, box.Bottom), corner}));
 }
 
-void TkvMetafileProcessor::DoArcLike(const TEmfRecord& r, TkvShapeType type) {
-  AppendItem(NewShape(type, {NativePoint(r.I32(8), r.I32(12)), NativePoint(r.I32(16), r.I32(20)),
-                             NativePoint(r.I32(24), r.I32(28)), NativePoint(r.I32(32), r.I32(36))}));
+void TkvMetafileProcessor::DoArcLike(const TEmrArc& r, TkvShapeType type) {
+  const TRect box = r.Box();
+  const TPoint start = r.Start(), end = r.End();
+  AppendItem(NewShape(type, {NativePoint(box.Left, box.Top), NativePoint(box.Right, box.Bottom),
+                             NativePoint(start.X, start.Y), NativePoint(end.X, end.Y)}));
 }
 
-void TkvMetafileProcessor::DoFillRgn(const TEmfRecord& r) {
-  constexpr std::uint32_t StockObjectBit = 0x80000000u;
-  const std::uint32_t ih = r.U32(28);
+void TkvMetafileProcessor::DoFillRgn(const TEmrRegion& r) {
+  const std::uint32_t ih = r.Brush();
   // The fill takes the named brush, never the current one. A stock brush is looked up like a
   // selection would; an index outside the table, or a stock object that is no brush, names no
   // brush and fills nothing.
   std::optional<TBrush> brush;
-  if (ih & StockObjectBit)
-    brush = StockBrush(ih & ~StockObjectBit);
+  if (ih & ENHMETA_STOCK_OBJECT)
+    brush = StockBrush(ih & ~ENHMETA_STOCK_OBJECT);
   else if (const TkvGDIOBJ* entry = TableEntry(ih))
     brush = entry->FBrush;
   if (!brush) return;
   auto item = std::make_unique<TkvShapeItem>(true, TkvShapeType::stRectangle);
   FShapeItem = item.get();
   // The bounds are in device units, not mapped.
-  const TkvPoint a = DevicePoint(r.I32(8), r.I32(12)), b = DevicePoint(r.I32(16), r.I32(20));
+  const TRect bounds = r.Bounds();
+  const TkvPoint a = DevicePoint(bounds.Left, bounds.Top), b = DevicePoint(bounds.Right, bounds.Bottom);
   item->SetPoints({TkvPoint{a.X + FStartX, a.Y + FStartY}, TkvPoint{b.X + FStartX, b.Y + FStartY}});
   item->SetPen(*FCurrentPen);
   item->Pen().SetStyle(TPenStyle::psClear);

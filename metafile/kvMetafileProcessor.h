@@ -128,7 +128,7 @@ private:
   // Playback state and mapping.
   double NativeFactorX() const;
   double NativeFactorY() const;
-  void DoHeader(const TEmfRecord& r);
+  void DoHeader(const TEmrHeader& r);
   TkvPoint TransformPoint(double x, double y) const;
   // A point in device units of the reference device, in native units relative to the picture.
   TkvPoint DevicePoint(double x, double y) const;
@@ -137,39 +137,38 @@ private:
   double ModeScaleY() const;
   void UpdateMapFactors();
   static TColor ValidColor(std::uint32_t c);
-  void DoSetWindowExtEx(const TEmfRecord& r);
-  void DoSetWindowOrgEx(const TEmfRecord& r);
-  void DoSetViewportExtEx(const TEmfRecord& r);
-  void DoSetViewportOrgEx(const TEmfRecord& r);
-  void DoScaleViewportExtEx(const TEmfRecord& r);
-  void DoScaleWindowExtEx(const TEmfRecord& r);
-  void DoSetMapMode(const TEmfRecord& r);
-  void DoSetWorldTransform(const TEmfRecord& r);
-  void DoModifyWorldTransform(const TEmfRecord& r);
-  void DoMoveToEx(const TEmfRecord& r);
-  void DoSimpleState(const TEmfRecord& r);
+  void DoSetWindowExtEx(const TEmrExtent& r);
+  void DoSetWindowOrgEx(const TEmrPoint& r);
+  void DoSetViewportExtEx(const TEmrExtent& r);
+  void DoSetViewportOrgEx(const TEmrPoint& r);
+  void DoScaleViewportExtEx(const TEmrScaleExtent& r);
+  void DoScaleWindowExtEx(const TEmrScaleExtent& r);
+  void DoSetMapMode(const TEmrValue& r);
+  void DoSetWorldTransform(const TEmrTransform& r);
+  void DoModifyWorldTransform(const TEmrTransform& r);
+  void DoMoveToEx(const TEmrPoint& r);
+  void DoSimpleState(const TEmrValue& r);
   void DoSaveDC();
-  void DoRestoreDC(const TEmfRecord& r);
+  void DoRestoreDC(const TEmrRestoreDC& r);
   void DoEOF();
 
   // Object table.
   void PutEntry(std::uint32_t ih, std::unique_ptr<TkvGDIOBJ> entry);
   void SelectStockObject(std::uint32_t n);
   static std::optional<TBrush> StockBrush(std::uint32_t n);
-  void DoCreatePen(const TEmfRecord& r);
-  void DoExtCreatePen(const TEmfRecord& r);
-  void DoCreateBrushIndirect(const TEmfRecord& r);
-  void DoCreatePalette(const TEmfRecord& r);
-  void DoCreatePatternBrush(const TEmfRecord& r);
-  // The DIB at the record's offsets as a bitmap; null when it is missing or does not decode.
-  static std::shared_ptr<TBitmap> RecordBitmap(const TEmfRecord& r, std::uint32_t offBmi, std::uint32_t cbBmi,
-                                               std::uint32_t offBits, std::uint32_t cbBits);
-  // The same for a transfer; empty when missing or undecodable. A band height other than 0
-  // replaces the header's height (rows counted with the header's sign).
-  static TBitmap TransferBitmap(const TEmfRecord& r, std::size_t bmiField, std::int32_t bandRows = 0);
-  void DoSelectObject(const TEmfRecord& r);
-  void DoSelectPalette(const TEmfRecord& r);
-  void DoDeleteObject(const TEmfRecord& r);
+  void DoCreatePen(const TEmrCreatePen& r);
+  void DoExtCreatePen(const TEmrExtCreatePen& r);
+  void DoCreateBrushIndirect(const TEmrCreateBrush& r);
+  void DoCreatePalette(const TEmrCreatePalette& r);
+  void DoCreatePatternBrush(const TEmrCreateDibBrush& r);
+  // The record's DIB as a bitmap; null when it is missing or does not decode.
+  static std::shared_ptr<TBitmap> RecordBitmap(const TEmrCreateDibBrush& r);
+  // A transfer's DIB; empty when missing or undecodable. A band height other than 0 replaces
+  // the header's height (rows counted with the header's sign).
+  static TBitmap TransferBitmap(const TEmfDib& dib, std::int32_t bandRows = 0);
+  void DoSelectObject(const TEmrValue& r);
+  void DoSelectPalette(const TEmrValue& r);
+  void DoDeleteObject(const TEmrValue& r);
   TkvGDIOBJ* TableEntry(std::uint32_t ih) const;
 
   // Drawing records.
@@ -178,31 +177,31 @@ private:
   // A shape of the current pen and brush, not appended yet.
   std::unique_ptr<TkvShapeItem> NewShape(TkvShapeType type, const TkvPoints& points);
   void MoveCurrentPosition(TPoint p);
-  void DoPoly(const TEmfRecord& r, TkvShapeType type, bool fromCurrentPosition, bool points16);
-  void DoPolyPolyline(const TEmfRecord& r, bool points16);
-  void DoPolyPolygon(const TEmfRecord& r, bool points16);
-  void DoPolyDraw16(const TEmfRecord& r);
-  void DoLineTo(const TEmfRecord& r);
-  void DoBox(const TEmfRecord& r, TkvShapeType type);
-  void DoRoundRect(const TEmfRecord& r);
-  void DoArcLike(const TEmfRecord& r, TkvShapeType type);
-  void DoFillRgn(const TEmfRecord& r);
+  void DoPoly(const TEmrPoly& r, TkvShapeType type, bool fromCurrentPosition);
+  void DoPolyPolyline(const TEmrPolyPoly& r);
+  void DoPolyPolygon(const TEmrPolyPoly& r);
+  void DoPolyDraw16(const TEmrPolyDraw& r);
+  void DoLineTo(const TEmrPoint& r);
+  void DoBox(const TEmrRect& r, TkvShapeType type);
+  void DoRoundRect(const TEmrRoundRect& r);
+  void DoArcLike(const TEmrArc& r, TkvShapeType type);
+  void DoFillRgn(const TEmrRegion& r);
 
   // Bitmap transfers.
-  void DoBitBlt(const TEmfRecord& r, bool stretch);
-  void DoMaskBlt(const TEmfRecord& r);
-  void DoStretchDIBits(const TEmfRecord& r);
-  void DoSetDIBitsToDevice(const TEmfRecord& r);
+  void DoBitBlt(const TEmrBitBlt& r);
+  void DoMaskBlt(const TEmrMaskBlt& r);
+  void DoStretchDIBits(const TEmrStretchDIBits& r);
+  void DoSetDIBitsToDevice(const TEmrSetDIBitsToDevice& r);
   // An image item of the engine's image settings, not appended yet.
   std::unique_ptr<TkvImageItem> NewImageItem();
-  // Places the source rectangle (x, y, w, h; negative extents mirror) of a transfer's bitmap
-  // into the logical destination and combines it with the image before it by the operation.
+  // Places the source rectangle (negative extents mirror) of a transfer's bitmap into the
+  // logical destination and combines it with the image before it by the operation.
   void TransferImage(TBitmap bitmap, TRect source, TRect dest, std::uint32_t dwRop);
   int FindPreviousImage(const TkvImageItem& item) const;
   void CombineBitmap(std::unique_ptr<TkvImageItem> item, const TBitmap& source, std::uint32_t dwRop);
   void AppendBand(const TBitmap& band);
   // Transfers without a bitmap: brush fills and pending rectangles (R native, no start offset).
-  void DoBitBltFill(const TEmfRecord& r);
+  void DoBitBltFill(const TEmrBitBlt& r);
   void BitmaplessTransfer(const TkvRect& R);
   void EmitPendingRectangle();
   // Tiles a pattern bitmap over a native rectangle (start offset included) under a clip.
@@ -210,8 +209,8 @@ private:
 
   // Paths and clipping.
   void DoPathRecord(const TEmfRecord& r, TkvPathOperation operation);
-  void DoIntersectClipRect(const TEmfRecord& r);
-  void DoExtSelectClipRgn(const TEmfRecord& r);
+  void DoIntersectClipRect(const TEmrRect& r);
+  void DoExtSelectClipRgn(const TEmrRegion& r);
   void AppendClipRestore();
 
   TkvCustomDocumentEngine& FEngine;

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "metafile/MapModes.h"
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/WindowViewport.h"
 
 namespace seitenwerk {
 
@@ -14,28 +14,27 @@ namespace {
 
 // The handle table of an enhanced metafile has 16-bit indices; a larger index is corrupt.
 constexpr std::uint32_t MaxObjectIndex = 0xFFFF;
-constexpr std::uint32_t StockObjectBit = 0x80000000u;
 
 TPenStyle PenStyleOf(std::uint32_t style) {
   switch (style) {
-    case 1: return TPenStyle::psDash;
-    case 2: return TPenStyle::psDot;
-    case 3: return TPenStyle::psDashDot;
-    case 4: return TPenStyle::psDashDotDot;
-    case 5: return TPenStyle::psClear;
-    case 6: return TPenStyle::psInsideFrame;
+    case PS_DASH: return TPenStyle::psDash;
+    case PS_DOT: return TPenStyle::psDot;
+    case PS_DASHDOT: return TPenStyle::psDashDot;
+    case PS_DASHDOTDOT: return TPenStyle::psDashDotDot;
+    case PS_NULL: return TPenStyle::psClear;
+    case PS_INSIDEFRAME: return TPenStyle::psInsideFrame;
     default: return TPenStyle::psSolid;
   }
 }
 
 TBrushStyle HatchStyleOf(std::uint32_t hatch) {
   switch (hatch) {
-    case 0: return TBrushStyle::bsHorizontal;
-    case 1: return TBrushStyle::bsVertical;
-    case 2: return TBrushStyle::bsFDiagonal;
-    case 3: return TBrushStyle::bsBDiagonal;
-    case 4: return TBrushStyle::bsCross;
-    case 5: return TBrushStyle::bsDiagCross;
+    case HS_HORIZONTAL: return TBrushStyle::bsHorizontal;
+    case HS_VERTICAL: return TBrushStyle::bsVertical;
+    case HS_FDIAGONAL: return TBrushStyle::bsFDiagonal;
+    case HS_BDIAGONAL: return TBrushStyle::bsBDiagonal;
+    case HS_CROSS: return TBrushStyle::bsCross;
+    case HS_DIAGCROSS: return TBrushStyle::bsDiagCross;
     default: return TBrushStyle::bsSolid;
   }
 }
@@ -64,7 +63,7 @@ void TkvFont::Assign(const TFont& source) {
 
 double TkvMetafileProcessor::MapPenWidth(double w) const {
   // Widths are in logical units, like coordinates; the reference device's scale applies to both.
-  if (FMapMode != MM_ISOTROPIC && FMapMode != MM_ANISOTROPIC) return w * FXForm.eM11 * ModeScaleX() * FDeviceFactorX;
+  if (!IsScaledMapMode(FMapMode)) return w * FXForm.eM11 * ModeScaleX() * FDeviceFactorX;
   const double e = NativeFactorX() / FDeviceFactorX;
   const double k = std::nearbyint(FViewPortExtent.cx / e);
   const double scaled = std::nearbyint(w / (FWindowExtent.cx / k) * e);
@@ -90,75 +89,76 @@ void TkvMetafileProcessor::PutEntry(std::uint32_t ih, std::unique_ptr<TkvGDIOBJ>
     FGDIOBJList[ih - 1] = std::move(entry);
 }
 
-void TkvMetafileProcessor::DoCreatePen(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoCreatePen(const TEmrCreatePen& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goPen);
-  const std::int32_t width = r.I32(16);
+  const std::int32_t width = r.Width();
   entry->FPen.SetWidth(width != 0 ? PenWidthOf(MapPenWidth(width)) : 1);
-  entry->FPen.SetStyle(PenStyleOf(r.U32(12)));
-  entry->FPen.SetColor(ValidColor(r.U32(24)));
-  PutEntry(r.U32(8), std::move(entry));
+  entry->FPen.SetStyle(PenStyleOf(r.Style()));
+  entry->FPen.SetColor(ValidColor(r.Color()));
+  PutEntry(r.Handle(), std::move(entry));
 }
 
-void TkvMetafileProcessor::DoExtCreatePen(const TEmfRecord& r) {
-  constexpr std::uint32_t PS_GEOMETRIC = 0x10000;
+void TkvMetafileProcessor::DoExtCreatePen(const TEmrExtCreatePen& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goPen);
-  const std::uint32_t style = r.U32(28);
-  const std::uint32_t width = r.U32(32);
+  const std::uint32_t style = r.Style();
+  const std::uint32_t width = r.Width();
   entry->FPen.SetWidth(PenWidthOf(MapPenWidth(width != 0 ? width : 1)));
-  entry->FPen.SetStyle(PenStyleOf(style & 0x0F));
-  entry->FPen.SetColor(ValidColor(r.U32(40)));
-  if ((style & 0xF0000) == PS_GEOMETRIC) {
-    switch (style & 0xF000) {
-      case 0x0000: entry->FPenJoinStyle = TkvPenJoinStyle::pjsRound; break;
-      case 0x1000: entry->FPenJoinStyle = TkvPenJoinStyle::pjsBevel; break;
-      case 0x2000: entry->FPenJoinStyle = TkvPenJoinStyle::pjsMiter; break;
+  entry->FPen.SetStyle(PenStyleOf(style & PS_STYLE_MASK));
+  entry->FPen.SetColor(ValidColor(r.Color()));
+  if ((style & PS_TYPE_MASK) == PS_GEOMETRIC) {
+    switch (style & PS_JOIN_MASK) {
+      case PS_JOIN_ROUND: entry->FPenJoinStyle = TkvPenJoinStyle::pjsRound; break;
+      case PS_JOIN_BEVEL: entry->FPenJoinStyle = TkvPenJoinStyle::pjsBevel; break;
+      case PS_JOIN_MITER: entry->FPenJoinStyle = TkvPenJoinStyle::pjsMiter; break;
       default: break;
     }
-    switch (style & 0xF00) {
-      case 0x000: entry->FPenCapStyle = TkvPenCapStyle::pcsRound; break;
-      case 0x100: entry->FPenCapStyle = TkvPenCapStyle::pcsSquare; break;
-      case 0x200: entry->FPenCapStyle = TkvPenCapStyle::pcsFlat; break;
+    switch (style & PS_ENDCAP_MASK) {
+      case PS_ENDCAP_ROUND: entry->FPenCapStyle = TkvPenCapStyle::pcsRound; break;
+      case PS_ENDCAP_SQUARE: entry->FPenCapStyle = TkvPenCapStyle::pcsSquare; break;
+      case PS_ENDCAP_FLAT: entry->FPenCapStyle = TkvPenCapStyle::pcsFlat; break;
       default: break;
     }
   }
-  PutEntry(r.U32(8), std::move(entry));
+  PutEntry(r.Handle(), std::move(entry));
 }
 
-void TkvMetafileProcessor::DoCreateBrushIndirect(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoCreateBrushIndirect(const TEmrCreateBrush& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goBrush);
-  entry->FBrush.SetColor(static_cast<TColor>(r.U32(16)));
-  switch (r.U32(12)) {
-    case 0: entry->FBrush.SetStyle(TBrushStyle::bsSolid); break;
-    case 1: entry->FBrush.SetStyle(TBrushStyle::bsClear); break;
-    case 2: entry->FBrush.SetStyle(HatchStyleOf(r.U32(20))); break;
+  entry->FBrush.SetColor(static_cast<TColor>(r.Color()));
+  switch (r.Style()) {
+    case BS_SOLID: entry->FBrush.SetStyle(TBrushStyle::bsSolid); break;
+    case BS_NULL: entry->FBrush.SetStyle(TBrushStyle::bsClear); break;
+    case BS_HATCHED: entry->FBrush.SetStyle(HatchStyleOf(r.Hatch())); break;
     default: break;
   }
-  PutEntry(r.U32(8), std::move(entry));
+  PutEntry(r.Handle(), std::move(entry));
 }
 
-void TkvMetafileProcessor::DoCreatePalette(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoCreatePalette(const TEmrCreatePalette& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goPalette);
   TkvLogPalette& p = entry->FPalette.FLogPalette;
-  p.palVersion = r.U16(12);
-  p.palNumEntries = r.U16(14);
-  if (r.Bytes().Contains(16, 4)) {
-    p.peRed = r.U8(16);
-    p.peGreen = r.U8(17);
-    p.peBlue = r.U8(18);
-    p.peFlags = r.U8(19);
+  p.palVersion = r.Version();
+  p.palNumEntries = r.EntryCount();
+  // The first entry is kept where the record has room for it, whatever its count says.
+  if (r.RoomForEntries() > 0) {
+    const std::uint32_t first = r.Entry(0);
+    p.peRed = static_cast<std::uint8_t>(first);
+    p.peGreen = static_cast<std::uint8_t>(first >> 8);
+    p.peBlue = static_cast<std::uint8_t>(first >> 16);
+    p.peFlags = static_cast<std::uint8_t>(first >> 24);
   }
-  PutEntry(r.U32(8), std::move(entry));
+  PutEntry(r.Handle(), std::move(entry));
 }
 
 std::optional<TBrush> TkvMetafileProcessor::StockBrush(std::uint32_t n) {
   switch (n) {
-    case 0:
-    case 18: return TBrush{};  // WHITE_BRUSH, DC_BRUSH
-    case 1: return SolidBrush(RGB(192, 192, 192));
-    case 2:
-    case 3: return SolidBrush(RGB(128, 128, 128));
-    case 4: return SolidBrush(clBlack);
-    case 5: {
+    case WHITE_BRUSH:
+    case DC_BRUSH: return TBrush{};
+    case LTGRAY_BRUSH: return SolidBrush(RGB(192, 192, 192));
+    case GRAY_BRUSH:
+    case DKGRAY_BRUSH: return SolidBrush(RGB(128, 128, 128));
+    case BLACK_BRUSH: return SolidBrush(clBlack);
+    case NULL_BRUSH: {
       TBrush b;
       b.SetStyle(TBrushStyle::bsClear);
       return b;
@@ -173,30 +173,31 @@ void TkvMetafileProcessor::SelectStockObject(std::uint32_t n) {
     return;
   }
   switch (n) {
-    case 6:
+    case WHITE_PEN:
       *FCurrentPen = TPen{};
       FCurrentPen->SetColor(clWhite);
       break;
-    case 7:
-    case 19: *FCurrentPen = TPen{}; break;
-    case 8:
+    case BLACK_PEN:
+    case DC_PEN: *FCurrentPen = TPen{}; break;
+    case NULL_PEN:
       *FCurrentPen = TPen{};
       FCurrentPen->SetStyle(TPenStyle::psClear);
       break;
-    case 10: case 11: case 12: case 13: case 14: case 16: FCurrentFont->Assign(TkvFont{}); break;
-    case 15: *FCurrentPalette = TkvPalette{}; break;
+    case OEM_FIXED_FONT: case ANSI_FIXED_FONT: case ANSI_VAR_FONT: case SYSTEM_FONT: case DEVICE_DEFAULT_FONT:
+    case SYSTEM_FIXED_FONT: FCurrentFont->Assign(TkvFont{}); break;
+    case DEFAULT_PALETTE: *FCurrentPalette = TkvPalette{}; break;
     default: break;
   }
 }
 
-void TkvMetafileProcessor::DoSelectObject(const TEmfRecord& r) {
-  const std::uint32_t ih = r.U32(8);
+void TkvMetafileProcessor::DoSelectObject(const TEmrValue& r) {
+  const std::uint32_t ih = r.Value();
   if (ih == 0) {
-    SelectStockObject(0);
+    SelectStockObject(WHITE_BRUSH);
     return;
   }
-  if (ih & StockObjectBit) {
-    SelectStockObject(ih & ~StockObjectBit);
+  if (ih & ENHMETA_STOCK_OBJECT) {
+    SelectStockObject(ih & ~ENHMETA_STOCK_OBJECT);
     return;
   }
   const TkvGDIOBJ* entry = TableEntry(ih);
@@ -210,17 +211,17 @@ void TkvMetafileProcessor::DoSelectObject(const TEmfRecord& r) {
   }
 }
 
-void TkvMetafileProcessor::DoSelectPalette(const TEmfRecord& r) {
-  const std::uint32_t ih = r.U32(8);
-  if (ih & StockObjectBit) {
-    SelectStockObject(ih & ~StockObjectBit);
+void TkvMetafileProcessor::DoSelectPalette(const TEmrValue& r) {
+  const std::uint32_t ih = r.Value();
+  if (ih & ENHMETA_STOCK_OBJECT) {
+    SelectStockObject(ih & ~ENHMETA_STOCK_OBJECT);
     return;
   }
   if (const TkvGDIOBJ* entry = TableEntry(ih)) FCurrentPalette->FLogPalette = entry->FPalette.FLogPalette;
 }
 
-void TkvMetafileProcessor::DoDeleteObject(const TEmfRecord& r) {
-  const std::uint32_t ih = r.U32(8);
+void TkvMetafileProcessor::DoDeleteObject(const TEmrValue& r) {
+  const std::uint32_t ih = r.Value();
   if (!TableEntry(ih)) return;
   auto empty = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goNone);
   FGDIOBJ = empty.get();

@@ -2,7 +2,6 @@
 // item list, and the figure records in between produce their ordinary items. Clip regions become
 // clip items with rectangles in native units.
 
-#include "metafile/RecordArrays.h"
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/metafile/EmfRecords.h"
@@ -10,28 +9,30 @@
 namespace seitenwerk {
 
 void TkvMetafileProcessor::DoPathRecord(const TEmfRecord& r, TkvPathOperation operation) {
+  // Only the clip path's mode is read; the other path records have no fields the items need.
   auto item = std::make_unique<TkvPathItem>();
   FPathItem = item.get();
   item->SetPathOperation(operation);
   switch (operation) {
     case TkvPathOperation::poFillPath:
     case TkvPathOperation::poStrokeAndFillPath:
-      item->SetFillAlternate(FPolyFillMode == 1);
+      item->SetFillAlternate(FPolyFillMode == ALTERNATE);
       [[fallthrough]];
     case TkvPathOperation::poStrokePath:
       item->SetPen(*FCurrentPen);
       item->SetBrush(*FCurrentBrush);
       break;
-    case TkvPathOperation::poSelectClipPath: item->SetMode(r.U32(8)); break;
+    case TkvPathOperation::poSelectClipPath: item->SetMode(TEmrValue(r).Value()); break;
     default: break;
   }
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoIntersectClipRect(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoIntersectClipRect(const TEmrRect& r) {
   FIsClipRect = true;
   FIsIntersectClipRect = true;
-  FClipRect = MapRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
+  const TRect box = r.Box();
+  FClipRect = MapRect(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 void TkvMetafileProcessor::AppendClipRestore() {
@@ -41,42 +42,35 @@ void TkvMetafileProcessor::AppendClipRestore() {
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoExtSelectClipRgn(const TEmfRecord& r) {
-  const std::uint32_t cbRgnData = r.U32(8);
-  if (cbRgnData == 0) {
+void TkvMetafileProcessor::DoExtSelectClipRgn(const TEmrRegion& r) {
+  if (r.DataSize() == 0) {
     FClipRect = {};
     AppendClipRestore();
     return;
   }
-  // RGNDATAHEADER (dwSize, iType, nCount, nRgnSize, rcBound) at 16, the rectangles after it.
-  constexpr std::size_t HeaderOffset = 16;
-  constexpr std::size_t BoundOffset = HeaderOffset + 16;
-  constexpr std::size_t RectsOffset = HeaderOffset + 32;
-  if (!r.Bytes().Contains(HeaderOffset, 32)) return;
-  const std::uint32_t nCount = r.U32(HeaderOffset + 8);
-  if (nCount == 0) return;
   // Only the rectangles the record holds are used.
-  const std::size_t n = FittingCount(r, RectsOffset, 16, nCount);
+  const TEmfRegion region = r.Region(TEmfArrays::kHeld);
+  if (!region.HasHeader || region.Declared == 0) return;
   // Region rectangles are in device units, not mapped.
-  auto convert = [&](std::size_t offset) {
-    const TkvPoint a = DevicePoint(r.I32(offset), r.I32(offset + 4));
-    const TkvPoint b = DevicePoint(r.I32(offset + 8), r.I32(offset + 12));
+  auto convert = [&](const TRect& rect) {
+    const TkvPoint a = DevicePoint(rect.Left, rect.Top);
+    const TkvPoint b = DevicePoint(rect.Right, rect.Bottom);
     return TkvIntRect{RoundToInt32(a.X + FStartX), RoundToInt32(a.Y + FStartY), RoundToInt32(b.X + FStartX),
                       RoundToInt32(b.Y + FStartY)};
   };
   auto item = std::make_unique<TkvClipItem>();
   FClipItem = item.get();
-  if (nCount == 1) {
+  if (region.Declared == 1) {
     FIsClipRect = true;
     item->SetRects(1);
-    item->FClipRects[0] = convert(BoundOffset);
+    item->FClipRects[0] = convert(region.Bounds);
   } else {
-    item->SetRects(static_cast<int>(n + 1));
-    item->FClipRects[0] = convert(BoundOffset);
-    for (std::size_t i = 0; i < n; ++i) item->FClipRects[i + 1] = convert(RectsOffset + 16 * i);
+    item->SetRects(static_cast<int>(region.Rects.size() + 1));
+    item->FClipRects[0] = convert(region.Bounds);
+    for (std::size_t i = 0; i < region.Rects.size(); ++i) item->FClipRects[i + 1] = convert(region.Rects[i]);
   }
   item->SetRestore(false);
-  item->SetMode(r.U32(12));
+  item->SetMode(r.Mode());
   item->SetPen(*FCurrentPen);
   item->SetBrush(*FCurrentBrush);
   AppendItem(std::move(item));

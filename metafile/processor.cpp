@@ -53,61 +53,28 @@ void TkvMetafileProcessor::AppendItem(std::unique_ptr<TkvDocumentItem> item) {
   FEngine.AddDocumentItem(std::move(item));
 }
 
-namespace {
-
-// The size of a record's fixed fields; a shorter record of a known type is skipped, so that no
-// handler works on fields the record does not have.
-std::size_t FixedSize(std::uint32_t type) {
-  switch (type) {
-    case EMR_HEADER: return 88;
-    case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX: case EMR_MOVETOEX:
-    case EMR_LINETO: return 16;
-    case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETSTRETCHBLTMODE: case EMR_SETICMMODE:
-    case EMR_SETMITERLIMIT: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_RESTOREDC: case EMR_SELECTOBJECT: case EMR_SELECTPALETTE:
-    case EMR_DELETEOBJECT: case EMR_SELECTCLIPPATH: return 12;
-    case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_INTERSECTCLIPRECT:
-    case EMR_CREATEBRUSHINDIRECT: return 24;
-    case EMR_SETWORLDTRANSFORM: case EMR_ROUNDRECT: case EMR_FILLRGN: return 32;
-    case EMR_MODIFYWORLDTRANSFORM: return 36;
-    case EMR_ARC: case EMR_CHORD: case EMR_PIE: return 40;
-    case EMR_CREATEPEN: return 28;
-    case EMR_EXTCREATEPEN: return 52;
-    case EMR_CREATEPALETTE: return 16;
-    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: return 32;
-    case EMR_EXTSELECTCLIPRGN: return 16;
-    case EMR_BITBLT: return 100;
-    case EMR_STRETCHBLT: return 108;
-    case EMR_MASKBLT: return 128;
-    case EMR_SETDIBITSTODEVICE: return 76;
-    case EMR_STRETCHDIBITS: return 80;
-    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO: case EMR_POLYBEZIER16:
-    case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: case EMR_POLYDRAW16: return 28;
-    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: return 32;
-    default: return 8;
-  }
-}
-
-}  // namespace
-
 void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
   ++FCurrentRecord;
-  if (r.Size() < FixedSize(r.Type())) return;
+  // A record too short for its fixed fields is skipped, so that no handler works on fields the
+  // record does not have.
+  if (!HoldsFixedPart(r)) return;
   using ST = TkvShapeType;
   using PO = TkvPathOperation;
+  constexpr TEmfArrays Held = TEmfArrays::kHeld;
   switch (r.Type()) {
-    case EMR_HEADER: DoHeader(r); break;
+    case EMR_HEADER: DoHeader(TEmrHeader(r)); break;
 
     // Mapping, transform and simple state.
-    case EMR_SETWINDOWEXTEX: DoSetWindowExtEx(r); break;
-    case EMR_SETWINDOWORGEX: DoSetWindowOrgEx(r); break;
-    case EMR_SETVIEWPORTEXTEX: DoSetViewportExtEx(r); break;
-    case EMR_SETVIEWPORTORGEX: DoSetViewportOrgEx(r); break;
-    case EMR_SCALEVIEWPORTEXTEX: DoScaleViewportExtEx(r); break;
-    case EMR_SCALEWINDOWEXTEX: DoScaleWindowExtEx(r); break;
-    case EMR_SETMAPMODE: DoSetMapMode(r); break;
-    case EMR_SETWORLDTRANSFORM: DoSetWorldTransform(r); break;
-    case EMR_MODIFYWORLDTRANSFORM: DoModifyWorldTransform(r); break;
-    case EMR_MOVETOEX: DoMoveToEx(r); break;
+    case EMR_SETWINDOWEXTEX: DoSetWindowExtEx(TEmrExtent(r)); break;
+    case EMR_SETWINDOWORGEX: DoSetWindowOrgEx(TEmrPoint(r)); break;
+    case EMR_SETVIEWPORTEXTEX: DoSetViewportExtEx(TEmrExtent(r)); break;
+    case EMR_SETVIEWPORTORGEX: DoSetViewportOrgEx(TEmrPoint(r)); break;
+    case EMR_SCALEVIEWPORTEXTEX: DoScaleViewportExtEx(TEmrScaleExtent(r)); break;
+    case EMR_SCALEWINDOWEXTEX: DoScaleWindowExtEx(TEmrScaleExtent(r)); break;
+    case EMR_SETMAPMODE: DoSetMapMode(TEmrValue(r)); break;
+    case EMR_SETWORLDTRANSFORM: DoSetWorldTransform(TEmrTransform(r)); break;
+    case EMR_MODIFYWORLDTRANSFORM: DoModifyWorldTransform(TEmrTransform(r)); break;
+    case EMR_MOVETOEX: DoMoveToEx(TEmrPoint(r)); break;
     case EMR_SETBKMODE:
     case EMR_SETPOLYFILLMODE:
     case EMR_SETROP2:
@@ -115,46 +82,47 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_SETICMMODE:
     case EMR_SETMITERLIMIT:
     case EMR_SETTEXTCOLOR:
-    case EMR_SETBKCOLOR: DoSimpleState(r); break;
+    case EMR_SETBKCOLOR: DoSimpleState(TEmrValue(r)); break;
     case EMR_SAVEDC: DoSaveDC(); break;
-    case EMR_RESTOREDC: DoRestoreDC(r); break;
+    case EMR_RESTOREDC: DoRestoreDC(TEmrRestoreDC(r)); break;
     case EMR_EOF: DoEOF(); break;
 
     // Object table.
-    case EMR_CREATEPEN: DoCreatePen(r); break;
-    case EMR_EXTCREATEPEN: DoExtCreatePen(r); break;
-    case EMR_CREATEBRUSHINDIRECT: DoCreateBrushIndirect(r); break;
-    case EMR_CREATEPALETTE: DoCreatePalette(r); break;
+    case EMR_CREATEPEN: DoCreatePen(TEmrCreatePen(r)); break;
+    case EMR_EXTCREATEPEN: DoExtCreatePen(TEmrExtCreatePen(r)); break;
+    case EMR_CREATEBRUSHINDIRECT: DoCreateBrushIndirect(TEmrCreateBrush(r)); break;
+    case EMR_CREATEPALETTE: DoCreatePalette(TEmrCreatePalette(r)); break;
     case EMR_CREATEMONOBRUSH:
-    case EMR_CREATEDIBPATTERNBRUSHPT: DoCreatePatternBrush(r); break;
-    case EMR_SELECTOBJECT: DoSelectObject(r); break;
-    case EMR_SELECTPALETTE: DoSelectPalette(r); break;
-    case EMR_DELETEOBJECT: DoDeleteObject(r); break;
+    case EMR_CREATEDIBPATTERNBRUSHPT: DoCreatePatternBrush(TEmrCreateDibBrush(r)); break;
+    case EMR_SELECTOBJECT: DoSelectObject(TEmrValue(r)); break;
+    case EMR_SELECTPALETTE: DoSelectPalette(TEmrValue(r)); break;
+    case EMR_DELETEOBJECT: DoDeleteObject(TEmrValue(r)); break;
 
-    // Drawing records; Bézier curves and point lists are drawn even when shapes are off.
-    case EMR_POLYBEZIER: DoPoly(r, ST::stPolyBezier, false, false); break;
-    case EMR_POLYBEZIER16: DoPoly(r, ST::stPolyBezier, false, true); break;
-    case EMR_POLYBEZIERTO: DoPoly(r, ST::stPolyBezier, true, false); break;
-    case EMR_POLYBEZIERTO16: DoPoly(r, ST::stPolyBezier, true, true); break;
-    case EMR_POLYDRAW16: DoPolyDraw16(r); break;
-    case EMR_POLYGON: if (FProcessShape) DoPoly(r, ST::stPolygon, false, false); break;
-    case EMR_POLYGON16: if (FProcessShape) DoPoly(r, ST::stPolygon, false, true); break;
-    case EMR_POLYLINE: if (FProcessShape) DoPoly(r, ST::stPolyLine, false, false); break;
-    case EMR_POLYLINE16: if (FProcessShape) DoPoly(r, ST::stPolyLine, false, true); break;
-    case EMR_POLYLINETO: if (FProcessShape) DoPoly(r, ST::stPolyLine, true, false); break;
-    case EMR_POLYLINETO16: if (FProcessShape) DoPoly(r, ST::stPolyLine, true, true); break;
-    case EMR_POLYPOLYLINE: if (FProcessShape) DoPolyPolyline(r, false); break;
-    case EMR_POLYPOLYLINE16: if (FProcessShape) DoPolyPolyline(r, true); break;
-    case EMR_POLYPOLYGON: if (FProcessShape) DoPolyPolygon(r, false); break;
-    case EMR_POLYPOLYGON16: if (FProcessShape) DoPolyPolygon(r, true); break;
-    case EMR_LINETO: if (FProcessShape) DoLineTo(r); break;
-    case EMR_RECTANGLE: if (FProcessShape) DoBox(r, ST::stRectangle); break;
-    case EMR_ELLIPSE: if (FProcessShape) DoBox(r, ST::stEllipse); break;
-    case EMR_ROUNDRECT: if (FProcessShape) DoRoundRect(r); break;
-    case EMR_ARC: if (FProcessShape) DoArcLike(r, ST::stArc); break;
-    case EMR_CHORD: if (FProcessShape) DoArcLike(r, ST::stChord); break;
-    case EMR_PIE: if (FProcessShape) DoArcLike(r, ST::stPie); break;
-    case EMR_FILLRGN: if (FProcessShape) DoFillRgn(r); break;
+    // Drawing records; Bézier curves and point lists are drawn even when shapes are off. Arrays
+    // are cut to what the record holds.
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16: DoPoly(TEmrPoly(r, Held), ST::stPolyBezier, false); break;
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16: DoPoly(TEmrPoly(r, Held), ST::stPolyBezier, true); break;
+    case EMR_POLYDRAW16: DoPolyDraw16(TEmrPolyDraw(r, Held)); break;
+    case EMR_POLYGON:
+    case EMR_POLYGON16: if (FProcessShape) DoPoly(TEmrPoly(r, Held), ST::stPolygon, false); break;
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16: if (FProcessShape) DoPoly(TEmrPoly(r, Held), ST::stPolyLine, false); break;
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16: if (FProcessShape) DoPoly(TEmrPoly(r, Held), ST::stPolyLine, true); break;
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYLINE16: if (FProcessShape) DoPolyPolyline(TEmrPolyPoly(r, Held)); break;
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYGON16: if (FProcessShape) DoPolyPolygon(TEmrPolyPoly(r, Held)); break;
+    case EMR_LINETO: if (FProcessShape) DoLineTo(TEmrPoint(r)); break;
+    case EMR_RECTANGLE: if (FProcessShape) DoBox(TEmrRect(r), ST::stRectangle); break;
+    case EMR_ELLIPSE: if (FProcessShape) DoBox(TEmrRect(r), ST::stEllipse); break;
+    case EMR_ROUNDRECT: if (FProcessShape) DoRoundRect(TEmrRoundRect(r)); break;
+    case EMR_ARC: if (FProcessShape) DoArcLike(TEmrArc(r), ST::stArc); break;
+    case EMR_CHORD: if (FProcessShape) DoArcLike(TEmrArc(r), ST::stChord); break;
+    case EMR_PIE: if (FProcessShape) DoArcLike(TEmrArc(r), ST::stPie); break;
+    case EMR_FILLRGN: if (FProcessShape) DoFillRgn(TEmrRegion(r)); break;
 
     // Paths and clipping.
     case EMR_BEGINPATH: DoPathRecord(r, PO::poBeginPath); break;
@@ -165,21 +133,22 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_STROKEANDFILLPATH: DoPathRecord(r, PO::poStrokeAndFillPath); break;
     case EMR_STROKEPATH: DoPathRecord(r, PO::poStrokePath); break;
     case EMR_SELECTCLIPPATH: DoPathRecord(r, PO::poSelectClipPath); break;
-    case EMR_INTERSECTCLIPRECT: DoIntersectClipRect(r); break;
-    case EMR_EXTSELECTCLIPRGN: DoExtSelectClipRgn(r); break;
-
-    // Bitmap transfers.
-    case EMR_BITBLT: DoBitBlt(r, false); break;
-    case EMR_STRETCHBLT: DoBitBlt(r, true); break;
-    case EMR_MASKBLT: DoMaskBlt(r); break;
-    case EMR_STRETCHDIBITS: DoStretchDIBits(r); break;
-    case EMR_SETDIBITSTODEVICE: DoSetDIBitsToDevice(r); break;
+    case EMR_INTERSECTCLIPRECT: DoIntersectClipRect(TEmrRect(r)); break;
+    case EMR_EXTSELECTCLIPRGN: DoExtSelectClipRgn(TEmrRegion(r)); break;
 
     // Text and font records are not translated yet: they are skipped like the ignored records.
     case EMR_SETTEXTALIGN:
     case EMR_EXTCREATEFONTINDIRECTW:
     case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW: break;
+    case EMR_EXTTEXTOUTW:
+      break;
+
+    // Bitmap transfers.
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT: DoBitBlt(TEmrBitBlt(r)); break;
+    case EMR_MASKBLT: DoMaskBlt(TEmrMaskBlt(r)); break;
+    case EMR_STRETCHDIBITS: DoStretchDIBits(TEmrStretchDIBits(r)); break;
+    case EMR_SETDIBITSTODEVICE: DoSetDIBitsToDevice(TEmrSetDIBitsToDevice(r)); break;
 
     default: break;
   }

@@ -10,13 +10,12 @@
 #include "platform/base/Exceptions.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/imaging/RasterOperations.h"
+#include "platform/metafile/GdiConstants.h"
 #include "platform/raster/DibPictures.h"
 
 namespace seitenwerk {
 
 namespace {
-
-constexpr std::uint8_t ROP3_SRCCOPY = 0xCC;
 
 // The bitmap in one record: info header, the rest of its bitmap information, and the pixels.
 struct TRecordDIB {
@@ -26,19 +25,17 @@ struct TRecordDIB {
   std::span<const std::uint8_t> Bits;
 };
 
-// Null when the record names no bitmap or its parts lie outside the record.
-std::optional<TRecordDIB> FindDIB(const TEmfRecord& r, std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits,
-                                  std::uint32_t cbBits) {
-  const TByteView& bytes = r.Bytes();
-  if (cbBmi < 40 || cbBits == 0 || !bytes.Contains(offBmi, cbBmi) || !bytes.Contains(offBits, cbBits)) return std::nullopt;
+// Null when the record carries no bitmap.
+std::optional<TRecordDIB> FindDIB(const TEmfDib& carried) {
+  if (carried.Info.Size() < 40 || carried.Bits.Size() == 0) return std::nullopt;
   TRecordDIB dib;
-  std::memcpy(dib.Header.data(), bytes.Data() + offBmi, 40);
-  dib.Info = bytes.Span().subspan(offBmi, cbBmi);
+  std::memcpy(dib.Header.data(), carried.Info.Data(), 40);
+  dib.Info = carried.Info.Span();
   // The colour table (or masks) follows the header's own size, which may exceed 40 bytes.
-  const std::uint32_t headerSize = std::clamp<std::uint32_t>(r.U32(offBmi), 40, cbBmi);
-  dib.Table = bytes.Span().subspan(offBmi + 40, cbBmi - 40);
-  if (headerSize > 40 && dib.Header[16] != 3) dib.Table = dib.Table.subspan(headerSize - 40);
-  dib.Bits = bytes.Span().subspan(offBits, cbBits);
+  const std::uint32_t headerSize = std::clamp<std::uint32_t>(carried.Info.U32(0), 40, carried.Info.Size());
+  dib.Table = dib.Info.subspan(40);
+  if (headerSize > 40 && carried.Info.U32(16) != BI_BITFIELDS) dib.Table = dib.Table.subspan(headerSize - 40);
+  dib.Bits = carried.Bits.Span();
   return dib;
 }
 
@@ -84,10 +81,9 @@ TBitmap Mirrored(TBitmap bitmap, bool horizontally, bool vertically) {
 
 }  // namespace
 
-std::shared_ptr<TBitmap> TkvMetafileProcessor::RecordBitmap(const TEmfRecord& r, std::uint32_t offBmi,
-                                                            std::uint32_t cbBmi, std::uint32_t offBits,
-                                                            std::uint32_t cbBits) {
-  const auto dib = FindDIB(r, offBmi, cbBmi, offBits, cbBits);
+std::shared_ptr<TBitmap> TkvMetafileProcessor::RecordBitmap(const TEmrCreateDibBrush& r) {
+  if (!r.HoldsDib()) return nullptr;
+  const auto dib = FindDIB(r.Dib());
   if (!dib) return nullptr;
   try {
     return std::make_shared<TBitmap>(DecodeRecordDIB(*dib));
@@ -96,8 +92,8 @@ std::shared_ptr<TBitmap> TkvMetafileProcessor::RecordBitmap(const TEmfRecord& r,
   }
 }
 
-TBitmap TkvMetafileProcessor::TransferBitmap(const TEmfRecord& r, std::size_t bmiField, std::int32_t bandRows) {
-  auto dib = FindDIB(r, r.U32(bmiField), r.U32(bmiField + 4), r.U32(bmiField + 8), r.U32(bmiField + 12));
+TBitmap TkvMetafileProcessor::TransferBitmap(const TEmfDib& carried, std::int32_t bandRows) {
+  auto dib = FindDIB(carried);
   if (!dib) return TBitmap();
   if (bandRows != 0) {
     std::int32_t height;
@@ -116,14 +112,14 @@ TBitmap TkvMetafileProcessor::TransferBitmap(const TEmfRecord& r, std::size_t bm
   }
 }
 
-void TkvMetafileProcessor::DoCreatePatternBrush(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoCreatePatternBrush(const TEmrCreateDibBrush& r) {
   // A record without bitmap information or bits, or with a bitmap that does not decode, makes
   // no entry.
-  auto bitmap = RecordBitmap(r, r.U32(16), r.U32(20), r.U32(24), r.U32(28));
+  auto bitmap = RecordBitmap(r);
   if (!bitmap) return;
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goBrush);
   entry->FBrush.SetBitmap(std::move(bitmap));
-  PutEntry(r.U32(8), std::move(entry));
+  PutEntry(r.Handle(), std::move(entry));
 }
 
 std::unique_ptr<TkvImageItem> TkvMetafileProcessor::NewImageItem() {
@@ -136,66 +132,83 @@ std::unique_ptr<TkvImageItem> TkvMetafileProcessor::NewImageItem() {
 
 namespace {
 
-bool HasBitmap(const TEmfRecord& r, std::size_t bmiField) { return r.U32(bmiField + 4) != 0 && r.U32(bmiField + 12) != 0; }
+// A record carries a bitmap when both its bitmap information and its bits have a size. The
+// parts themselves are checked against the record when they are read.
+bool HasBitmap(const TEmfRecord& r, std::size_t bmiField) {
+  return r.U32(bmiField + 4) != 0 && r.U32(bmiField + 12) != 0;
+}
 
-// Offsets of the bitmap fields (offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc).
-constexpr std::size_t BltBmiField = 84;
-constexpr std::size_t DIBitsBmiField = 48;
+// The DIB of a transfer; none when its parts lie outside the record.
+template <typename View>
+TEmfDib DibOf(const View& view) {
+  try {
+    return view.Dib();
+  } catch (const EMetafileError&) {
+    return {};
+  }
+}
 
 }  // namespace
 
-void TkvMetafileProcessor::DoBitBlt(const TEmfRecord& r, bool stretch) {
-  const TRect dest = Rect(r.I32(24), r.I32(28), r.I32(24) + r.I32(32), r.I32(28) + r.I32(36));
-  if (!HasBitmap(r, BltBmiField)) {
+void TkvMetafileProcessor::DoBitBlt(const TEmrBitBlt& r) {
+  const bool stretch = r.Record().Type() == EMR_STRETCHBLT;
+  const TRect b = r.Bounds();
+  if (!HasBitmap(r.Record(), 84)) {
     if (!stretch) {
       DoBitBltFill(r);
     } else if (FProcessText || FProcessImage || FProcessShape) {
       // The bounds are in device units.
-      const TkvPoint a = DevicePoint(r.I32(8), r.I32(12)), b = DevicePoint(r.I32(16), r.I32(20));
-      BitmaplessTransfer({a.X, a.Y, b.X, b.Y});
+      const TkvPoint p1 = DevicePoint(b.Left, b.Top), p2 = DevicePoint(b.Right, b.Bottom);
+      BitmaplessTransfer({p1.X, p1.Y, p2.X, p2.Y});
     }
     return;
   }
   if (stretch && !FProcessImage) return;
-  if (FIsClipRect) FClipRect = {double(r.I32(8)), double(r.I32(12)), double(r.I32(16)), double(r.I32(20))};
-  // A plain transfer takes a source rectangle of the destination's size.
-  const std::int32_t sw = stretch ? r.I32(100) : r.I32(32), sh = stretch ? r.I32(104) : r.I32(36);
-  TransferImage(TransferBitmap(r, BltBmiField), Rect(r.I32(44), r.I32(48), r.I32(44) + sw, r.I32(48) + sh), dest, r.U32(40));
+  if (FIsClipRect) FClipRect = {double(b.Left), double(b.Top), double(b.Right), double(b.Bottom)};
+  const TPoint src = r.Src();
+  const TSize srcSize = r.SrcSize();
+  TransferImage(TransferBitmap(DibOf(r)), Rect(src.X, src.Y, src.X + srcSize.cx, src.Y + srcSize.cy), r.Dest(), r.Rop());
   if (!stretch) FClipRect = {};
 }
 
-void TkvMetafileProcessor::DoMaskBlt(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoMaskBlt(const TEmrMaskBlt& r) {
   if (!FProcessText && !FProcessImage && !FProcessShape) return;
-  const TkvRect mb = MapRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
-  if (!HasBitmap(r, BltBmiField)) {
+  const TRect b = r.Bounds();
+  const TkvRect mb = MapRect(b.Left, b.Top, b.Right, b.Bottom);
+  if (!HasBitmap(r.Record(), 84)) {
     BitmaplessTransfer(mb);
     return;
   }
   if (!FProcessImage) return;
-  if (FIsClipRect) FClipRect = {double(r.I32(8)), double(r.I32(12)), double(r.I32(16)), double(r.I32(20))};
-  const TRect dest = Rect(r.I32(24), r.I32(28), r.I32(24) + r.I32(32), r.I32(28) + r.I32(36));
+  if (FIsClipRect) FClipRect = {double(b.Left), double(b.Top), double(b.Right), double(b.Bottom)};
+  const TRect dest = r.Dest();
   // The mask is not applied: the source is transferred with the operation.
-  TransferImage(TransferBitmap(r, BltBmiField), Rect(r.I32(44), r.I32(48), r.I32(44) + r.I32(32), r.I32(48) + r.I32(36)),
-                dest, r.U32(40));
+  TransferImage(TransferBitmap(DibOf(r)), Rect(r.Src().X, r.Src().Y, r.Src().X + dest.Width(), r.Src().Y + dest.Height()),
+                dest, r.Rop());
   FClipRect = {};
 }
 
-void TkvMetafileProcessor::DoStretchDIBits(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoStretchDIBits(const TEmrStretchDIBits& r) {
   if (!FProcessText && !FProcessImage && !FProcessShape) return;
-  if (!HasBitmap(r, DIBitsBmiField)) {
-    BitmaplessTransfer(MapRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20)));
+  const TRect b = r.Bounds();
+  if (!HasBitmap(r.Record(), 48)) {
+    BitmaplessTransfer(MapRect(b.Left, b.Top, b.Right, b.Bottom));
     return;
   }
   if (!FProcessImage) return;
-  FClipRect = {double(r.I32(8)), double(r.I32(12)), double(r.I32(16)), double(r.I32(20))};
-  TBitmap bitmap = TransferBitmap(r, DIBitsBmiField);
+  FClipRect = {double(b.Left), double(b.Top), double(b.Right), double(b.Bottom)};
+  const TEmfDib dib = DibOf(r);
+  TBitmap bitmap = TransferBitmap(dib);
   if (bitmap.Empty()) return;
   // The source rectangle counts its rows from the bottom in a bottom-up bitmap.
-  const std::int32_t sx = r.I32(32), sw = r.I32(40), sh = r.I32(44);
-  std::int32_t sy = r.I32(36);
-  if (r.I32(r.U32(DIBitsBmiField) + 8) > 0) sy = bitmap.Height() - sy - sh;
-  const TRect dest = Rect(r.I32(24), r.I32(28), r.I32(24) + r.I32(72), r.I32(28) + r.I32(76));
-  TransferImage(std::move(bitmap), Rect(sx, sy, sx + sw, sy + sh), dest, r.U32(68));
+  const TPoint src = r.Src();
+  const TSize size = r.SrcSize();
+  std::int32_t sy = src.Y;
+  if (dib.Info.I32(8) > 0) sy = bitmap.Height() - sy - size.cy;
+  const TPoint d = r.Dest();
+  const TSize ds = r.DestSize();
+  TransferImage(std::move(bitmap), Rect(src.X, sy, src.X + size.cx, sy + size.cy), Rect(d.X, d.Y, d.X + ds.cx, d.Y + ds.cy),
+                r.Rop());
 }
 
 void TkvMetafileProcessor::TransferImage(TBitmap bitmap, TRect source, TRect dest, std::uint32_t dwRop) {
@@ -259,21 +272,21 @@ void TkvMetafileProcessor::CombineBitmap(std::unique_ptr<TkvImageItem> item, con
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::DoSetDIBitsToDevice(const TEmfRecord& r) {
-  const TkvRect mb = MapRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
-  if (!HasBitmap(r, DIBitsBmiField)) {
-    BitmaplessTransfer(mb);
+void TkvMetafileProcessor::DoSetDIBitsToDevice(const TEmrSetDIBitsToDevice& r) {
+  const TRect b = r.Bounds();
+  if (!HasBitmap(r.Record(), 48)) {
+    BitmaplessTransfer(MapRect(b.Left, b.Top, b.Right, b.Bottom));
     return;
   }
   if (!FProcessImage) return;
-  const std::uint32_t startScan = r.U32(68), scans = r.U32(72);
+  const std::uint32_t scans = r.ScanCount();
   if (scans == 0 || scans > 0x7FFFFFFF) return;
   // The bits hold only the band's scan lines.
-  const TBitmap band = TransferBitmap(r, DIBitsBmiField, static_cast<std::int32_t>(scans));
+  const TBitmap band = TransferBitmap(DibOf(r), static_cast<std::int32_t>(scans));
   if (band.Empty()) return;
-  if (startScan == 0) {
+  if (r.StartScan() == 0) {
     auto item = NewImageItem();
-    const TkvPoint at = MapPoint(r.I32(24), r.I32(28));
+    const TkvPoint at = MapPoint(r.Dest().X, r.Dest().Y);
     item->SetX(at.X + FStartX);
     item->SetY(at.Y + FStartY);
     item->SetIndexNo(FEngine.AddImageResource(std::make_unique<TBitmap>()));

@@ -5,19 +5,18 @@
 #include <cmath>
 #include <string>
 
-#include "metafile/MapModes.h"
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/base/Screen.h"
 #include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/WindowViewport.h"
 
 namespace seitenwerk {
 
 namespace {
 
-bool IsScaledMode(std::uint32_t mode) { return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC; }
-
 // value × num div denom with 32-bit products and quotients truncated toward zero; a zero
-// denominator leaves the value as it is.
+// denominator leaves the value as it is. The translator keeps this 32-bit arithmetic where a
+// device context computes in wider numbers.
 std::int32_t ScaleExtent(std::int32_t value, std::int32_t num, std::int32_t denom) {
   if (denom == 0) return value;
   const auto product = static_cast<std::int32_t>(static_cast<std::int64_t>(value) * num);
@@ -63,10 +62,11 @@ double TkvMetafileProcessor::NativeFactorY() const {
   return (res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0) * FDeviceFactorY;
 }
 
-void TkvMetafileProcessor::DoHeader(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoHeader(const TEmrHeader& r) {
   // Logical units of MM_TEXT are pixels of the reference device. A metafile recorded against a
   // printer (1200 dpi, say) would otherwise come out many times the size of its own frame.
-  const std::int32_t devX = r.I32(72), devY = r.I32(76), mmX = r.I32(80), mmY = r.I32(84);
+  const TSize device = r.Device(), millimetres = r.Millimeters();
+  const std::int32_t devX = device.cx, devY = device.cy, mmX = millimetres.cx, mmY = millimetres.cy;
   FDeviceFactorX = DeviceFactor(devX, mmX);
   FDeviceFactorY = DeviceFactor(devY, mmY);
   // The picture is its frame: a frame that does not start at the device origin moves the
@@ -75,8 +75,9 @@ void TkvMetafileProcessor::DoHeader(const TEmfRecord& r) {
     if (pixels <= 0 || millimetres <= 0) return hundredths * (ScreenPixelsPerInch() / 2540.0);
     return hundredths * static_cast<double>(pixels) / (millimetres * 100.0);
   };
-  FFrameOriginX = toDevice(r.I32(24), devX, mmX);
-  FFrameOriginY = toDevice(r.I32(28), devY, mmY);
+  const TRect frame = r.Frame();
+  FFrameOriginX = toDevice(frame.Left, devX, mmX);
+  FFrameOriginY = toDevice(frame.Top, devY, mmY);
 }
 
 TkvPoint TkvMetafileProcessor::DevicePoint(double x, double y) const {
@@ -87,33 +88,18 @@ TkvPoint TkvMetafileProcessor::TransformPoint(double x, double y) const {
   return {x * FXForm.eM11 + y * FXForm.eM21 + FXForm.eDx, x * FXForm.eM12 + y * FXForm.eM22 + FXForm.eDy};
 }
 
-namespace {
-
-// Logical units per inch of the fixed map modes MM_LOMETRIC … MM_TWIPS.
-double UnitsPerInch(std::uint32_t mode) {
-  switch (mode) {
-    case 2: return 254.0;    // MM_LOMETRIC
-    case 3: return 2540.0;   // MM_HIMETRIC
-    case 4: return 100.0;    // MM_LOENGLISH
-    case 5: return 1000.0;   // MM_HIENGLISH
-    case 6: return 1440.0;   // MM_TWIPS
-    default: return 0.0;
-  }
-}
-
-}  // namespace
-
 double TkvMetafileProcessor::ModeScaleX() const {
-  if (IsScaledMode(FMapMode)) return FMapMXmul;
-  // Fixed modes measure in physical units; device pixels follow from the device's resolution.
-  if (const double upi = UnitsPerInch(FMapMode)) return ScreenPixelsPerInch() / FDeviceFactorX / upi;
+  if (IsScaledMapMode(FMapMode)) return FMapMXmul;
+  // Fixed modes measure in physical units; the translator takes device pixels from the screen's
+  // resolution and the reference device's factor, not from a device context's extents.
+  if (const auto units = FixedMapModeUnits(FMapMode)) return ScreenPixelsPerInch() / FDeviceFactorX / units->PerInch;
   return 1.0;
 }
 
 double TkvMetafileProcessor::ModeScaleY() const {
-  if (IsScaledMode(FMapMode)) return FMapMYmul;
+  if (IsScaledMapMode(FMapMode)) return FMapMYmul;
   // The fixed modes have y growing upward.
-  if (const double upi = UnitsPerInch(FMapMode)) return -ScreenPixelsPerInch() / FDeviceFactorY / upi;
+  if (const auto units = FixedMapModeUnits(FMapMode)) return -ScreenPixelsPerInch() / FDeviceFactorY / units->PerInch;
   return 1.0;
 }
 
@@ -137,51 +123,49 @@ TkvRect TkvMetafileProcessor::MapRect(double left, double top, double right, dou
 }
 
 void TkvMetafileProcessor::UpdateMapFactors() {
-  if (!IsScaledMode(FMapMode)) return;
-  // A zero window extent has no ratio; the factor keeps its value.
-  if (FWindowExtent.cx != 0) FMapMXmul = static_cast<double>(FViewPortExtent.cx) / FWindowExtent.cx;
-  if (FWindowExtent.cy != 0) FMapMYmul = static_cast<double>(FViewPortExtent.cy) / FWindowExtent.cy;
-  if (FMapMode == MM_ISOTROPIC) {
-    // Logical units are square: both axes take the smaller scale and keep their direction.
-    const double m = std::min(std::fabs(FMapMXmul), std::fabs(FMapMYmul));
-    FMapMXmul = std::copysign(m, FMapMXmul);
-    FMapMYmul = std::copysign(m, FMapMYmul);
-  }
+  // The translator's factors change only when extents do, and take extents set in any mode (a
+  // device context ignores those set outside the scaled modes).
+  if (!IsScaledMapMode(FMapMode)) return;
+  const TExtentScale scale = ScaleOfExtents(FMapMode, FWindowExtent.cx, FWindowExtent.cy, FViewPortExtent.cx,
+                                            FViewPortExtent.cy, {FMapMXmul, FMapMYmul});
+  FMapMXmul = scale.X;
+  FMapMYmul = scale.Y;
 }
 
 TColor TkvMetafileProcessor::ValidColor(std::uint32_t c) {
   return (c >> 24) == 0 ? static_cast<TColor>(c) : 0;
 }
 
-void TkvMetafileProcessor::DoSetWindowExtEx(const TEmfRecord& r) {
-  FWindowExtent = {r.I32(8), r.I32(12)};
+void TkvMetafileProcessor::DoSetWindowExtEx(const TEmrExtent& r) {
+  FWindowExtent = r.Extent();
   UpdateMapFactors();
   FIsWindowsExt = true;
 }
 
-void TkvMetafileProcessor::DoSetWindowOrgEx(const TEmfRecord& r) { FWindowOrigin = {r.I32(8), r.I32(12)}; }
+void TkvMetafileProcessor::DoSetWindowOrgEx(const TEmrPoint& r) { FWindowOrigin = r.Point(); }
 
-void TkvMetafileProcessor::DoSetViewportExtEx(const TEmfRecord& r) {
-  FViewPortExtent = {r.I32(8), r.I32(12)};
+void TkvMetafileProcessor::DoSetViewportExtEx(const TEmrExtent& r) {
+  FViewPortExtent = r.Extent();
   UpdateMapFactors();
 }
 
-void TkvMetafileProcessor::DoSetViewportOrgEx(const TEmfRecord& r) { FViewPortOrigin = {r.I32(8), r.I32(12)}; }
+void TkvMetafileProcessor::DoSetViewportOrgEx(const TEmrPoint& r) { FViewPortOrigin = r.Point(); }
 
-void TkvMetafileProcessor::DoScaleViewportExtEx(const TEmfRecord& r) {
-  FViewPortExtent.cx = ScaleExtent(FViewPortExtent.cx, r.I32(8), r.I32(12));
-  FViewPortExtent.cy = ScaleExtent(FViewPortExtent.cy, r.I32(16), r.I32(20));
+void TkvMetafileProcessor::DoScaleViewportExtEx(const TEmrScaleExtent& r) {
+  FViewPortExtent.cx = ScaleExtent(FViewPortExtent.cx, r.XNum(), r.XDenom());
+  FViewPortExtent.cy = ScaleExtent(FViewPortExtent.cy, r.YNum(), r.YDenom());
   UpdateMapFactors();
 }
 
-void TkvMetafileProcessor::DoScaleWindowExtEx(const TEmfRecord& r) {
-  FWindowExtent.cx = ScaleExtent(FWindowExtent.cx, r.I32(8), r.I32(12));
-  FWindowExtent.cy = ScaleExtent(FWindowExtent.cy, r.I32(16), r.I32(20));
+void TkvMetafileProcessor::DoScaleWindowExtEx(const TEmrScaleExtent& r) {
+  FWindowExtent.cx = ScaleExtent(FWindowExtent.cx, r.XNum(), r.XDenom());
+  FWindowExtent.cy = ScaleExtent(FWindowExtent.cy, r.YNum(), r.YDenom());
   UpdateMapFactors();
 }
 
-void TkvMetafileProcessor::DoSetMapMode(const TEmfRecord& r) {
-  FMapMode = r.U32(8);
+void TkvMetafileProcessor::DoSetMapMode(const TEmrValue& r) {
+  FMapMode = r.Value();
+  // Unlike a device context, the translator's MM_TEXT also resets both origins.
   if (FMapMode != MM_TEXT) return;
   FViewPortOrigin = {};
   FViewPortExtent = {1, 1};
@@ -191,36 +175,36 @@ void TkvMetafileProcessor::DoSetMapMode(const TEmfRecord& r) {
   FMapMYmul = 1.0;
 }
 
-void TkvMetafileProcessor::DoSetWorldTransform(const TEmfRecord& r) {
-  const TXForm x = r.XForm(8);
+void TkvMetafileProcessor::DoSetWorldTransform(const TEmrTransform& r) {
+  const TXForm x = r.XForm();
   if (IsFinite(x)) FXForm = x;
 }
 
-void TkvMetafileProcessor::DoModifyWorldTransform(const TEmfRecord& r) {
-  const TXForm x = r.XForm(8);
+void TkvMetafileProcessor::DoModifyWorldTransform(const TEmrTransform& r) {
+  const TXForm x = r.XForm();
   if (!IsFinite(x)) return;
-  switch (r.U32(32)) {
-    case 1: FXForm = TXForm{}; break;                      // MWT_IDENTITY
-    case 2: FXForm = CombineTransform(x, FXForm); break;     // MWT_LEFTMULTIPLY
-    case 3: FXForm = CombineTransform(FXForm, x); break;     // MWT_RIGHTMULTIPLY
+  switch (r.Mode()) {
+    case MWT_IDENTITY: FXForm = TXForm{}; break;
+    case MWT_LEFTMULTIPLY: FXForm = CombineTransform(x, FXForm); break;
+    case MWT_RIGHTMULTIPLY: FXForm = CombineTransform(FXForm, x); break;
     default: FXForm = x; break;
   }
 }
 
-void TkvMetafileProcessor::DoMoveToEx(const TEmfRecord& r) {
-  FCurrentPathPoint = {r.I32(8), r.I32(12)};
+void TkvMetafileProcessor::DoMoveToEx(const TEmrPoint& r) {
+  FCurrentPathPoint = r.Point();
   FUpdatePathX = 0;
 }
 
-void TkvMetafileProcessor::DoSimpleState(const TEmfRecord& r) {
-  const std::uint32_t value = r.U32(8);
-  switch (r.Type()) {
+void TkvMetafileProcessor::DoSimpleState(const TEmrValue& r) {
+  const std::uint32_t value = r.Value();
+  switch (r.Record().Type()) {
     case EMR_SETBKMODE: FBKMode = static_cast<std::uint8_t>(value & 0xFF); break;
     case EMR_SETPOLYFILLMODE: FPolyFillMode = value; break;
     case EMR_SETROP2: FROP2 = value; break;
     case EMR_SETSTRETCHBLTMODE: FStretchMode = value; break;
     case EMR_SETICMMODE: FICMMode = value; break;
-    case EMR_SETMITERLIMIT: FMiterLimit = r.F32(8); break;
+    case EMR_SETMITERLIMIT: FMiterLimit = TEmrMiterLimit(r.Record()).Limit(); break;
     case EMR_SETTEXTCOLOR: FTextColor = ValidColor(value); break;
     case EMR_SETBKCOLOR: FBKColor = ValidColor(value); break;
     default: break;
@@ -244,8 +228,8 @@ void TkvMetafileProcessor::DoSaveDC() {
   FMetaState.emplace_back(std::to_string(FMetaState.size()), std::move(state));
 }
 
-void TkvMetafileProcessor::DoRestoreDC(const TEmfRecord& r) {
-  std::int64_t n = r.I32(8);
+void TkvMetafileProcessor::DoRestoreDC(const TEmrRestoreDC& r) {
+  std::int64_t n = r.Relative();
   if (!FMetaState.empty() && n != 0) {
     if (n < 0) n += static_cast<std::int64_t>(FMetaState.size());
     const std::string key = std::to_string(n);

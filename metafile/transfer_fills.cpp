@@ -8,6 +8,7 @@
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/RasterOperations.h"
+#include "platform/metafile/GdiConstants.h"
 
 namespace seitenwerk {
 
@@ -22,34 +23,34 @@ bool IsNamedOperation(std::uint8_t rop) {
   }
 }
 
-constexpr std::uint32_t R2_COPYPEN = 13;
 // More tiles than this in either direction are drawn as fewer, larger tiles of the repeated
 // pattern, so that a tiny pattern over a large area stays a bounded number of items.
 constexpr int MaxTilesAcross = 64;
 
 }  // namespace
 
-void TkvMetafileProcessor::DoBitBltFill(const TEmfRecord& r) {
+void TkvMetafileProcessor::DoBitBltFill(const TEmrBitBlt& r) {
   if (!FProcessShape) return;
-  const std::uint8_t rop = Rop3Code(r.U32(40));
+  const std::uint8_t rop = Rop3Code(r.Rop());
   if (!IsNamedOperation(rop)) return;
-  const std::int32_t x = r.I32(24), y = r.I32(28);
-  const TkvPoint p1 = NativePoint(x, y), p2 = NativePoint(double(x) + r.I32(32), double(y) + r.I32(36));
+  const TPoint at = r.DestOrigin();
+  const TSize size = r.DestSize();
+  const TkvPoint p1 = NativePoint(at.X, at.Y), p2 = NativePoint(double(at.X) + size.cx, double(at.Y) + size.cy);
   auto item = NewShape(TkvShapeType::stRectangle, {p1, p2});
   item->Pen().SetStyle(TPenStyle::psClear);
   // Operations that ignore the brush: black, white, and the destination inverted, which on a
   // white page is black.
-  const bool fixedColour = rop == 0x00 || rop == 0xFF || rop == 0x55;
+  const bool fixedColour = rop == ROP3_BLACKNESS || rop == ROP3_WHITENESS || rop == ROP3_DSTINVERT;
   if (fixedColour) {
     TBrush solid;
-    solid.SetColor(rop == 0xFF ? clWhite : clBlack);
+    solid.SetColor(rop == ROP3_WHITENESS ? clWhite : clBlack);
     item->SetBrush(solid);
-  } else if (FBKMode == 1 && FCurrentBrush->Bitmap()) {
+  } else if (FBKMode == TRANSPARENT && FCurrentBrush->Bitmap()) {
     item->Brush()->SetColor(FTextColor);
   }
   const std::shared_ptr<TBitmap> pattern = fixedColour ? nullptr : item->Brush()->Bitmap();
   AppendItem(std::move(item));
-  if (pattern && !pattern->Empty()) AppendPatternTiles(*pattern, {p1.X, p1.Y, p2.X, p2.Y}, FBKMode == 1);
+  if (pattern && !pattern->Empty()) AppendPatternTiles(*pattern, {p1.X, p1.Y, p2.X, p2.Y}, FBKMode == TRANSPARENT);
 }
 
 void TkvMetafileProcessor::AppendPatternTiles(const TBitmap& pattern, const TkvRect& area, bool transparent) {
@@ -60,7 +61,7 @@ void TkvMetafileProcessor::AppendPatternTiles(const TBitmap& pattern, const TkvR
   FClipItem = clip.get();
   clip->SetRects(1);
   clip->FClipRects[0] = {RoundToInt32(left), RoundToInt32(top), RoundToInt32(right), RoundToInt32(bottom)};
-  clip->SetMode(1);  // RGN_AND
+  clip->SetMode(RGN_AND);
   clip->SetRestore(false);
   AppendItem(std::move(clip));
 
@@ -113,7 +114,7 @@ void TkvMetafileProcessor::EmitPendingRectangle() {
   std::unique_ptr<TkvShapeItem> item;
   if (R.Left != R.Right && R.Top != R.Bottom) {
     item = NewShape(TkvShapeType::stRectangle, {p1, p2});
-    if (FBKMode == 2)
+    if (FBKMode == OPAQUE)
       item->Pen().SetColor(FBKColor);
     else
       item->Pen().SetStyle(TPenStyle::psClear);

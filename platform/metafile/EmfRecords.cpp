@@ -19,7 +19,51 @@ void TEmfRecord::Require(std::size_t offset, std::size_t count, const char* what
                        " lies outside the record");
 }
 
+std::size_t EmfFixedSize(std::uint32_t type) {
+  switch (type) {
+    case EMR_HEADER: return 88;
+    case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETSTRETCHBLTMODE:
+    case EMR_SETTEXTALIGN: case EMR_SETICMMODE: case EMR_SETARCDIRECTION: case EMR_SETMITERLIMIT:
+    case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_RESTOREDC: case EMR_SELECTOBJECT: case EMR_SELECTPALETTE:
+    case EMR_DELETEOBJECT: case EMR_SELECTCLIPPATH: case EMR_GDICOMMENT:
+      return 12;
+    case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX:
+    case EMR_SETBRUSHORGEX: case EMR_MOVETOEX: case EMR_LINETO: case EMR_OFFSETCLIPRGN: case EMR_CREATEPALETTE:
+    case EMR_EXTSELECTCLIPRGN:
+      return 16;
+    case EMR_SETPIXELV: return 20;
+    case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: case EMR_RECTANGLE: case EMR_ELLIPSE:
+    case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: case EMR_CREATEBRUSHINDIRECT:
+      return 24;
+    case EMR_CREATEPEN: case EMR_ANGLEARC: case EMR_INVERTRGN: case EMR_PAINTRGN:
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+    case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16:
+    case EMR_POLYDRAW: case EMR_POLYDRAW16:
+      return 28;
+    case EMR_SETWORLDTRANSFORM: case EMR_ROUNDRECT: case EMR_FILLRGN: case EMR_CREATEMONOBRUSH:
+    case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16:
+      return 32;
+    case EMR_MODIFYWORLDTRANSFORM: case EMR_GRADIENTFILL: return 36;
+    case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: case EMR_FRAMERGN: return 40;
+    case EMR_EXTCREATEPEN: return 52;
+    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: return 56;
+    case EMR_SETDIBITSTODEVICE: return 76;
+    case EMR_STRETCHDIBITS: return 80;
+    case EMR_BITBLT: return 100;
+    case EMR_EXTCREATEFONTINDIRECTW: return 104;
+    case EMR_STRETCHBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT: return 108;
+    case EMR_MASKBLT: return 128;
+    default: return 8;
+  }
+}
+
 namespace {
+
+bool HoldsPart(const TEmfRecord& r, std::size_t offsetField) {
+  const std::uint32_t offset = r.U32(offsetField), size = r.U32(offsetField + 4);
+  return size == 0 || r.Bytes().Contains(offset, size);
+}
 
 TEmfDib DibAt(const TEmfRecord& r, std::size_t infoFields, std::size_t bitsFields) {
   TEmfDib dib;
@@ -45,9 +89,11 @@ bool IsEmf16BitPointRecord(std::uint32_t type) {
   return (type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16);
 }
 
-TEmrPoly::TEmrPoly(const TEmfRecord& r) : TEmrView(r, 28), FPointSize(IsEmf16BitPointRecord(r.Type()) ? 4 : 8) {
-  if (!r.Bytes().ContainsArray(28, Count(), FPointSize))
-    r.Require(28, std::size_t{Count()} * FPointSize, "point array");
+TEmrPoly::TEmrPoly(const TEmfRecord& r, TEmfArrays arrays)
+    : TEmrView(r), FPointSize(IsEmf16BitPointRecord(r.Type()) ? 4 : 8), FCount(r.U32(24)) {
+  if (r.Bytes().ContainsArray(28, FCount, FPointSize)) return;
+  if (arrays == TEmfArrays::kWhole) r.Require(28, std::size_t{FCount} * FPointSize, "point array");
+  FCount = static_cast<std::uint32_t>((r.Size() - 28) / FPointSize);
 }
 
 TPoint TEmrPoly::Point(std::uint32_t i) const {
@@ -61,19 +107,28 @@ std::vector<TPoint> TEmrPoly::Points() const {
   return points;
 }
 
-TEmrPolyPoly::TEmrPolyPoly(const TEmfRecord& r)
-    : TEmrView(r, 32), FPointSize(IsEmf16BitPointRecord(r.Type()) ? 4 : 8) {
+TEmrPolyPoly::TEmrPolyPoly(const TEmfRecord& r, TEmfArrays arrays)
+    : TEmrView(r), FPointSize(IsEmf16BitPointRecord(r.Type()) ? 4 : 8), FFigureCount(r.U32(24)),
+      FPointCount(r.U32(28)) {
   const TByteView& bytes = r.Bytes();
-  if (!bytes.ContainsArray(32, FigureCount(), 4)) r.Require(32, std::size_t{FigureCount()} * 4, "figure counts");
-  FPointsOffset = 32 + std::size_t{FigureCount()} * 4;
-  if (!bytes.ContainsArray(FPointsOffset, PointCount(), FPointSize))
-    r.Require(FPointsOffset, std::size_t{PointCount()} * FPointSize, "point array");
+  const bool whole = arrays == TEmfArrays::kWhole;
+  // The points follow the declared figure counts, however many of those the record holds.
+  FPointsOffset = 32 + std::size_t{FFigureCount} * 4;
+  if (!bytes.ContainsArray(32, FFigureCount, 4)) {
+    if (whole) r.Require(32, std::size_t{FFigureCount} * 4, "figure counts");
+    FFigureCount = static_cast<std::uint32_t>((r.Size() - 32) / 4);
+  }
+  if (!bytes.ContainsArray(FPointsOffset, FPointCount, FPointSize)) {
+    if (whole) r.Require(FPointsOffset, std::size_t{FPointCount} * FPointSize, "point array");
+    FPointCount = FPointsOffset > r.Size() ? 0 : static_cast<std::uint32_t>((r.Size() - FPointsOffset) / FPointSize);
+  }
+  if (!whole) return;
   std::uint64_t total = 0;
-  for (std::uint32_t f = 0; f < FigureCount(); ++f) total += FigurePoints(f);
-  if (total > PointCount())
+  for (std::uint32_t f = 0; f < FFigureCount; ++f) total += FigurePoints(f);
+  if (total > FPointCount)
     throw EMetafileError("EMF record " + std::to_string(r.Index()) + " (type " + std::to_string(r.Type()) +
                          "): its figures count " + std::to_string(total) + " points, the record holds " +
-                         std::to_string(PointCount()));
+                         std::to_string(FPointCount));
 }
 
 std::uint32_t TEmrPolyPoly::FigurePoints(std::uint32_t figure) const {
@@ -86,20 +141,25 @@ TPoint TEmrPolyPoly::Point(std::uint32_t i) const {
 }
 
 std::vector<std::vector<TPoint>> TEmrPolyPoly::Figures() const {
-  std::vector<std::vector<TPoint>> figures(FigureCount());
+  std::vector<std::vector<TPoint>> figures(FFigureCount);
   std::uint32_t next = 0;
   for (std::uint32_t f = 0; f < figures.size(); ++f) {
-    figures[f].resize(FigurePoints(f));
+    // Held figures take what is left of the points; whole ones always fit.
+    figures[f].resize(std::min(FigurePoints(f), FPointCount - next));
     for (TPoint& p : figures[f]) p = Point(next++);
   }
   return figures;
 }
 
-TEmrPolyDraw::TEmrPolyDraw(const TEmfRecord& r)
-    : TEmrView(r, 28), FPointSize(r.Type() == EMR_POLYDRAW16 ? 4 : 8) {
+TEmrPolyDraw::TEmrPolyDraw(const TEmfRecord& r, TEmfArrays arrays)
+    : TEmrView(r), FPointSize(r.Type() == EMR_POLYDRAW16 ? 4 : 8), FCount(r.U32(24)) {
   // Points, then one type byte per point.
-  if (!r.Bytes().ContainsArray(28, Count(), FPointSize + 1))
-    r.Require(28, std::size_t{Count()} * (FPointSize + 1), "points and types");
+  FTypesOffset = 28 + std::size_t{FCount} * FPointSize;
+  if (r.Bytes().ContainsArray(28, FCount, FPointSize + 1)) return;
+  if (arrays == TEmfArrays::kWhole) r.Require(28, std::size_t{FCount} * (FPointSize + 1), "points and types");
+  const std::size_t points = (r.Size() - 28) / FPointSize;
+  const std::size_t types = FTypesOffset > r.Size() ? 0 : r.Size() - FTypesOffset;
+  FCount = static_cast<std::uint32_t>(std::min(points, types));
 }
 
 TPoint TEmrPolyDraw::Point(std::uint32_t i) const {
@@ -107,9 +167,7 @@ TPoint TEmrPolyDraw::Point(std::uint32_t i) const {
   return FPointSize == 4 ? FRecord.PointS(at) : FRecord.PointL(at);
 }
 
-std::uint8_t TEmrPolyDraw::PointType(std::uint32_t i) const {
-  return FRecord.U8(28 + std::size_t{Count()} * FPointSize + i);
-}
+std::uint8_t TEmrPolyDraw::PointType(std::uint32_t i) const { return FRecord.U8(FTypesOffset + i); }
 
 TEmfDib TEmrExtCreatePen::Dib() const { return DibAt(FRecord, 12, 20); }
 
@@ -121,7 +179,16 @@ std::vector<std::uint32_t> TEmrExtCreatePen::StyleEntries() const {
   return entries;
 }
 
+bool TEmrCreateDibBrush::HoldsDib() const { return HoldsPart(FRecord, 16) && HoldsPart(FRecord, 24); }
 TEmfDib TEmrCreateDibBrush::Dib() const { return DibAt(FRecord, 16, 24); }
+
+std::vector<std::uint32_t> TEmrCreatePalette::Entries() const {
+  const std::uint16_t count = EntryCount();
+  FRecord.Require(16, std::size_t{count} * 4, "palette entries");
+  std::vector<std::uint32_t> entries(count);
+  for (std::uint16_t i = 0; i < count; ++i) entries[i] = Entry(i);
+  return entries;
+}
 
 WideString TEmrCreateFont::FaceName() const {
   WideString name;
@@ -140,6 +207,7 @@ TRect TEmrExtTextOut::ClipRect() const {
 
 WideString TEmrExtTextOut::WideText() const {
   const std::uint32_t count = CharCount();
+  if (count == 0) return {};
   if (!FRecord.Bytes().ContainsArray(StringOffset(), count, 2))
     FRecord.Require(StringOffset(), std::size_t{count} * 2, "string");
   WideString text(count, u'\0');
@@ -148,6 +216,7 @@ WideString TEmrExtTextOut::WideText() const {
 }
 
 std::string TEmrExtTextOut::AnsiText() const {
+  if (CharCount() == 0) return {};
   const TByteView bytes = FRecord.Sub(StringOffset(), CharCount());
   return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
 }
@@ -155,7 +224,7 @@ std::string TEmrExtTextOut::AnsiText() const {
 std::vector<std::int32_t> TEmrExtTextOut::Dx() const {
   const std::size_t dxField = (Options() & ETO_NO_RECT) ? 56 : 72;
   const std::uint32_t offset = FRecord.U32(dxField);
-  if (offset == 0) return {};
+  if (offset == 0 || CharCount() == 0) return {};
   const std::size_t count = std::size_t{CharCount()} * ((Options() & ETO_PDY) ? 2 : 1);
   if (!FRecord.Bytes().ContainsArray(offset, count, 4)) FRecord.Require(offset, count * 4, "advance array");
   std::vector<std::int32_t> dx(count);
@@ -166,8 +235,8 @@ std::vector<std::int32_t> TEmrExtTextOut::Dx() const {
 TRect TEmrBitBlt::Dest() const { return DestRect(FRecord); }
 TEmfDib TEmrBitBlt::Dib() const { return DibAt(FRecord, 84, 92); }
 TSize TEmrBitBlt::SrcSize() const {
-  if (FRecord.Type() == EMR_STRETCHBLT) return FRecord.SizeL(100);
-  return FRecord.SizeL(32);
+  if (FRecord.Type() == EMR_BITBLT) return FRecord.SizeL(32);
+  return FRecord.SizeL(100);
 }
 
 TRect TEmrMaskBlt::Dest() const { return DestRect(FRecord); }
@@ -176,6 +245,50 @@ TEmfDib TEmrMaskBlt::MaskDib() const { return DibAt(FRecord, 112, 120); }
 
 TEmfDib TEmrSetDIBitsToDevice::Dib() const { return DibAt(FRecord, 48, 56); }
 TEmfDib TEmrStretchDIBits::Dib() const { return DibAt(FRecord, 48, 56); }
+
+TEmrGradientFill::TEmrGradientFill(const TEmfRecord& r) : TEmrView(r) {
+  if (!r.Bytes().ContainsArray(36, VertexCount(), 16)) r.Require(36, std::size_t{VertexCount()} * 16, "gradient vertices");
+  FPartsOffset = 36 + std::size_t{VertexCount()} * 16;
+  const std::size_t partSize = PartVertices() * 4;
+  if (!r.Bytes().ContainsArray(FPartsOffset, PartCount(), partSize))
+    r.Require(FPartsOffset, std::size_t{PartCount()} * partSize, "gradient parts");
+}
+
+TEmfGradientVertex TEmrGradientFill::Vertex(std::uint32_t i) const {
+  if (i >= VertexCount())
+    throw EMetafileError("EMF record " + std::to_string(FRecord.Index()) + " (type " + std::to_string(FRecord.Type()) +
+                         "): gradient refers to missing vertex " + std::to_string(i));
+  const std::size_t at = 36 + 16 * std::size_t{i};
+  return {FRecord.PointL(at), FRecord.U16(at + 8), FRecord.U16(at + 10), FRecord.U16(at + 12), FRecord.U16(at + 14)};
+}
+
+std::uint32_t TEmrGradientFill::PartVertex(std::uint32_t part, std::size_t k) const {
+  return FRecord.U32(FPartsOffset + PartVertices() * 4 * std::size_t{part} + 4 * k);
+}
+
+bool TEmrObjectRef::CreatesObject(std::uint32_t type) {
+  switch (type) {
+    case EMR_CREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_EXTCREATEFONTINDIRECTW: case EMR_EXTCREATEPEN:
+    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATEPALETTE:
+    case EMR_CREATECOLORSPACE: case EMR_CREATECOLORSPACEW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::size_t TEmrObjectRef::HandleOffset(std::uint32_t type) {
+  if (CreatesObject(type)) return 8;
+  switch (type) {
+    case EMR_SELECTOBJECT: case EMR_DELETEOBJECT: case EMR_SELECTPALETTE: case EMR_SETPALETTEENTRIES:
+    case EMR_RESIZEPALETTE: case EMR_SETCOLORSPACE: case EMR_DELETECOLORSPACE: case EMR_COLORCORRECTPALETTE:
+      return 8;
+    case EMR_FILLRGN: case EMR_FRAMERGN:
+      return 28;
+    default:
+      return 0;
+  }
+}
 
 namespace {
 
@@ -191,7 +304,7 @@ std::pair<std::size_t, std::size_t> RegionLayout(std::uint32_t type) {
 
 }  // namespace
 
-TEmrRegion::TEmrRegion(const TEmfRecord& r) : TEmrView(r, RegionLayout(r.Type()).second) {
+TEmrRegion::TEmrRegion(const TEmfRecord& r) : TEmrView(r) {
   std::tie(FDataSizeOffset, FDataOffset) = RegionLayout(r.Type());
 }
 
@@ -206,10 +319,23 @@ std::uint32_t TEmrRegion::Brush() const {
 
 std::uint32_t TEmrRegion::Mode() const { return FRecord.Type() == EMR_EXTSELECTCLIPRGN ? FRecord.U32(12) : 0; }
 
-TEmfRegion TEmrRegion::Region() const {
+TEmfRegion TEmrRegion::Region(TEmfArrays arrays) const {
   TEmfRegion region;
-  const std::uint32_t size = FRecord.U32(FDataSizeOffset);
+  const std::uint32_t size = DataSize();
   if (size == 0) return region;
+  if (arrays == TEmfArrays::kHeld) {
+    // The 32-byte header and the rectangles after it, as far as the record holds them.
+    const TByteView& bytes = FRecord.Bytes();
+    if (!bytes.Contains(FDataOffset, 32)) return region;
+    region.HasHeader = true;
+    region.Declared = FRecord.U32(FDataOffset + 8);
+    region.Bounds = FRecord.RectL(FDataOffset + 16);
+    const std::size_t rectsAt = FDataOffset + 32;
+    const std::size_t held = std::min<std::size_t>(region.Declared, (bytes.Size() - rectsAt) / 16);
+    region.Rects.resize(held);
+    for (std::size_t i = 0; i < held; ++i) region.Rects[i] = FRecord.RectL(rectsAt + 16 * i);
+    return region;
+  }
   const TByteView data = FRecord.Sub(FDataOffset, size);
   auto fail = [&](const std::string& what) {
     throw EMetafileError("EMF record " + std::to_string(FRecord.Index()) + " (type " +
@@ -220,6 +346,8 @@ TEmfRegion TEmrRegion::Region() const {
   const std::uint32_t count = data.U32(8);
   if (headerSize < 32) fail("region header size " + std::to_string(headerSize) + " is too small");
   if (!data.ContainsArray(headerSize, count, 16)) fail("region of " + std::to_string(count) + " rectangles does not fit");
+  region.HasHeader = true;
+  region.Declared = count;
   region.Bounds = TRect{data.I32(16), data.I32(20), data.I32(24), data.I32(28)};
   region.Rects.resize(count);
   for (std::uint32_t i = 0; i < count; ++i) {

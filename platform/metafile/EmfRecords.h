@@ -1,8 +1,11 @@
 #pragma once
-// Enhanced-metafile record types and checked views on single records. A view reads a record's
-// fields only within the record's own size: a field that does not fit raises EMetafileError, so a
-// handler can never read past the end of a record, whatever its counts and offsets claim.
+// Enhanced-metafile records and checked views on them. A view checks the record's fixed part when
+// it is made and reads fields only within the record's own size: a field that does not fit raises
+// EMetafileError, so a handler can never read past the end of a record, whatever its counts and
+// offsets claim. Every reader of records (translator, raster player, re-recorder) reads through
+// these views.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,46 +13,9 @@
 #include "platform/base/ByteView.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Unicode.h"
+#include "platform/metafile/GdiConstants.h"
 
 namespace seitenwerk {
-
-// Record types of the published EMF format.
-enum EmfRecordType : std::uint32_t {
-  EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
-  EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
-  EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13,
-  EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPPERFLAGS = 16, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18,
-  EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20, EMR_SETSTRETCHBLTMODE = 21, EMR_SETTEXTALIGN = 22,
-  EMR_SETCOLORADJUSTMENT = 23, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_OFFSETCLIPRGN = 26,
-  EMR_MOVETOEX = 27, EMR_SETMETARGN = 28, EMR_EXCLUDECLIPRECT = 29, EMR_INTERSECTCLIPRECT = 30,
-  EMR_SCALEVIEWPORTEXTEX = 31, EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33, EMR_RESTOREDC = 34,
-  EMR_SETWORLDTRANSFORM = 35, EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
-  EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41, EMR_ELLIPSE = 42,
-  EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47,
-  EMR_SELECTPALETTE = 48, EMR_CREATEPALETTE = 49, EMR_SETPALETTEENTRIES = 50, EMR_RESIZEPALETTE = 51,
-  EMR_REALIZEPALETTE = 52, EMR_EXTFLOODFILL = 53, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_POLYDRAW = 56,
-  EMR_SETARCDIRECTION = 57, EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60,
-  EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64,
-  EMR_FLATTENPATH = 65, EMR_WIDENPATH = 66, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
-  EMR_GDICOMMENT = 70, EMR_FILLRGN = 71, EMR_FRAMERGN = 72, EMR_INVERTRGN = 73, EMR_PAINTRGN = 74,
-  EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77, EMR_MASKBLT = 78, EMR_PLGBLT = 79,
-  EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82,
-  EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86,
-  EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90,
-  EMR_POLYPOLYGON16 = 91, EMR_POLYDRAW16 = 92, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94,
-  EMR_EXTCREATEPEN = 95, EMR_POLYTEXTOUTA = 96, EMR_POLYTEXTOUTW = 97, EMR_SETICMMODE = 98,
-  EMR_CREATECOLORSPACE = 99, EMR_SETCOLORSPACE = 100, EMR_DELETECOLORSPACE = 101, EMR_GLSRECORD = 102,
-  EMR_GLSBOUNDEDRECORD = 103, EMR_PIXELFORMAT = 104, EMR_DRAWESCAPE = 105, EMR_EXTESCAPE = 106,
-  EMR_SMALLTEXTOUT = 108, EMR_FORCEUFIMAPPING = 109, EMR_NAMEDESCAPE = 110, EMR_COLORCORRECTPALETTE = 111,
-  EMR_SETICMPROFILEA = 112, EMR_SETICMPROFILEW = 113, EMR_ALPHABLEND = 114, EMR_SETLAYOUT = 115,
-  EMR_TRANSPARENTBLT = 116, EMR_GRADIENTFILL = 118, EMR_SETLINKEDUFIS = 119, EMR_SETTEXTJUSTIFICATION = 120,
-  EMR_COLORMATCHTOTARGETW = 121, EMR_CREATECOLORSPACEW = 122
-};
-
-// " EMF" as the header's little-endian signature word.
-constexpr std::uint32_t ENHMETA_SIGNATURE = 0x464D4520;
-// Handles of stock objects have the top bit set; the low bits are the stock object's number.
-constexpr std::uint32_t ENHMETA_STOCK_OBJECT = 0x80000000;
 
 // A 2 × 3 affine transform as the format stores it (six 32-bit floats).
 struct TXForm {
@@ -101,6 +67,17 @@ private:
   std::size_t FFileOffset;
 };
 
+// The size of the fixed fields that the views of a record type read; 8 (type and size) for the
+// types no view reads.
+std::size_t EmfFixedSize(std::uint32_t type);
+
+// True when the record is long enough for the fixed part of its type.
+inline bool HoldsFixedPart(const TEmfRecord& r) { return r.Size() >= EmfFixedSize(r.Type()); }
+
+// How a view treats an array whose count the record gives: kWhole refuses a record that does not
+// hold all of it (EMetafileError); kHeld cuts the count to the elements the record really holds.
+enum class TEmfArrays { kWhole, kHeld };
+
 // ---- Typed views. Each checks the record's fixed part when it is made and every array element
 // or embedded block when it is read. A view keeps a copy of the record (not of its bytes).
 
@@ -109,24 +86,35 @@ public:
   const TEmfRecord& Record() const { return FRecord; }
 
 protected:
+  explicit TEmrView(const TEmfRecord& record) : TEmrView(record, EmfFixedSize(record.Type())) {}
   TEmrView(const TEmfRecord& record, std::size_t fixedSize) : FRecord(record) {
     record.Require(0, fixedSize, "fixed part");
   }
   TEmfRecord FRecord;
 };
 
+// The header record: bounds in device units, frame in 0.01 mm, the reference device.
+class TEmrHeader : public TEmrView {
+public:
+  explicit TEmrHeader(const TEmfRecord& r) : TEmrView(r) {}
+  TRect Bounds() const { return FRecord.RectL(8); }
+  TRect Frame() const { return FRecord.RectL(24); }
+  TSize Device() const { return FRecord.SizeL(72); }
+  TSize Millimeters() const { return FRecord.SizeL(80); }
+};
+
 // Records with one point: EMR_MOVETOEX, EMR_LINETO, EMR_SETWINDOWORGEX, EMR_SETVIEWPORTORGEX,
-// EMR_SETBRUSHORGEX.
+// EMR_SETBRUSHORGEX, EMR_OFFSETCLIPRGN.
 class TEmrPoint : public TEmrView {
 public:
-  explicit TEmrPoint(const TEmfRecord& r) : TEmrView(r, 16) {}
+  explicit TEmrPoint(const TEmfRecord& r) : TEmrView(r) {}
   TPoint Point() const { return FRecord.PointL(8); }
 };
 
 // EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTEXTEX.
 class TEmrExtent : public TEmrView {
 public:
-  explicit TEmrExtent(const TEmfRecord& r) : TEmrView(r, 16) {}
+  explicit TEmrExtent(const TEmfRecord& r) : TEmrView(r) {}
   TSize Extent() const { return FRecord.SizeL(8); }
 };
 
@@ -136,28 +124,28 @@ public:
 // (EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_SELECTPALETTE).
 class TEmrValue : public TEmrView {
 public:
-  explicit TEmrValue(const TEmfRecord& r) : TEmrView(r, 12) {}
+  explicit TEmrValue(const TEmfRecord& r) : TEmrView(r) {}
   std::uint32_t Value() const { return FRecord.U32(8); }
 };
 
 // EMR_RESTOREDC.
 class TEmrRestoreDC : public TEmrView {
 public:
-  explicit TEmrRestoreDC(const TEmfRecord& r) : TEmrView(r, 12) {}
+  explicit TEmrRestoreDC(const TEmfRecord& r) : TEmrView(r) {}
   std::int32_t Relative() const { return FRecord.I32(8); }
 };
 
 // EMR_SETMITERLIMIT (a 32-bit float as GDI writes it).
 class TEmrMiterLimit : public TEmrView {
 public:
-  explicit TEmrMiterLimit(const TEmfRecord& r) : TEmrView(r, 12) {}
+  explicit TEmrMiterLimit(const TEmfRecord& r) : TEmrView(r) {}
   float Limit() const { return FRecord.F32(8); }
 };
 
 // EMR_SCALEVIEWPORTEXTEX, EMR_SCALEWINDOWEXTEX.
 class TEmrScaleExtent : public TEmrView {
 public:
-  explicit TEmrScaleExtent(const TEmfRecord& r) : TEmrView(r, 24) {}
+  explicit TEmrScaleExtent(const TEmfRecord& r) : TEmrView(r) {}
   std::int32_t XNum() const { return FRecord.I32(8); }
   std::int32_t XDenom() const { return FRecord.I32(12); }
   std::int32_t YNum() const { return FRecord.I32(16); }
@@ -167,23 +155,23 @@ public:
 // EMR_SETWORLDTRANSFORM and EMR_MODIFYWORLDTRANSFORM (Mode only for the latter).
 class TEmrTransform : public TEmrView {
 public:
-  explicit TEmrTransform(const TEmfRecord& r) : TEmrView(r, 32) {}
+  explicit TEmrTransform(const TEmfRecord& r) : TEmrView(r) {}
   TXForm XForm() const { return FRecord.XForm(8); }
   std::uint32_t Mode() const { return FRecord.U32(32); }
 };
 
 // Records with one rectangle: EMR_ELLIPSE, EMR_RECTANGLE, EMR_INTERSECTCLIPRECT,
-// EMR_EXCLUDECLIPRECT, and the bounds of EMR_FILLPATH, EMR_STROKEPATH, EMR_STROKEANDFILLPATH.
+// EMR_EXCLUDECLIPRECT.
 class TEmrRect : public TEmrView {
 public:
-  explicit TEmrRect(const TEmfRecord& r) : TEmrView(r, 24) {}
+  explicit TEmrRect(const TEmfRecord& r) : TEmrView(r) {}
   TRect Box() const { return FRecord.RectL(8); }
 };
 
 // EMR_ROUNDRECT.
 class TEmrRoundRect : public TEmrView {
 public:
-  explicit TEmrRoundRect(const TEmfRecord& r) : TEmrView(r, 32) {}
+  explicit TEmrRoundRect(const TEmfRecord& r) : TEmrView(r) {}
   TRect Box() const { return FRecord.RectL(8); }
   TSize Corner() const { return FRecord.SizeL(24); }
 };
@@ -191,10 +179,28 @@ public:
 // EMR_ARC, EMR_CHORD, EMR_PIE, EMR_ARCTO.
 class TEmrArc : public TEmrView {
 public:
-  explicit TEmrArc(const TEmfRecord& r) : TEmrView(r, 40) {}
+  explicit TEmrArc(const TEmfRecord& r) : TEmrView(r) {}
   TRect Box() const { return FRecord.RectL(8); }
   TPoint Start() const { return FRecord.PointL(24); }
   TPoint End() const { return FRecord.PointL(32); }
+};
+
+// EMR_ANGLEARC: centre, radius and the angles in degrees.
+class TEmrAngleArc : public TEmrView {
+public:
+  explicit TEmrAngleArc(const TEmfRecord& r) : TEmrView(r) {}
+  TPoint Center() const { return FRecord.PointL(8); }
+  std::uint32_t Radius() const { return FRecord.U32(16); }
+  float StartAngle() const { return FRecord.F32(20); }
+  float SweepAngle() const { return FRecord.F32(24); }
+};
+
+// EMR_SETPIXELV.
+class TEmrSetPixel : public TEmrView {
+public:
+  explicit TEmrSetPixel(const TEmfRecord& r) : TEmrView(r) {}
+  TPoint Point() const { return FRecord.PointL(8); }
+  std::uint32_t Color() const { return FRecord.U32(16); }
 };
 
 // True for the poly records whose points are 16-bit.
@@ -204,24 +210,25 @@ bool IsEmf16BitPointRecord(std::uint32_t type);
 // forms. The count is checked against the record when the view is made.
 class TEmrPoly : public TEmrView {
 public:
-  explicit TEmrPoly(const TEmfRecord& r);
+  explicit TEmrPoly(const TEmfRecord& r, TEmfArrays arrays = TEmfArrays::kWhole);
   TRect Bounds() const { return FRecord.RectL(8); }
-  std::uint32_t Count() const { return FRecord.U32(24); }
+  std::uint32_t Count() const { return FCount; }
   TPoint Point(std::uint32_t i) const;
   std::vector<TPoint> Points() const;
 
 private:
   std::size_t FPointSize;
+  std::uint32_t FCount;
 };
 
 // EMR_POLYPOLYLINE, EMR_POLYPOLYGON and their 16-bit forms. The figure counts must add up to no
-// more than the points the record holds.
+// more than the points the record holds; held, the figures are cut to the points there are.
 class TEmrPolyPoly : public TEmrView {
 public:
-  explicit TEmrPolyPoly(const TEmfRecord& r);
+  explicit TEmrPolyPoly(const TEmfRecord& r, TEmfArrays arrays = TEmfArrays::kWhole);
   TRect Bounds() const { return FRecord.RectL(8); }
-  std::uint32_t FigureCount() const { return FRecord.U32(24); }
-  std::uint32_t PointCount() const { return FRecord.U32(28); }
+  std::uint32_t FigureCount() const { return FFigureCount; }
+  std::uint32_t PointCount() const { return FPointCount; }
   std::uint32_t FigurePoints(std::uint32_t figure) const;
   TPoint Point(std::uint32_t i) const;
   // The points, figure by figure.
@@ -230,25 +237,29 @@ public:
 private:
   std::size_t FPointSize;
   std::size_t FPointsOffset;
+  std::uint32_t FFigureCount;
+  std::uint32_t FPointCount;
 };
 
 // EMR_POLYDRAW and EMR_POLYDRAW16: points with one type byte each.
 class TEmrPolyDraw : public TEmrView {
 public:
-  explicit TEmrPolyDraw(const TEmfRecord& r);
+  explicit TEmrPolyDraw(const TEmfRecord& r, TEmfArrays arrays = TEmfArrays::kWhole);
   TRect Bounds() const { return FRecord.RectL(8); }
-  std::uint32_t Count() const { return FRecord.U32(24); }
+  std::uint32_t Count() const { return FCount; }
   TPoint Point(std::uint32_t i) const;
   std::uint8_t PointType(std::uint32_t i) const;
 
 private:
   std::size_t FPointSize;
+  std::size_t FTypesOffset;
+  std::uint32_t FCount;
 };
 
 // EMR_CREATEPEN.
 class TEmrCreatePen : public TEmrView {
 public:
-  explicit TEmrCreatePen(const TEmfRecord& r) : TEmrView(r, 28) {}
+  explicit TEmrCreatePen(const TEmfRecord& r) : TEmrView(r) {}
   std::uint32_t Handle() const { return FRecord.U32(8); }
   std::uint32_t Style() const { return FRecord.U32(12); }
   std::int32_t Width() const { return FRecord.I32(16); }
@@ -266,7 +277,7 @@ struct TEmfDib {
 // EMR_EXTCREATEPEN.
 class TEmrExtCreatePen : public TEmrView {
 public:
-  explicit TEmrExtCreatePen(const TEmfRecord& r) : TEmrView(r, 52) {}
+  explicit TEmrExtCreatePen(const TEmfRecord& r) : TEmrView(r) {}
   std::uint32_t Handle() const { return FRecord.U32(8); }
   TEmfDib Dib() const;
   std::uint32_t Style() const { return FRecord.U32(28); }
@@ -280,7 +291,7 @@ public:
 // EMR_CREATEBRUSHINDIRECT.
 class TEmrCreateBrush : public TEmrView {
 public:
-  explicit TEmrCreateBrush(const TEmfRecord& r) : TEmrView(r, 24) {}
+  explicit TEmrCreateBrush(const TEmfRecord& r) : TEmrView(r) {}
   std::uint32_t Handle() const { return FRecord.U32(8); }
   std::uint32_t Style() const { return FRecord.U32(12); }
   std::uint32_t Color() const { return FRecord.U32(16); }
@@ -290,27 +301,33 @@ public:
 // EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT.
 class TEmrCreateDibBrush : public TEmrView {
 public:
-  explicit TEmrCreateDibBrush(const TEmfRecord& r) : TEmrView(r, 32) {}
+  explicit TEmrCreateDibBrush(const TEmfRecord& r) : TEmrView(r) {}
   std::uint32_t Handle() const { return FRecord.U32(8); }
   std::uint32_t Usage() const { return FRecord.U32(12); }
+  // True when the bitmap parts the record declares lie inside it, so that Dib() succeeds.
+  bool HoldsDib() const;
   TEmfDib Dib() const;
 };
 
 // EMR_CREATEPALETTE.
 class TEmrCreatePalette : public TEmrView {
 public:
-  explicit TEmrCreatePalette(const TEmfRecord& r) : TEmrView(r, 16) {}
+  explicit TEmrCreatePalette(const TEmfRecord& r) : TEmrView(r) {}
   std::uint32_t Handle() const { return FRecord.U32(8); }
   std::uint16_t Version() const { return FRecord.U16(12); }
   std::uint16_t EntryCount() const { return FRecord.U16(14); }
+  // How many entries the record has room for, whatever its count says.
+  std::size_t RoomForEntries() const { return (FRecord.Size() - 16) / 4; }
   // Red, green, blue and flags bytes of entry i as 0xFFBBGGRR-style packed value.
   std::uint32_t Entry(std::uint32_t i) const { return FRecord.U32(16 + std::size_t{4} * i); }
+  // All EntryCount() entries; raises EMetafileError when the record holds fewer.
+  std::vector<std::uint32_t> Entries() const;
 };
 
 // The logical font of EMR_EXTCREATEFONTINDIRECTW.
 class TEmrCreateFont : public TEmrView {
 public:
-  explicit TEmrCreateFont(const TEmfRecord& r) : TEmrView(r, 104) {}
+  explicit TEmrCreateFont(const TEmfRecord& r) : TEmrView(r) {}
   std::uint32_t Handle() const { return FRecord.U32(8); }
   std::int32_t Height() const { return FRecord.I32(12); }
   std::int32_t Width() const { return FRecord.I32(16); }
@@ -329,17 +346,10 @@ public:
   WideString FaceName() const;
 };
 
-// Text-out option bits that change the layout of EMR_EXTTEXTOUTA/W.
-constexpr std::uint32_t ETO_OPAQUE = 0x0002;
-constexpr std::uint32_t ETO_CLIPPED = 0x0004;
-constexpr std::uint32_t ETO_GLYPH_INDEX = 0x0010;
-constexpr std::uint32_t ETO_NO_RECT = 0x0100;
-constexpr std::uint32_t ETO_PDY = 0x2000;
-
 // EMR_EXTTEXTOUTA and EMR_EXTTEXTOUTW.
 class TEmrExtTextOut : public TEmrView {
 public:
-  explicit TEmrExtTextOut(const TEmfRecord& r) : TEmrView(r, 56) {}
+  explicit TEmrExtTextOut(const TEmfRecord& r) : TEmrView(r) {}
   bool Wide() const { return FRecord.Type() == EMR_EXTTEXTOUTW; }
   TRect Bounds() const { return FRecord.RectL(8); }
   std::uint32_t GraphicsMode() const { return FRecord.U32(24); }
@@ -351,33 +361,40 @@ public:
   std::uint32_t Options() const { return FRecord.U32(52); }
   // The clipping/opaquing rectangle; absent (all zero) with ETO_NO_RECT.
   TRect ClipRect() const;
-  // The characters: UTF-16 units for W, one byte each for A.
+  // The characters: UTF-16 units for W, one byte each for A; empty without characters.
   WideString WideText() const;
   std::string AnsiText() const;
   // The advances (two per character with ETO_PDY); empty when the record has none.
   std::vector<std::int32_t> Dx() const;
 };
 
-// EMR_BITBLT and EMR_STRETCHBLT (source size only for the latter).
+// EMR_BITBLT, EMR_STRETCHBLT, EMR_ALPHABLEND and EMR_TRANSPARENTBLT, which share one layout (the
+// source size only for the latter three).
 class TEmrBitBlt : public TEmrView {
 public:
-  explicit TEmrBitBlt(const TEmfRecord& r) : TEmrView(r, r.Type() == EMR_STRETCHBLT ? 108 : 100) {}
+  explicit TEmrBitBlt(const TEmfRecord& r) : TEmrView(r) {}
   TRect Bounds() const { return FRecord.RectL(8); }
   TRect Dest() const;  // xDest, yDest, cxDest, cyDest as a rectangle
+  TPoint DestOrigin() const { return FRecord.PointL(24); }
+  TSize DestSize() const { return FRecord.SizeL(32); }
   std::uint32_t Rop() const { return FRecord.U32(40); }
+  // The same field holds the blend function of EMR_ALPHABLEND and the transparent colour of
+  // EMR_TRANSPARENTBLT.
+  std::uint32_t BlendFunction() const { return Rop(); }
+  std::uint32_t TransparentColor() const { return Rop(); }
   TPoint Src() const { return FRecord.PointL(44); }
   TXForm SrcXForm() const { return FRecord.XForm(52); }
   std::uint32_t BkColor() const { return FRecord.U32(76); }
   std::uint32_t Usage() const { return FRecord.U32(80); }
   TEmfDib Dib() const;
-  // cxSrc, cySrc of EMR_STRETCHBLT; the destination size for EMR_BITBLT.
+  // cxSrc, cySrc; the destination size for EMR_BITBLT.
   TSize SrcSize() const;
 };
 
 // EMR_MASKBLT.
 class TEmrMaskBlt : public TEmrView {
 public:
-  explicit TEmrMaskBlt(const TEmfRecord& r) : TEmrView(r, 128) {}
+  explicit TEmrMaskBlt(const TEmfRecord& r) : TEmrView(r) {}
   TRect Bounds() const { return FRecord.RectL(8); }
   TRect Dest() const;
   std::uint32_t Rop() const { return FRecord.U32(40); }
@@ -394,7 +411,7 @@ public:
 // EMR_SETDIBITSTODEVICE.
 class TEmrSetDIBitsToDevice : public TEmrView {
 public:
-  explicit TEmrSetDIBitsToDevice(const TEmfRecord& r) : TEmrView(r, 76) {}
+  explicit TEmrSetDIBitsToDevice(const TEmfRecord& r) : TEmrView(r) {}
   TRect Bounds() const { return FRecord.RectL(8); }
   TPoint Dest() const { return FRecord.PointL(24); }
   TPoint Src() const { return FRecord.PointL(32); }
@@ -408,7 +425,7 @@ public:
 // EMR_STRETCHDIBITS.
 class TEmrStretchDIBits : public TEmrView {
 public:
-  explicit TEmrStretchDIBits(const TEmfRecord& r) : TEmrView(r, 80) {}
+  explicit TEmrStretchDIBits(const TEmfRecord& r) : TEmrView(r) {}
   TRect Bounds() const { return FRecord.RectL(8); }
   TPoint Dest() const { return FRecord.PointL(24); }
   TPoint Src() const { return FRecord.PointL(32); }
@@ -419,11 +436,39 @@ public:
   TSize DestSize() const { return FRecord.SizeL(72); }
 };
 
+// EMR_GRADIENTFILL: vertices with 16-bit colour channels, and rectangles (two vertex indices) or
+// triangles (three). Both arrays are checked when the view is made.
+struct TEmfGradientVertex {
+  TPoint Point;
+  std::uint16_t Red, Green, Blue, Alpha;
+};
+
+class TEmrGradientFill : public TEmrView {
+public:
+  explicit TEmrGradientFill(const TEmfRecord& r);
+  TRect Bounds() const { return FRecord.RectL(8); }
+  std::uint32_t VertexCount() const { return FRecord.U32(24); }
+  std::uint32_t PartCount() const { return FRecord.U32(28); }
+  std::uint32_t Mode() const { return FRecord.U32(32); }
+  // Vertices per part: 3 for triangles, 2 for rectangles.
+  std::size_t PartVertices() const { return Mode() == GRADIENT_FILL_TRIANGLE ? 3 : 2; }
+  TEmfGradientVertex Vertex(std::uint32_t i) const;
+  // The k-th vertex index of a part.
+  std::uint32_t PartVertex(std::uint32_t part, std::size_t k) const;
+
+private:
+  std::size_t FPartsOffset;
+};
+
 // Region data of EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN, EMR_PAINTRGN and
 // EMR_EXTSELECTCLIPRGN: its bounds and rectangles, checked against the record.
 struct TEmfRegion {
   TRect Bounds;
   std::vector<TRect> Rects;
+  // The rectangles the region header announces (held regions may keep fewer).
+  std::uint32_t Declared = 0;
+  // False when the record carries no region header at all.
+  bool HasHeader = false;
 };
 
 class TEmrRegion : public TEmrView {
@@ -435,18 +480,33 @@ public:
   std::uint32_t Brush() const;
   // The region mode of EMR_EXTSELECTCLIPRGN; 0 for the others.
   std::uint32_t Mode() const;
-  // Empty (no rectangles) when the record carries no region data, as a clip reset does.
-  TEmfRegion Region() const;
+  // The size the record gives its region data; 0 when it carries none, as a clip reset does.
+  std::uint32_t DataSize() const { return FRecord.U32(FDataSizeOffset); }
+  // Empty (no rectangles) when the record carries no region data. Whole: the data must lie in
+  // the record and hold every rectangle it announces. Held: the header and the rectangles are
+  // read where the record holds them, whatever the data size says.
+  TEmfRegion Region(TEmfArrays arrays = TEmfArrays::kWhole) const;
 
 private:
   std::size_t FDataSizeOffset;
   std::size_t FDataOffset;
 };
 
+// The object-table handle of a record that creates an object, or of one that selects, deletes or
+// fills with an object. Only the handle is checked: a re-recorder copies the rest as it is.
+class TEmrObjectRef : public TEmrView {
+public:
+  explicit TEmrObjectRef(const TEmfRecord& r) : TEmrView(r, HandleOffset(r.Type()) + 4) {}
+  static bool CreatesObject(std::uint32_t type);
+  // Where the handle lies in records of the type; 0 for records that refer to no object.
+  static std::size_t HandleOffset(std::uint32_t type);
+  std::uint32_t Handle() const { return FRecord.U32(HandleOffset(FRecord.Type())); }
+};
+
 // EMR_GDICOMMENT: its payload.
 class TEmrComment : public TEmrView {
 public:
-  explicit TEmrComment(const TEmfRecord& r) : TEmrView(r, 12) {}
+  explicit TEmrComment(const TEmfRecord& r) : TEmrView(r) {}
   TByteView Data() const { return FRecord.Sub(12, FRecord.U32(8)); }
 };
 

@@ -10,65 +10,15 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Screen.h"
 #include "platform/metafile/EmfReader.h"
+#include "platform/metafile/WindowViewport.h"
 
 namespace seitenwerk {
 
 namespace {
 
-constexpr std::uint32_t MM_TEXT = 1;
-constexpr std::uint32_t MM_ISOTROPIC = 7;
-constexpr std::uint32_t MM_ANISOTROPIC = 8;
-
-// The source's window and viewport state, kept the way a player of the records keeps it: the
-// extent ratios follow the extents only in the isotropic and anisotropic modes.
-struct TMapping {
-  std::uint32_t Mode = 0;
-  TPoint WindowOrg, ViewportOrg;
-  TSize WindowExt{1, 1}, ViewportExt{1, 1};
-  double MulX = 1, MulY = 1;
-
-  bool Scaled() const { return Mode == MM_ISOTROPIC || Mode == MM_ANISOTROPIC; }
-  void UpdateFactors() {
-    if (!Scaled()) return;
-    if (WindowExt.cx != 0) MulX = static_cast<double>(ViewportExt.cx) / WindowExt.cx;
-    if (WindowExt.cy != 0) MulY = static_cast<double>(ViewportExt.cy) / WindowExt.cy;
-  }
-};
-
 std::int32_t ClampToInt32(double v) {
   if (!(v == v)) return 0;
   return static_cast<std::int32_t>(std::nearbyint(std::clamp(v, -2147483647.0, 2147483647.0)));
-}
-
-std::int32_t ScaleTruncated(std::int32_t value, std::int32_t num, std::int32_t denom) {
-  if (denom == 0) return value;
-  const std::int64_t q = static_cast<std::int64_t>(value) * num / denom;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
-}
-
-// Handle fields of the records that create, use or delete objects.
-bool CreatesObject(std::uint32_t type) {
-  switch (type) {
-    case EMR_CREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_EXTCREATEFONTINDIRECTW: case EMR_EXTCREATEPEN:
-    case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATEPALETTE:
-    case EMR_CREATECOLORSPACE: case EMR_CREATECOLORSPACEW:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Offset of the handle a record refers to, or 0 when it refers to none.
-std::size_t UsedHandleField(std::uint32_t type) {
-  switch (type) {
-    case EMR_SELECTOBJECT: case EMR_DELETEOBJECT: case EMR_SELECTPALETTE: case EMR_SETPALETTEENTRIES:
-    case EMR_RESIZEPALETTE: case EMR_SETCOLORSPACE: case EMR_DELETECOLORSPACE: case EMR_COLORCORRECTPALETTE:
-      return 8;
-    case EMR_FILLRGN: case EMR_FRAMERGN:
-      return 28;
-    default:
-      return 0;
-  }
 }
 
 class TPlayback {
@@ -93,6 +43,8 @@ public:
     const double screenPerHundredth = ScreenPixelsPerInch() / 2540.0;
     const double frameWidth = std::max(size.cx, 1) * perHundredthX / screenPerHundredth;
     const double frameHeight = std::max(size.cy, 1) * perHundredthY / screenPerHundredth;
+    FDevicePerMmX = perHundredthX * 100;
+    FDevicePerMmY = perHundredthY * 100;
     FScaleX = dest.Width() / frameWidth;
     FScaleY = dest.Height() / frameHeight;
     FOffsetX = dest.Left - frameLeft * FScaleX;
@@ -106,28 +58,12 @@ public:
 
   void Record(const TEmfRecord& r) {
     const std::uint32_t type = r.Type();
+    // The source's mapping records are replaced by its mapping composed with the placement.
+    if (FMap.Apply(r, FDevicePerMmX, FDevicePerMmY)) return EmitMapping();
     switch (type) {
       case EMR_HEADER: case EMR_EOF: return;
-      case EMR_SETMAPMODE:
-        FMap.Mode = TEmrValue(r).Value();
-        if (FMap.Mode == MM_TEXT) {
-          FMap = TMapping{};
-          FMap.Mode = MM_TEXT;
-        }
-        return EmitMapping();
-      case EMR_SETWINDOWEXTEX: FMap.WindowExt = TEmrExtent(r).Extent(); FMap.UpdateFactors(); return EmitMapping();
-      case EMR_SETVIEWPORTEXTEX: FMap.ViewportExt = TEmrExtent(r).Extent(); FMap.UpdateFactors(); return EmitMapping();
-      case EMR_SETWINDOWORGEX: FMap.WindowOrg = TEmrPoint(r).Point(); return EmitMapping();
-      case EMR_SETVIEWPORTORGEX: FMap.ViewportOrg = TEmrPoint(r).Point(); return EmitMapping();
-      case EMR_SCALEWINDOWEXTEX: case EMR_SCALEVIEWPORTEXTEX: {
-        const TEmrScaleExtent s(r);
-        TSize& ext = type == EMR_SCALEWINDOWEXTEX ? FMap.WindowExt : FMap.ViewportExt;
-        ext = {ScaleTruncated(ext.cx, s.XNum(), s.XDenom()), ScaleTruncated(ext.cy, s.YNum(), s.YDenom())};
-        FMap.UpdateFactors();
-        return EmitMapping();
-      }
       case EMR_SAVEDC:
-        FSaved.emplace_back(std::to_string(FSaved.size()), FMap);
+        FSaved.push_back(FMap);
         FWriter.AddRaw(r.Bytes().Span());
         return;
       case EMR_RESTOREDC:
@@ -137,8 +73,8 @@ public:
       case EMR_EXTSELECTCLIPRGN: return MoveClipRegion(r);
       default: break;
     }
-    if (CreatesObject(type)) return Create(r);
-    if (const std::size_t field = UsedHandleField(type)) return Use(r, field);
+    if (TEmrObjectRef::CreatesObject(type)) return Create(TEmrObjectRef(r));
+    if (TEmrObjectRef::HandleOffset(type) != 0) return Use(TEmrObjectRef(r));
     FWriter.AddRaw(r.Bytes().Span());
   }
 
@@ -152,8 +88,9 @@ public:
 private:
   // The source's mapping followed by the placement, as window and viewport records.
   void EmitMapping() {
-    const double fx = FScaleX * (FMap.Scaled() ? FMap.MulX : 1.0);
-    const double fy = FScaleY * (FMap.Scaled() ? FMap.MulY : 1.0);
+    const TExtentScale scale = FMap.Scale();
+    const double fx = FScaleX * scale.X;
+    const double fy = FScaleY * scale.Y;
     // Large window extents keep the ratio's precision in integer extents.
     auto base = [](double f) {
       const double a = std::max(std::fabs(f), 1.0);
@@ -163,42 +100,42 @@ private:
     FWriter.Value(EMR_SETMAPMODE, MM_ANISOTROPIC);
     FWriter.Extent(EMR_SETWINDOWEXTEX, {kx, ky});
     FWriter.Extent(EMR_SETVIEWPORTEXTEX, {ClampToInt32(fx * kx), ClampToInt32(fy * ky)});
-    FWriter.Point(EMR_SETWINDOWORGEX, FMap.WindowOrg);
-    FWriter.Point(EMR_SETVIEWPORTORGEX, {ClampToInt32(FMap.ViewportOrg.X * FScaleX + FOffsetX),
-                                         ClampToInt32(FMap.ViewportOrg.Y * FScaleY + FOffsetY)});
+    FWriter.Point(EMR_SETWINDOWORGEX, {ClampToInt32(FMap.WindowOrgX), ClampToInt32(FMap.WindowOrgY)});
+    FWriter.Point(EMR_SETVIEWPORTORGEX, {ClampToInt32(FMap.ViewportOrgX * FScaleX + FOffsetX),
+                                         ClampToInt32(FMap.ViewportOrgY * FScaleY + FOffsetY)});
   }
 
+  // Restoring a state drops it and every state saved after it, as a device context does.
   void Restore(std::int32_t relative) {
-    if (FSaved.empty() || relative == 0) return;
-    std::int64_t n = relative;
-    if (n < 0) n += static_cast<std::int64_t>(FSaved.size());
-    const std::string key = std::to_string(n);
-    const auto it = std::find_if(FSaved.begin(), FSaved.end(), [&](const auto& e) { return e.first == key; });
-    if (it == FSaved.end()) return;
-    FMap = it->second;
-    FMap.UpdateFactors();
-    FSaved.erase(it);
+    const auto count = static_cast<std::int64_t>(FSaved.size());
+    const std::int64_t index = relative < 0 ? count + relative : std::int64_t{relative} - 1;
+    if (relative == 0 || index < 0 || index >= count) return;
+    FMap = FSaved[static_cast<std::size_t>(index)];
+    FSaved.resize(static_cast<std::size_t>(index));
   }
 
-  std::vector<std::uint8_t> Patched(const TEmfRecord& r, std::size_t field, std::uint32_t value) {
+  // The record's bytes with another handle in its handle field.
+  std::vector<std::uint8_t> Patched(const TEmfRecord& r, std::uint32_t handle) {
     std::vector<std::uint8_t> bytes(r.Bytes().Data(), r.Bytes().Data() + r.Size());
-    std::memcpy(bytes.data() + field, &value, 4);
+    std::memcpy(bytes.data() + TEmrObjectRef::HandleOffset(r.Type()), &handle, 4);
     return bytes;
   }
 
-  void Create(const TEmfRecord& r) {
-    const std::uint32_t source = r.U32(8);
+  void Create(const TEmrObjectRef& ref) {
+    const TEmfRecord& r = ref.Record();
+    const std::uint32_t source = ref.Handle();
     if (const auto old = FHandles.find(source); old != FHandles.end()) {
       FWriter.DeleteObject(old->second);
       FHandles.erase(old);
     }
     const std::uint32_t own = FWriter.NewHandle();
     FHandles[source] = own;
-    FWriter.AddRaw(Patched(r, 8, own));
+    FWriter.AddRaw(Patched(r, own));
   }
 
-  void Use(const TEmfRecord& r, std::size_t field) {
-    const std::uint32_t source = r.U32(field);
+  void Use(const TEmrObjectRef& ref) {
+    const TEmfRecord& r = ref.Record();
+    const std::uint32_t source = ref.Handle();
     if (source & ENHMETA_STOCK_OBJECT) return FWriter.AddRaw(r.Bytes().Span());
     const auto it = FHandles.find(source);
     if (it == FHandles.end()) return;  // an object the source never created: nothing to use
@@ -208,7 +145,7 @@ private:
       FWriter.DeleteObject(own);
       return;
     }
-    FWriter.AddRaw(Patched(r, field, own));
+    FWriter.AddRaw(Patched(r, own));
   }
 
   // Clip regions are in device units: they move and scale with the placement.
@@ -229,8 +166,9 @@ private:
 
   TEmfWriter& FWriter;
   double FScaleX = 1, FScaleY = 1, FOffsetX = 0, FOffsetY = 0;
-  TMapping FMap;
-  std::vector<std::pair<std::string, TMapping>> FSaved;
+  double FDevicePerMmX = 1, FDevicePerMmY = 1;
+  TWindowViewport FMap;
+  std::vector<TWindowViewport> FSaved;
   std::map<std::uint32_t, std::uint32_t> FHandles;  // source handle -> own handle
 };
 

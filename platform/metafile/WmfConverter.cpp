@@ -15,6 +15,7 @@
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/metafile/EmfWriter.h"
+#include "platform/metafile/WmfRecords.h"
 
 namespace seitenwerk {
 
@@ -24,29 +25,6 @@ constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableSize = 22;
 constexpr std::size_t kHeaderWords = 9;
 constexpr std::size_t kMaxObjects = 0xFFFF;
-constexpr std::uint32_t MM_ANISOTROPIC = 8;
-constexpr std::uint32_t RGN_COPY = 5;
-
-// Record functions of the published WMF format.
-enum : std::uint16_t {
-  META_EOF = 0x0000, META_SAVEDC = 0x001E, META_REALIZEPALETTE = 0x0035, META_SETPALENTRIES = 0x0037,
-  META_CREATEPALETTE = 0x00F7, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103, META_SETROP2 = 0x0104,
-  META_SETPOLYFILLMODE = 0x0106, META_SETSTRETCHBLTMODE = 0x0107, META_RESTOREDC = 0x0127,
-  META_INVERTREGION = 0x012A, META_PAINTREGION = 0x012B, META_SELECTCLIPREGION = 0x012C,
-  META_SELECTOBJECT = 0x012D, META_SETTEXTALIGN = 0x012E, META_DIBCREATEPATTERNBRUSH = 0x0142,
-  META_DELETEOBJECT = 0x01F0, META_CREATEPATTERNBRUSH = 0x01F9, META_SETBKCOLOR = 0x0201,
-  META_SETTEXTCOLOR = 0x0209, META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C,
-  META_OFFSETWINDOWORG = 0x020F, META_LINETO = 0x0213, META_MOVETO = 0x0214, META_OFFSETCLIPRGN = 0x0220,
-  META_FILLREGION = 0x0228, META_SELECTPALETTE = 0x0234, META_CREATEPENINDIRECT = 0x02FA,
-  META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324,
-  META_POLYLINE = 0x0325, META_SCALEWINDOWEXT = 0x0410, META_EXCLUDECLIPRECT = 0x0415,
-  META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B, META_SETPIXEL = 0x041F,
-  META_FRAMEREGION = 0x0429, META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C,
-  META_PATBLT = 0x061D, META_CREATEREGION = 0x06FF, META_ARC = 0x0817, META_PIE = 0x081A, META_CHORD = 0x0830,
-  META_BITBLT = 0x0922, META_DIBBITBLT = 0x0940, META_EXTTEXTOUT = 0x0A32, META_STRETCHBLT = 0x0B23,
-  META_DIBSTRETCHBLT = 0x0B41, META_SETDIBTODEV = 0x0D33, META_STRETCHDIB = 0x0F43,
-};
-
 std::int32_t Saturated(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -90,47 +68,19 @@ WideString DecodeText(const std::string& bytes, std::uint8_t charset) {
   return wide;
 }
 
-// The size of a packed DIB's BITMAPINFO (header, masks and colour table) before its pixels.
-std::size_t DibInfoSize(const TByteView& dib) {
-  const std::uint32_t headerSize = dib.U32(0);
-  if (headerSize == 12) {  // core header: three-byte colour entries
-    const std::uint16_t bits = dib.U16(10);
-    return 12 + (bits <= 8 ? (std::size_t{1} << bits) * 3 : 0);
-  }
-  if (headerSize < 40) throw EMetafileError("WMF bitmap with an invalid header size");
-  const std::uint16_t bits = dib.U16(14);
-  const std::uint32_t compression = dib.U32(16);
-  const std::uint32_t used = dib.U32(32);
-  std::size_t masks = 0;
-  if (headerSize == 40 && compression == 3) masks = 12;
-  if (headerSize == 40 && compression == 6) masks = 16;
-  std::size_t colors = used != 0 ? used : (bits <= 8 ? std::size_t{1} << bits : 0);
-  if (colors > 256 && bits <= 8) colors = 256;
-  return headerSize + masks + colors * 4;
-}
-
-struct TDibViews {
-  TByteView Info, Bits;
-};
-
-TDibViews SplitDib(const TByteView& dib) {
-  const std::size_t info = DibInfoSize(dib);
-  dib.Require(0, info);
-  return {dib.Sub(0, info), dib.Sub(info, dib.Size() - info)};
-}
-
 // A monochrome device-dependent bitmap (a pattern brush's) as a DIB.
-std::optional<TDIBParts> MonochromeDib(const TByteView& b) {
-  const int width = b.I16(2), height = b.I16(4), widthBytes = b.I16(6);
-  if (b.U8(8) != 1 || b.U8(9) != 1 || width <= 0 || height <= 0 || widthBytes <= 0 || width > 256 || height > 256)
+std::optional<TDIBParts> MonochromeDib(const TWmrCreatePatternBrush& b) {
+  const int width = b.Width(), height = b.Height(), widthBytes = b.WidthBytes();
+  if (b.Planes() != 1 || b.BitsPixel() != 1 || width <= 0 || height <= 0 || widthBytes <= 0 || width > 256 ||
+      height > 256)
     return std::nullopt;
-  const std::size_t bitsOffset = 14 + 18;  // header, reserved
-  if (!b.ContainsArray(bitsOffset, std::size_t(widthBytes), std::size_t(height))) return std::nullopt;
+  const TByteView bits = b.Bits();
+  if (bits.Size() == 0) return std::nullopt;
   TBitmap bitmap(width, height, TPixelFormat::pf1bit);
   bitmap.SetPalette({clBlack, clWhite});
   const std::size_t rowBytes = std::min<std::size_t>(bitmap.BytesPerScanLine(), std::size_t(widthBytes));
   for (int row = 0; row < height; ++row)
-    std::memcpy(bitmap.ScanLine(row), b.Data() + bitsOffset + std::size_t(row) * widthBytes, rowBytes);
+    std::memcpy(bitmap.ScanLine(row), bits.Data() + std::size_t(row) * widthBytes, rowBytes);
   return EncodeDIB(bitmap);
 }
 
@@ -191,9 +141,8 @@ public:
     FWriter.Extent(EMR_SETVIEWPORTEXTEX, FViewportExt);
 
     for (const TByteView& r : records) {
-      FRecord = r;
       try {
-        Convert(r.U16(4));
+        Convert(TWmfRecord(r));
       } catch (const EMetafileError&) {
         // A record too short for its parameters is skipped like an unknown one.
       }
@@ -226,23 +175,17 @@ private:
 
   static std::pair<TPoint, std::optional<TSize>> FirstWindow(const std::vector<TByteView>& records) {
     TPoint org;
-    for (const TByteView& r : records) {
-      if (r.Size() < 10) continue;
-      if (r.U16(4) == META_SETWINDOWORG) org = {r.I16(8), r.I16(6)};
-      if (r.U16(4) == META_SETWINDOWEXT) return {org, TSize{r.I16(8), r.I16(6)}};
+    for (const TByteView& bytes : records) {
+      const TWmfRecord r(bytes);
+      if (r.ParameterWords() < 2) continue;
+      if (r.Function() == META_SETWINDOWORG) org = r.PointYX(0);
+      if (r.Function() == META_SETWINDOWEXT) {
+        const TPoint ext = r.PointYX(0);
+        return {org, TSize{ext.X, ext.Y}};
+      }
     }
     return {org, std::nullopt};
   }
-
-  // Parameter words of the current record.
-  std::int16_t S(std::size_t i) const { return FRecord.I16(6 + 2 * i); }
-  std::uint16_t W(std::size_t i) const { return FRecord.U16(6 + 2 * i); }
-  std::uint32_t D(std::size_t i) const { return FRecord.U32(6 + 2 * i); }
-  std::size_t ParamWords() const { return (FRecord.Size() - 6) / 2; }
-  TPoint P(std::size_t i) const { return {S(i), S(i + 1)}; }          // x, y in that order
-  TPoint ReversedP(std::size_t i) const { return {S(i + 1), S(i)}; }  // y, x
-  // A rectangle stored bottom, right, top, left.
-  TRect ReversedRect(std::size_t i) const { return TRect{S(i + 3), S(i + 2), S(i + 1), S(i)}; }
 
   std::vector<TObject*> LiveObjects() {
     std::vector<TObject*> live;
@@ -285,15 +228,16 @@ private:
     FWriter.SelectClipRegion(RGN_COPY, device);
   }
 
-  void Convert(std::uint16_t function);
+  // Records with arrays, strings and bitmaps; the others are read as parameter words.
+  void Convert(const TWmfRecord& record);
+  void ConvertParameters(const TWmrParameters& r);
   void Text(const TPoint& at, std::uint32_t options, const TRect* rect, const std::string& bytes,
             std::span<const std::int32_t> dx);
-  void Region(std::uint32_t type, std::size_t regionParam, std::optional<std::size_t> brushParam);
-  void DibTransfer(std::uint16_t function);
+  void Region(const TWmrParameters& r, std::uint32_t type, bool withBrush);
+  void DibTransfer(const TWmrParameters& r);
   void BrushTransfer(const TRect& dest, std::uint32_t rop);
 
   TByteView FFile;
-  TByteView FRecord;
   TEmfWriter FWriter;
   std::vector<std::optional<TObject>> FObjects;
   std::uint8_t FCharset = 1;
@@ -304,13 +248,103 @@ private:
   std::vector<TSaved> FSaved;
 };
 
-void TConverter::Convert(std::uint16_t function) {
+void TConverter::Convert(const TWmfRecord& record) {
+  const std::uint16_t function = record.Function();
+  switch (function) {
+    case META_POLYGON: case META_POLYLINE: {
+      const auto points = TWmrPoly(record).Points();
+      if (!points) return;
+      return FWriter.Poly(function == META_POLYGON ? EMR_POLYGON : EMR_POLYLINE, *points);
+    }
+    case META_POLYPOLYGON: {
+      const auto figures = TWmrPolyPolygon(record).Figures();
+      if (!figures) return;
+      return FWriter.PolyPoly(EMR_POLYPOLYGON, *figures);
+    }
+    case META_TEXTOUT: {
+      const TWmrTextOut text(record);
+      if (text.Length() < 0) return;
+      const std::string bytes = text.Text();
+      return Text(text.Reference(), 0, nullptr, bytes, {});
+    }
+    case META_EXTTEXTOUT: {
+      const TWmrExtTextOut text(record);
+      if (text.Length() < 0) return;
+      const std::optional<TRect> rect = text.Rect();
+      const std::string bytes = text.Text();
+      const std::vector<std::int32_t> dx = text.Dx();
+      return Text(text.Reference(), text.Options() & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX),
+                  rect ? &*rect : nullptr, bytes, dx);
+    }
+    case META_DIBCREATEPATTERNBRUSH: {
+      const TWmrParameters r(record);
+      TObject o;
+      const TWmfDib dib = PackedDibFrom(record, 2);
+      // A BS_PATTERN brush's DIB is in RGB colours whatever the usage field says.
+      const std::uint32_t usage = r.W(0) == BS_PATTERN ? DIB_RGB_COLORS : r.W(1);
+      o.handle = FWriter.CreateDibPatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, usage, dib.Info.Span(), dib.Bits.Span());
+      return AddObject(std::move(o));
+    }
+    case META_CREATEPATTERNBRUSH: {
+      TObject o;
+      const auto dib = MonochromeDib(TWmrCreatePatternBrush(record));
+      // Colour device bitmaps have no device to be read against: they paint as a grey brush.
+      o.handle = dib ? FWriter.CreateDibPatternBrush(EMR_CREATEMONOBRUSH, DIB_RGB_COLORS, dib->Info, dib->Bits)
+                     : FWriter.CreateBrush(BS_SOLID, 0x808080, 0);
+      return AddObject(std::move(o));
+    }
+    case META_CREATEFONTINDIRECT: {
+      const TWmrCreateFont f(record);
+      TEmfWriter::TLogFont font;
+      font.Height = f.Height();
+      font.Width = f.Width();
+      font.Escapement = f.Escapement();
+      font.Orientation = f.Orientation();
+      font.Weight = f.Weight();
+      font.Italic = f.Italic();
+      font.Underline = f.Underline();
+      font.StrikeOut = f.StrikeOut();
+      font.CharSet = f.CharSet();
+      font.OutPrecision = f.OutPrecision();
+      font.ClipPrecision = f.ClipPrecision();
+      font.Quality = f.Quality();
+      font.PitchAndFamily = f.PitchAndFamily();
+      font.FaceName = DecodeText(f.FaceName(), font.CharSet == 2 ? 0 : font.CharSet);
+      TObject o;
+      o.font = true;
+      o.charset = font.CharSet;
+      o.handle = FWriter.CreateFont(font);
+      return AddObject(std::move(o));
+    }
+    case META_CREATEPALETTE: {
+      const TWmrCreatePalette palette(record);
+      if (!palette.HoldsEntries()) return AddObject(TObject{});
+      TObject o;
+      o.handle = FWriter.NewHandle();
+      TEmfRecordBuilder r(EMR_CREATEPALETTE);
+      r.U32(o.handle).U16(0x0300).U16(palette.Count());
+      for (std::size_t i = 0; i < palette.Count(); ++i) r.U32(palette.Entry(i));
+      FWriter.Add(std::move(r));
+      return AddObject(std::move(o));
+    }
+    case META_CREATEREGION: {
+      TObject o;
+      o.kind = TObject::Region;
+      o.rects = TWmrCreateRegion(record).Rects();
+      return AddObject(std::move(o));
+    }
+    default: return ConvertParameters(TWmrParameters(record));
+  }
+}
+
+void TConverter::ConvertParameters(const TWmrParameters& r) {
+  const std::uint16_t function = r.Record().Function();
   switch (function) {
     case META_SAVEDC:
       FSaved.push_back({FWindowOrg, FWindowExt, FCharset});
       return FWriter.Empty(EMR_SAVEDC);
     case META_RESTOREDC: {
-      const std::int16_t n = S(0);
+      const std::int16_t n = r.S(0);
       // Negative: relative to the newest saved state; positive: the n-th saved state.
       const std::int64_t keep = n < 0 ? std::int64_t(FSaved.size()) + n : std::int64_t(n) - 1;
       if (keep >= 0 && keep < std::int64_t(FSaved.size())) {
@@ -321,93 +355,48 @@ void TConverter::Convert(std::uint16_t function) {
       }
       return FWriter.RestoreDC(n);
     }
-    case META_SETBKMODE: return FWriter.Value(EMR_SETBKMODE, W(0));
-    case META_SETROP2: return FWriter.Value(EMR_SETROP2, W(0));
-    case META_SETPOLYFILLMODE: return FWriter.Value(EMR_SETPOLYFILLMODE, W(0));
-    case META_SETSTRETCHBLTMODE: return FWriter.Value(EMR_SETSTRETCHBLTMODE, W(0));
-    case META_SETTEXTALIGN: return FWriter.Value(EMR_SETTEXTALIGN, W(0));
-    case META_SETBKCOLOR: return FWriter.Value(EMR_SETBKCOLOR, D(0));
-    case META_SETTEXTCOLOR: return FWriter.Value(EMR_SETTEXTCOLOR, D(0));
+    case META_SETBKMODE: return FWriter.Value(EMR_SETBKMODE, r.W(0));
+    case META_SETROP2: return FWriter.Value(EMR_SETROP2, r.W(0));
+    case META_SETPOLYFILLMODE: return FWriter.Value(EMR_SETPOLYFILLMODE, r.W(0));
+    case META_SETSTRETCHBLTMODE: return FWriter.Value(EMR_SETSTRETCHBLTMODE, r.W(0));
+    case META_SETTEXTALIGN: return FWriter.Value(EMR_SETTEXTALIGN, r.W(0));
+    case META_SETBKCOLOR: return FWriter.Value(EMR_SETBKCOLOR, r.D(0));
+    case META_SETTEXTCOLOR: return FWriter.Value(EMR_SETTEXTCOLOR, r.D(0));
     // The placement owns the map mode and the viewport; the metafile's window maps onto it.
     case META_SETMAPMODE: return;
     case META_SETWINDOWORG:
-      FWindowOrg = ReversedP(0);
+      FWindowOrg = r.PointYX(0);
       return FWriter.Point(EMR_SETWINDOWORGEX, FWindowOrg);
     case META_SETWINDOWEXT:
-      FWindowExt = {S(1), S(0)};
+      FWindowExt = {r.S(1), r.S(0)};
       return FWriter.Extent(EMR_SETWINDOWEXTEX, FWindowExt);
     case META_OFFSETWINDOWORG:
-      FWindowOrg = {Saturated(std::int64_t{FWindowOrg.X} + S(1)), Saturated(std::int64_t{FWindowOrg.Y} + S(0))};
+      FWindowOrg = {Saturated(std::int64_t{FWindowOrg.X} + r.S(1)), Saturated(std::int64_t{FWindowOrg.Y} + r.S(0))};
       return FWriter.Point(EMR_SETWINDOWORGEX, FWindowOrg);
     case META_SCALEWINDOWEXT: {
-      const std::int16_t yDenom = S(0), yNum = S(1), xDenom = S(2), xNum = S(3);
+      const std::int16_t yDenom = r.S(0), yNum = r.S(1), xDenom = r.S(2), xNum = r.S(3);
       if (xDenom != 0) FWindowExt.cx = Saturated(std::int64_t{FWindowExt.cx} * xNum / xDenom);
       if (yDenom != 0) FWindowExt.cy = Saturated(std::int64_t{FWindowExt.cy} * yNum / yDenom);
       return FWriter.Extent(EMR_SETWINDOWEXTEX, FWindowExt);
     }
-    case META_MOVETO: return FWriter.Point(EMR_MOVETOEX, ReversedP(0));
-    case META_LINETO: return FWriter.Point(EMR_LINETO, ReversedP(0));
+    case META_MOVETO: return FWriter.Point(EMR_MOVETOEX, r.PointYX(0));
+    case META_LINETO: return FWriter.Point(EMR_LINETO, r.PointYX(0));
     case META_SETPIXEL: {
-      TEmfRecordBuilder r(EMR_SETPIXELV);
-      r.Point(ReversedP(2)).U32(D(0));
-      return FWriter.Add(std::move(r));
+      TEmfRecordBuilder b(EMR_SETPIXELV);
+      b.Point(r.PointYX(2)).U32(r.D(0));
+      return FWriter.Add(std::move(b));
     }
-    case META_EXCLUDECLIPRECT: return FWriter.ClipRect(EMR_EXCLUDECLIPRECT, ReversedRect(0));
-    case META_INTERSECTCLIPRECT: return FWriter.ClipRect(EMR_INTERSECTCLIPRECT, ReversedRect(0));
-    case META_OFFSETCLIPRGN: return FWriter.Point(EMR_OFFSETCLIPRGN, ReversedP(0));
-    case META_RECTANGLE: return FWriter.Box(EMR_RECTANGLE, ReversedRect(0));
-    case META_ELLIPSE: return FWriter.Box(EMR_ELLIPSE, ReversedRect(0));
-    case META_ROUNDRECT: return FWriter.RoundRect(ReversedRect(2), {S(1), S(0)});
-    case META_ARC: return FWriter.Arc(EMR_ARC, ReversedRect(4), ReversedP(2), ReversedP(0));
-    case META_PIE: return FWriter.Arc(EMR_PIE, ReversedRect(4), ReversedP(2), ReversedP(0));
-    case META_CHORD: return FWriter.Arc(EMR_CHORD, ReversedRect(4), ReversedP(2), ReversedP(0));
-    case META_POLYGON: case META_POLYLINE: {
-      const std::int16_t count = S(0);
-      if (count < 0 || !FRecord.ContainsArray(8, std::size_t(count), 4)) return;
-      std::vector<TPoint> points(count);
-      for (int i = 0; i < count; ++i) points[i] = P(1 + 2 * std::size_t(i));
-      return FWriter.Poly(function == META_POLYGON ? EMR_POLYGON : EMR_POLYLINE, points);
-    }
-    case META_POLYPOLYGON: {
-      const std::uint16_t polygons = W(0);
-      std::vector<std::vector<TPoint>> figures(polygons);
-      std::size_t next = 1 + polygons;
-      for (std::size_t f = 0; f < polygons; ++f) {
-        const std::uint16_t count = W(1 + f);
-        if (!FRecord.ContainsArray(6 + 2 * next, count, 4)) return;
-        for (std::size_t i = 0; i < count; ++i, next += 2) figures[f].push_back(P(next));
-      }
-      return FWriter.PolyPoly(EMR_POLYPOLYGON, figures);
-    }
-    case META_TEXTOUT: {
-      const std::int16_t length = S(0);
-      if (length < 0) return;
-      const std::size_t words = (std::size_t(length) + 1) / 2;
-      const TByteView bytes = FRecord.Sub(8, std::size_t(length));
-      const TPoint at = ReversedP(1 + words);
-      return Text(at, 0, nullptr, std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()), {});
-    }
-    case META_EXTTEXTOUT: {
-      const TPoint at = ReversedP(0);
-      const std::int16_t length = S(2);
-      const std::uint16_t options = W(3);
-      if (length < 0) return;
-      std::size_t at8 = 6 + 8;
-      std::optional<TRect> rect;
-      if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
-        rect = TRect{FRecord.I16(at8), FRecord.I16(at8 + 2), FRecord.I16(at8 + 4), FRecord.I16(at8 + 6)};
-        at8 += 8;
-      }
-      const TByteView bytes = FRecord.Sub(at8, std::size_t(length));
-      std::vector<std::int32_t> dx;
-      const std::size_t dxAt = at8 + (std::size_t(length) + 1) / 2 * 2;
-      if (FRecord.ContainsArray(dxAt, std::size_t(length), 2) && length > 0)
-        for (std::size_t i = 0; i < std::size_t(length); ++i) dx.push_back(FRecord.I16(dxAt + 2 * i));
-      return Text(at, options & (ETO_OPAQUE | ETO_CLIPPED | ETO_GLYPH_INDEX), rect ? &*rect : nullptr,
-                  std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()), dx);
-    }
+    case META_EXCLUDECLIPRECT: return FWriter.ClipRect(EMR_EXCLUDECLIPRECT, r.RectBRTL(0));
+    case META_INTERSECTCLIPRECT: return FWriter.ClipRect(EMR_INTERSECTCLIPRECT, r.RectBRTL(0));
+    case META_OFFSETCLIPRGN: return FWriter.Point(EMR_OFFSETCLIPRGN, r.PointYX(0));
+    case META_RECTANGLE: return FWriter.Box(EMR_RECTANGLE, r.RectBRTL(0));
+    case META_ELLIPSE: return FWriter.Box(EMR_ELLIPSE, r.RectBRTL(0));
+    case META_ROUNDRECT: return FWriter.RoundRect(r.RectBRTL(2), {r.S(1), r.S(0)});
+    case META_ARC: return FWriter.Arc(EMR_ARC, r.RectBRTL(4), r.PointYX(2), r.PointYX(0));
+    case META_PIE: return FWriter.Arc(EMR_PIE, r.RectBRTL(4), r.PointYX(2), r.PointYX(0));
+    case META_CHORD: return FWriter.Arc(EMR_CHORD, r.RectBRTL(4), r.PointYX(2), r.PointYX(0));
     case META_SELECTOBJECT: {
-      TObject* o = Object(W(0));
+      TObject* o = Object(r.W(0));
       if (!o) return;
       if (o->kind == TObject::Region) return SelectRegion(*o);
       if (o->handle == 0) return;
@@ -415,17 +404,17 @@ void TConverter::Convert(std::uint16_t function) {
       return FWriter.Value(EMR_SELECTOBJECT, o->handle);
     }
     case META_SELECTCLIPREGION: {
-      if (TObject* o = Object(W(0)); o && o->kind == TObject::Region) SelectRegion(*o);
+      if (TObject* o = Object(r.W(0)); o && o->kind == TObject::Region) SelectRegion(*o);
       return;
     }
     case META_SELECTPALETTE: {
-      TObject* o = Object(W(0));
+      TObject* o = Object(r.W(0));
       if (o && o->kind == TObject::Gdi && o->handle != 0) FWriter.Value(EMR_SELECTPALETTE, o->handle);
       return;
     }
     case META_REALIZEPALETTE: return FWriter.Empty(EMR_REALIZEPALETTE);
     case META_DELETEOBJECT: {
-      const std::size_t index = W(0);
+      const std::size_t index = r.W(0);
       TObject* o = Object(index);
       if (!o) return;
       if (o->handle != 0) FWriter.DeleteObject(o->handle);
@@ -434,96 +423,30 @@ void TConverter::Convert(std::uint16_t function) {
     }
     case META_CREATEPENINDIRECT: {
       TObject o;
-      o.handle = FWriter.CreatePen(W(0), S(1), D(3));
+      o.handle = FWriter.CreatePen(r.W(0), r.S(1), r.D(3));
       return AddObject(std::move(o));
     }
     case META_CREATEBRUSHINDIRECT: {
       TObject o;
-      o.handle = FWriter.CreateBrush(W(0), D(1), W(3));
+      o.handle = FWriter.CreateBrush(r.W(0), r.D(1), r.W(3));
       return AddObject(std::move(o));
     }
-    case META_DIBCREATEPATTERNBRUSH: {
-      TObject o;
-      const TDibViews dib = SplitDib(FRecord.Sub(10, FRecord.Size() - 10));
-      // A BS_PATTERN brush's DIB is in RGB colours whatever the usage field says.
-      const std::uint32_t usage = W(0) == 3 ? 0 : W(1);
-      o.handle = FWriter.CreateDibPatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, usage, dib.Info.Span(), dib.Bits.Span());
-      return AddObject(std::move(o));
-    }
-    case META_CREATEPATTERNBRUSH: {
-      TObject o;
-      const auto dib = MonochromeDib(FRecord.Sub(6, FRecord.Size() - 6));
-      // Colour device bitmaps have no device to be read against: they paint as a grey brush.
-      o.handle = dib ? FWriter.CreateDibPatternBrush(EMR_CREATEMONOBRUSH, 0, dib->Info, dib->Bits)
-                     : FWriter.CreateBrush(0, 0x808080, 0);
-      return AddObject(std::move(o));
-    }
-    case META_CREATEFONTINDIRECT: {
-      TEmfWriter::TLogFont font;
-      font.Height = S(0);
-      font.Width = S(1);
-      font.Escapement = S(2);
-      font.Orientation = S(3);
-      font.Weight = S(4);
-      font.Italic = FRecord.U8(16);
-      font.Underline = FRecord.U8(17);
-      font.StrikeOut = FRecord.U8(18);
-      font.CharSet = FRecord.U8(19);
-      font.OutPrecision = FRecord.U8(20);
-      font.ClipPrecision = FRecord.U8(21);
-      font.Quality = FRecord.U8(22);
-      font.PitchAndFamily = FRecord.U8(23);
-      std::string face;
-      for (std::size_t i = 24; i < 24 + 32 && FRecord.Contains(i, 1) && FRecord.U8(i) != 0; ++i)
-        face.push_back(static_cast<char>(FRecord.U8(i)));
-      font.FaceName = DecodeText(face, font.CharSet == 2 ? 0 : font.CharSet);
-      TObject o;
-      o.font = true;
-      o.charset = font.CharSet;
-      o.handle = FWriter.CreateFont(font);
-      return AddObject(std::move(o));
-    }
-    case META_CREATEPALETTE: {
-      const std::uint16_t count = W(1);
-      if (!FRecord.ContainsArray(10, count, 4)) return AddObject(TObject{});
-      TObject o;
-      o.handle = FWriter.NewHandle();
-      TEmfRecordBuilder r(EMR_CREATEPALETTE);
-      r.U32(o.handle).U16(0x0300).U16(count);
-      for (std::size_t i = 0; i < count; ++i) r.U32(FRecord.U32(10 + 4 * i));
-      FWriter.Add(std::move(r));
-      return AddObject(std::move(o));
-    }
-    case META_CREATEREGION: {
-      // Region: a header of ten words, then scans (count, top, bottom, count/2 x-pairs, count).
-      TObject o;
-      o.kind = TObject::Region;
-      const std::uint16_t scans = W(5);
-      std::size_t at = 6 + 22;
-      for (std::size_t s = 0; s < scans; ++s) {
-        const std::uint16_t count = FRecord.U16(at);
-        const std::int16_t top = FRecord.I16(at + 2), bottom = FRecord.I16(at + 4);
-        for (std::size_t i = 0; i + 1 < count; i += 2)
-          o.rects.push_back(TRect{FRecord.I16(at + 6 + 2 * i), top, FRecord.I16(at + 8 + 2 * i), bottom});
-        at += 6 + 2 * std::size_t{count} + 2;
-      }
-      return AddObject(std::move(o));
-    }
-    case META_FILLREGION: return Region(EMR_FILLRGN, 0, 1);
-    case META_FRAMEREGION: return Region(EMR_FRAMERGN, 0, 1);
-    case META_INVERTREGION: return Region(EMR_INVERTRGN, 0, std::nullopt);
-    case META_PAINTREGION: return Region(EMR_PAINTRGN, 0, std::nullopt);
-    case META_PATBLT: return BrushTransfer(Rect(S(5), S(4), S(5) + S(3), S(4) + S(2)), D(0));
+    case META_FILLREGION: return Region(r, EMR_FILLRGN, true);
+    case META_FRAMEREGION: return Region(r, EMR_FRAMERGN, true);
+    case META_INVERTREGION: return Region(r, EMR_INVERTRGN, false);
+    case META_PAINTREGION: return Region(r, EMR_PAINTRGN, false);
+    case META_PATBLT: return BrushTransfer(Rect(r.S(5), r.S(4), r.S(5) + r.S(3), r.S(4) + r.S(2)), r.D(0));
     case META_DIBBITBLT: case META_DIBSTRETCHBLT: case META_STRETCHDIB: case META_SETDIBTODEV:
-      return DibTransfer(function);
+      return DibTransfer(r);
     // The old transfers carry a device-dependent bitmap, which has no device to be read
     // against; without one they paint with the brush like the DIB forms.
     case META_BITBLT:
-      if (FRecord.Size() / 2 == (META_BITBLT >> 8) + 3u) BrushTransfer(Rect(S(8), S(7), S(8) + S(6), S(7) + S(5)), D(0));
+      if (r.Record().Size() / 2 == (META_BITBLT >> 8) + 3u)
+        BrushTransfer(Rect(r.S(8), r.S(7), r.S(8) + r.S(6), r.S(7) + r.S(5)), r.D(0));
       return;
     case META_STRETCHBLT:
-      if (FRecord.Size() / 2 == (META_STRETCHBLT >> 8) + 3u)
-        BrushTransfer(Rect(S(10), S(9), S(10) + S(8), S(9) + S(7)), D(0));
+      if (r.Record().Size() / 2 == (META_STRETCHBLT >> 8) + 3u)
+        BrushTransfer(Rect(r.S(10), r.S(9), r.S(10) + r.S(8), r.S(9) + r.S(7)), r.D(0));
       return;
     default:
       return;  // escapes, palette animation, flood fills and the rest have no EMF counterpart here
@@ -547,12 +470,12 @@ void TConverter::Text(const TPoint& at, std::uint32_t options, const TRect* rect
   FWriter.ExtTextOutW(at, options, rect, text, dxFits ? dx : std::span<const std::int32_t>{});
 }
 
-void TConverter::Region(std::uint32_t type, std::size_t regionParam, std::optional<std::size_t> brushParam) {
-  TObject* region = Object(W(regionParam));
+void TConverter::Region(const TWmrParameters& p, std::uint32_t type, bool withBrush) {
+  TObject* region = Object(p.W(0));
   if (!region || region->kind != TObject::Region) return;
   std::uint32_t brush = 0;
-  if (brushParam) {
-    TObject* b = Object(W(*brushParam));
+  if (withBrush) {
+    TObject* b = Object(p.W(1));
     if (!b || b->kind != TObject::Gdi) return;
     brush = b->handle;
   }
@@ -566,55 +489,56 @@ void TConverter::Region(std::uint32_t type, std::size_t regionParam, std::option
   r.Rect(bounds);
   const auto count = static_cast<std::uint32_t>(region->rects.size());
   r.U32(32 + 16 * count);
-  if (brushParam) r.U32(brush);
-  if (type == EMR_FRAMERGN) r.I32(S(3)).I32(S(2));
+  if (withBrush) r.U32(brush);
+  if (type == EMR_FRAMERGN) r.I32(p.S(3)).I32(p.S(2));
   r.U32(32).U32(1).U32(count).U32(16 * count).Rect(bounds);
   for (const TRect& x : region->rects) r.Rect(x);
   FWriter.Add(std::move(r), bounds);
 }
 
-void TConverter::DibTransfer(std::uint16_t function) {
+void TConverter::DibTransfer(const TWmrParameters& p) {
+  const std::uint16_t function = p.Record().Function();
   // A transfer without a bitmap is one word shorter than its fixed part plus a DIB would be: it
   // has a reserved word instead and paints with the brush.
-  const bool hasBitmap = FRecord.Size() / 2 != std::size_t{(function >> 8) + 3u};
+  const bool hasBitmap = p.Record().Size() / 2 != std::size_t{(function >> 8) + 3u};
   TRect dest, source;
-  std::uint32_t rop = 0x00CC0020, usage = 0;
-  std::size_t dibAt = 0;
+  std::uint32_t rop = SRCCOPY, usage = DIB_RGB_COLORS;
+  std::size_t dibAt = 0;  // parameter word where the DIB starts
   switch (function) {
     case META_DIBBITBLT:
-      rop = D(0);
+      rop = p.D(0);
       if (hasBitmap) {
-        dest = Rect(S(7), S(6), S(7) + S(5), S(6) + S(4));
-        source = Rect(S(3), S(2), S(3) + S(5), S(2) + S(4));
-        dibAt = 6 + 16;
+        dest = Rect(p.S(7), p.S(6), p.S(7) + p.S(5), p.S(6) + p.S(4));
+        source = Rect(p.S(3), p.S(2), p.S(3) + p.S(5), p.S(2) + p.S(4));
+        dibAt = 8;
       } else {
-        dest = Rect(S(8), S(7), S(8) + S(6), S(7) + S(5));
+        dest = Rect(p.S(8), p.S(7), p.S(8) + p.S(6), p.S(7) + p.S(5));
       }
       break;
     case META_DIBSTRETCHBLT:
-      rop = D(0);
+      rop = p.D(0);
       if (hasBitmap) {
-        source = Rect(S(5), S(4), S(5) + S(3), S(4) + S(2));
-        dest = Rect(S(9), S(8), S(9) + S(7), S(8) + S(6));
-        dibAt = 6 + 20;
+        source = Rect(p.S(5), p.S(4), p.S(5) + p.S(3), p.S(4) + p.S(2));
+        dest = Rect(p.S(9), p.S(8), p.S(9) + p.S(7), p.S(8) + p.S(6));
+        dibAt = 10;
       } else {
-        dest = Rect(S(10), S(9), S(10) + S(8), S(9) + S(7));
+        dest = Rect(p.S(10), p.S(9), p.S(10) + p.S(8), p.S(9) + p.S(7));
       }
       break;
     case META_STRETCHDIB:
-      rop = D(0);
-      usage = W(2);
-      source = Rect(S(6), S(5), S(6) + S(4), S(5) + S(3));
-      dest = Rect(S(10), S(9), S(10) + S(8), S(9) + S(7));
-      dibAt = 6 + 22;
+      rop = p.D(0);
+      usage = p.W(2);
+      source = Rect(p.S(6), p.S(5), p.S(6) + p.S(4), p.S(5) + p.S(3));
+      dest = Rect(p.S(10), p.S(9), p.S(10) + p.S(8), p.S(9) + p.S(7));
+      dibAt = 11;
       break;
     case META_SETDIBTODEV: {
-      usage = W(0);
-      const std::uint16_t scans = W(1), startScan = W(2);
-      const TPoint src{S(4), S(3)};
-      const TSize size{S(6), S(5)};
-      const TPoint to{S(8), S(7)};
-      const TDibViews dib = SplitDib(FRecord.Sub(6 + 18, FRecord.Size() - 6 - 18));
+      usage = p.W(0);
+      const std::uint16_t scans = p.W(1), startScan = p.W(2);
+      const TPoint src{p.S(4), p.S(3)};
+      const TSize size{p.S(6), p.S(5)};
+      const TPoint to{p.S(8), p.S(7)};
+      const TWmfDib dib = PackedDibFrom(p.Record(), 9);
       TEmfRecordBuilder r(EMR_SETDIBITSTODEVICE);
       const std::uint32_t infoOffset = 76;
       const std::uint32_t bitsOffset = infoOffset + static_cast<std::uint32_t>((dib.Info.Size() + 3) / 4 * 4);
@@ -627,7 +551,7 @@ void TConverter::DibTransfer(std::uint16_t function) {
     }
   }
   if (!hasBitmap || dibAt == 0) return BrushTransfer(dest, rop);
-  const TDibViews dib = SplitDib(FRecord.Sub(dibAt, FRecord.Size() - dibAt));
+  const TWmfDib dib = PackedDibFrom(p.Record(), dibAt);
   FWriter.StretchDIBits(dest, source, dib.Info.Span(), dib.Bits.Span(), rop, usage);
 }
 

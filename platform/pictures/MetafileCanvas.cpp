@@ -14,58 +14,56 @@ namespace seitenwerk {
 
 namespace {
 
-constexpr std::uint32_t kSrcCopy = 0x00CC0020;
-constexpr std::uint32_t kNullPen = ENHMETA_STOCK_OBJECT | 8;
-constexpr std::uint32_t TRANSPARENT = 1, OPAQUE = 2;
+constexpr std::uint32_t kNullPen = ENHMETA_STOCK_OBJECT | NULL_PEN;
 
 std::uint32_t PenStyle(TPenStyle style) {
   switch (style) {
-    case TPenStyle::psSolid: return 0;
-    case TPenStyle::psDash: return 1;
-    case TPenStyle::psDot: return 2;
-    case TPenStyle::psDashDot: return 3;
-    case TPenStyle::psDashDotDot: return 4;
-    case TPenStyle::psClear: return 5;
-    case TPenStyle::psInsideFrame: return 6;
-    case TPenStyle::psUserStyle: return 7;
-    case TPenStyle::psAlternate: return 8;
+    case TPenStyle::psSolid: return PS_SOLID;
+    case TPenStyle::psDash: return PS_DASH;
+    case TPenStyle::psDot: return PS_DOT;
+    case TPenStyle::psDashDot: return PS_DASHDOT;
+    case TPenStyle::psDashDotDot: return PS_DASHDOTDOT;
+    case TPenStyle::psClear: return PS_NULL;
+    case TPenStyle::psInsideFrame: return PS_INSIDEFRAME;
+    case TPenStyle::psUserStyle: return PS_USERSTYLE;
+    case TPenStyle::psAlternate: return PS_ALTERNATE;
   }
-  return 0;
+  return PS_SOLID;
 }
 
 // Binary raster operations (R2_*) of the pen modes.
 std::uint32_t Rop2(TPenMode mode) {
   switch (mode) {
-    case TPenMode::pmBlack: return 1;
-    case TPenMode::pmWhite: return 16;
-    case TPenMode::pmNop: return 11;
-    case TPenMode::pmNot: return 6;
-    case TPenMode::pmCopy: return 13;
-    case TPenMode::pmNotCopy: return 4;
-    case TPenMode::pmMergePenNot: return 14;
-    case TPenMode::pmMaskPenNot: return 5;
-    case TPenMode::pmMergeNotPen: return 12;
-    case TPenMode::pmMaskNotPen: return 3;
-    case TPenMode::pmMerge: return 15;
-    case TPenMode::pmNotMerge: return 2;
-    case TPenMode::pmMask: return 9;
-    case TPenMode::pmNotMask: return 8;
-    case TPenMode::pmXor: return 7;
-    case TPenMode::pmNotXor: return 10;
+    case TPenMode::pmBlack: return R2_BLACK;
+    case TPenMode::pmWhite: return R2_WHITE;
+    case TPenMode::pmNop: return R2_NOP;
+    case TPenMode::pmNot: return R2_NOT;
+    case TPenMode::pmCopy: return R2_COPYPEN;
+    case TPenMode::pmNotCopy: return R2_NOTCOPYPEN;
+    case TPenMode::pmMergePenNot: return R2_MERGEPENNOT;
+    case TPenMode::pmMaskPenNot: return R2_MASKPENNOT;
+    case TPenMode::pmMergeNotPen: return R2_MERGENOTPEN;
+    case TPenMode::pmMaskNotPen: return R2_MASKNOTPEN;
+    case TPenMode::pmMerge: return R2_MERGEPEN;
+    case TPenMode::pmNotMerge: return R2_NOTMERGEPEN;
+    case TPenMode::pmMask: return R2_MASKPEN;
+    case TPenMode::pmNotMask: return R2_NOTMASKPEN;
+    case TPenMode::pmXor: return R2_XORPEN;
+    case TPenMode::pmNotXor: return R2_NOTXORPEN;
   }
-  return 13;
+  return R2_COPYPEN;
 }
 
 // Hatch styles (HS_*) of the hatched brush styles.
 std::uint32_t Hatch(TBrushStyle style) {
   switch (style) {
-    case TBrushStyle::bsHorizontal: return 0;
-    case TBrushStyle::bsVertical: return 1;
-    case TBrushStyle::bsFDiagonal: return 2;
-    case TBrushStyle::bsBDiagonal: return 3;
-    case TBrushStyle::bsCross: return 4;
-    case TBrushStyle::bsDiagCross: return 5;
-    default: return 0;
+    case TBrushStyle::bsHorizontal: return HS_HORIZONTAL;
+    case TBrushStyle::bsVertical: return HS_VERTICAL;
+    case TBrushStyle::bsFDiagonal: return HS_FDIAGONAL;
+    case TBrushStyle::bsBDiagonal: return HS_BDIAGONAL;
+    case TBrushStyle::bsCross: return HS_CROSS;
+    case TBrushStyle::bsDiagCross: return HS_DIAGCROSS;
+    default: return HS_HORIZONTAL;
   }
 }
 
@@ -130,13 +128,13 @@ void TMetafileCanvas::UseBrush() {
     std::uint32_t handle;
     if (brush.Bitmap() && !brush.Bitmap()->Empty()) {
       const TDIBParts dib = EncodeDIB(*brush.Bitmap());
-      handle = FWriter.CreateDibPatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, 0, dib.Info, dib.Bits);
+      handle = FWriter.CreateDibPatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, DIB_RGB_COLORS, dib.Info, dib.Bits);
     } else if (brush.Style() == TBrushStyle::bsSolid) {
-      handle = FWriter.CreateBrush(0, ColorToRGB(brush.Color()), 0);
+      handle = FWriter.CreateBrush(BS_SOLID, ColorToRGB(brush.Color()), 0);
     } else if (brush.Style() == TBrushStyle::bsClear) {
-      handle = FWriter.CreateBrush(1, 0, 0);
+      handle = FWriter.CreateBrush(BS_NULL, 0, 0);
     } else {
-      handle = FWriter.CreateBrush(2, ColorToRGB(brush.Color()), Hatch(brush.Style()));
+      handle = FWriter.CreateBrush(BS_HATCHED, ColorToRGB(brush.Color()), Hatch(brush.Style()));
     }
     FWriter.Value(EMR_SELECTOBJECT, handle);
     if (FBrushHandle != 0) FWriter.DeleteObject(FBrushHandle);
@@ -308,7 +306,7 @@ void TMetafileCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) {
 
 void TMetafileCanvas::DrawBitmap(const TRect& rect, const TBitmap& bitmap) {
   const TDIBParts dib = EncodeDIB(bitmap);
-  FWriter.StretchDIBits(rect, Rect(0, 0, bitmap.Width(), bitmap.Height()), dib.Info, dib.Bits, kSrcCopy);
+  FWriter.StretchDIBits(rect, Rect(0, 0, bitmap.Width(), bitmap.Height()), dib.Info, dib.Bits, SRCCOPY);
 }
 
 void TMetafileCanvas::TextOut(int x, int y, const WideString& text) {

@@ -15,6 +15,7 @@
 #include "platform/base/Rect.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/WindowViewport.h"
 
 namespace seitenwerk {
 
@@ -29,7 +30,7 @@ struct TPenObject {
   TColorRef Color = 0;
   std::vector<double> UserDashes;  // PS_USERSTYLE entries, logical units
   bool Cosmetic = true;     // one pixel wide, whatever the mapping
-  bool Null() const { return (Style & 0x0F) == 5; }
+  bool Null() const { return (Style & PS_STYLE_MASK) == PS_NULL; }
 };
 
 enum class TBrushKind { bkSolid, bkNull, bkHatched, bkPattern };
@@ -68,20 +69,18 @@ struct TClipElement {
 };
 
 struct TDCState {
-  std::uint32_t MapMode = 1;
-  double WindowOrgX = 0, WindowOrgY = 0, WindowExtX = 1, WindowExtY = 1;
-  double ViewportOrgX = 0, ViewportOrgY = 0, ViewportExtX = 1, ViewportExtY = 1;
+  TWindowViewport Mapping;
   TXForm World;
   TPenObject Pen;
   TBrushObject Brush;
   TFontObject Font;
   TColorRef TextColor = 0, BkColor = 0xFFFFFF;
-  std::uint32_t BkMode = 2;  // 1 transparent, 2 opaque
-  std::uint32_t PolyFillMode = 1;  // 1 alternate, 2 winding
+  std::uint32_t BkMode = OPAQUE;
+  std::uint32_t PolyFillMode = ALTERNATE;
   std::uint32_t TextAlign = 0;
-  std::uint32_t Rop2 = 13;  // R2_COPYPEN
-  std::uint32_t StretchMode = 1;  // BLACKONWHITE; HALFTONE (4) smooths
-  std::uint32_t ArcDirection = 1;  // AD_COUNTERCLOCKWISE
+  std::uint32_t Rop2 = R2_COPYPEN;
+  std::uint32_t StretchMode = BLACKONWHITE;  // HALFTONE smooths
+  std::uint32_t ArcDirection = AD_COUNTERCLOCKWISE;
   double MiterLimit = 10;
   double CurrentX = 0, CurrentY = 0;  // logical units
   std::shared_ptr<const TPaletteObject> Palette;  // none: the default palette
@@ -107,26 +106,24 @@ private:
   cairo_matrix_t PageMatrix() const;
   cairo_matrix_t LogicalToTarget() const;
   bool UseLogical(cairo_t* cr) const;  // false when the transform cannot draw
-  void SetMapMode(std::uint32_t mode);
-  void SetWindowExt(double cx, double cy);
-  void SetViewportExt(double cx, double cy);
   void ModifyWorldTransform(const TXForm& xform, std::uint32_t mode);
   void SaveDC();
   void RestoreDC(std::int32_t relative);
   // Object table (emf_player_objects.cpp).
-  void CreatePen(const TEmfRecord& r);
-  void ExtCreatePen(const TEmfRecord& r);
-  void CreateBrushIndirect(const TEmfRecord& r);
-  void CreatePatternBrush(const TEmfRecord& r, bool monochrome);
-  void CreateFont(const TEmfRecord& r);
-  void CreatePalette(const TEmfRecord& r);
+  void CreatePen(const TEmrCreatePen& r);
+  void ExtCreatePen(const TEmrExtCreatePen& r);
+  void CreateBrushIndirect(const TEmrCreateBrush& r);
+  void CreatePatternBrush(const TEmrCreateDibBrush& r, bool monochrome);
+  void CreateFont(const TEmrCreateFont& r);
+  void CreatePalette(const TEmrCreatePalette& r);
   void SelectObject(std::uint32_t handle);
+  void SelectPalette(std::uint32_t handle);
   void SelectStockObject(std::uint32_t number);
   // Geometry onto the path context, in logical units (emf_player_drawing.cpp).
   void BeginGeometry();
-  void AddPoly(const TEmfRecord& r, bool points16, bool closed, bool fromCurrent, bool bezier);
-  void AddPolyPoly(const TEmfRecord& r, bool points16, bool closed);
-  void AddPolyDraw(const TEmfRecord& r, bool points16);
+  void AddPoly(const TEmrPoly& r, bool closed, bool fromCurrent, bool bezier);
+  void AddPolyPoly(const TEmrPolyPoly& r, bool closed);
+  void AddPolyDraw(const TEmrPolyDraw& r);
   struct TBox {
     double Left, Top, Right, Bottom;
   };
@@ -136,9 +133,10 @@ private:
   void AddRectangle(const TRect& box);
   void AddRoundRect(const TRect& box, double cornerW, double cornerH);
   void AddEllipse(const TRect& box);
-  // kind: 0 arc, 1 chord, 2 pie, 3 arc-to (connected to the current position).
-  void AddArc(const TEmfRecord& r, int kind);
-  void AddAngleArc(const TEmfRecord& r);
+  // An arc-to is connected to the current position.
+  enum class TArcKind { akArc, akChord, akPie, akArcTo };
+  void AddArc(const TEmrArc& r, TArcKind kind);
+  void AddAngleArc(const TEmrAngleArc& r);
   void LineTo(double x, double y);
   void MoveTo(double x, double y);
   // Fills and strokes the geometry (unless a path bracket is open, which keeps collecting it).
@@ -149,30 +147,32 @@ private:
   void StrokeDevicePath(const std::vector<cairo_path_data_t>& path);
   void SetBrushSource(cairo_t* cr, const TBrushObject& brush) const;
   void SetColor(cairo_t* cr, TColorRef color) const;
-  void FillRegion(const TEmfRecord& r, std::size_t regionOffset, std::size_t regionSize, const TBrushObject& brush);
-  void SetPixel(const TEmfRecord& r);
+  void FillRegion(const TEmfRegion& region, const TBrushObject& brush);
+  // EMR_FILLRGN: the region filled with the brush the record names.
+  void FillRegionWith(const TEmrRegion& r);
+  void SetPixel(const TEmrSetPixel& r);
   // Clipping (emf_player_drawing.cpp).
   // Clips cr to the destination and the clip region; (originX, originY) is the target pixel at
   // cr's top-left corner.
   void ApplyClip(cairo_t* cr, double originX = 0, double originY = 0) const;
   void CombineClip(TClipElement element, std::uint32_t mode);
   void ClipRect(const TRect& rect, bool exclude);
-  void ExtSelectClipRgn(const TEmfRecord& r);
+  void ExtSelectClipRgn(const TEmrRegion& r);
   void OffsetClip(double dx, double dy);
-  TClipElement RegionElement(const TEmfRecord& r, std::size_t offset, std::size_t size, bool deviceUnits) const;
+  TClipElement RegionElement(const TEmfRegion& region, bool deviceUnits) const;
   // Bitmaps (emf_player_bitmaps.cpp).
   // A DIB whose colour table holds indices into the selected palette (DIB_PAL_COLORS), or whose
   // table is shorter than its pixels need, gets a completed copy of its header in storage; other
   // DIBs come back unchanged.
   TByteView ResolvePaletteColors(TByteView info, std::uint32_t usage, std::vector<std::uint8_t>& storage) const;
-  std::shared_ptr<cairo_surface_t> RecordDIB(const TEmfRecord& r, std::size_t offBmiField, std::size_t usageField,
-                                             bool keepAlpha) const;
-  void BitBlt(const TEmfRecord& r, bool stretch);
-  void StretchDIBits(const TEmfRecord& r);
-  void SetDIBitsToDevice(const TEmfRecord& r);
-  void AlphaBlend(const TEmfRecord& r);
-  void TransparentBlt(const TEmfRecord& r);
-  void GradientFill(const TEmfRecord& r);
+  // The DIB of a record as a surface; null when the record carries none.
+  std::shared_ptr<cairo_surface_t> RecordDIB(const TEmfDib& dib, std::uint32_t usage, bool keepAlpha) const;
+  void BitBlt(const TEmrBitBlt& r);
+  void StretchDIBits(const TEmrStretchDIBits& r);
+  void SetDIBitsToDevice(const TEmrSetDIBitsToDevice& r);
+  void AlphaBlend(const TEmrBitBlt& r);
+  void TransparentBlt(const TEmrBitBlt& r);
+  void GradientFill(const TEmrGradientFill& r);
   // Draws the source rectangle of the image into the logical destination rectangle with a
   // ternary raster operation.
   void Blit(cairo_surface_t* image, double sx, double sy, double sw, double sh,
@@ -182,7 +182,13 @@ private:
   void BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double sw, double sh,
                      double dx, double dy, double dw, double dh, double alpha);
   // Text (emf_player_text.cpp).
-  void ExtTextOut(const TEmfRecord& r, bool wide);
+  void ExtTextOut(const TEmrExtTextOut& r);
+  // The record's characters; 8-bit ones in the code page of the selected font's character set.
+  WideString RecordText(const TEmrExtTextOut& r) const;
+  // Background, glyphs, underline and strike-out of a laid-out text; (x, y) is the shift of the
+  // glyphs from the reference point.
+  void PaintGlyphs(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs, double x, double y, double width,
+                   double em, const cairo_font_extents_t& extents);
 
   cairo_t* FCr;
   cairo_surface_t* FPathSurface;
@@ -197,9 +203,6 @@ private:
   bool FInPath = false;
   bool FPathReady = false;  // a closed bracket holds a path for the path records
 };
-
-// count bytes of a record at offset, or none when count is 0 (an absent bitmap part).
-TByteView OptionalPart(const TEmfRecord& r, std::uint32_t offset, std::uint32_t count);
 
 // The pixels of a DIB as a cairo surface (premultiplied ARGB); with keepAlpha the DIB's own
 // alpha (assumed premultiplied, as alpha blending expects it) is kept, else every pixel is opaque.

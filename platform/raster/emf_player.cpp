@@ -14,11 +14,6 @@ namespace emf_player {
 
 namespace {
 
-enum : std::uint32_t {
-  MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5, MM_TWIPS = 6,
-  MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8
-};
-
 cairo_matrix_t ToCairo(const TXForm& x) {
   cairo_matrix_t m;
   cairo_matrix_init(&m, x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
@@ -94,16 +89,11 @@ std::string TPlayer::FatalError() const {
 }
 
 cairo_matrix_t TPlayer::PageMatrix() const {
-  const TDCState& s = FState;
-  double sx = s.ViewportExtX / s.WindowExtX;
-  double sy = s.ViewportExtY / s.WindowExtY;
-  if (s.MapMode == MM_ISOTROPIC) {
-    const double scale = std::min(std::fabs(sx), std::fabs(sy));
-    sx = std::copysign(scale, sx);
-    sy = std::copysign(scale, sy);
-  }
+  const TWindowViewport& w = FState.Mapping;
+  const TExtentScale scale = w.Scale();
   cairo_matrix_t m;
-  cairo_matrix_init(&m, sx, 0, 0, sy, s.ViewportOrgX - s.WindowOrgX * sx, s.ViewportOrgY - s.WindowOrgY * sy);
+  cairo_matrix_init(&m, scale.X, 0, 0, scale.Y, w.ViewportOrgX - w.WindowOrgX * scale.X,
+                    w.ViewportOrgY - w.WindowOrgY * scale.Y);
   return m;
 }
 
@@ -123,55 +113,12 @@ bool TPlayer::UseLogical(cairo_t* cr) const {
   return true;
 }
 
-void TPlayer::SetMapMode(std::uint32_t mode) {
-  TDCState& s = FState;
-  // Extents of the fixed modes: window in the mode's physical unit, viewport in device pixels,
-  // y growing upwards.
-  auto physical = [&](double unitsPerMm) {
-    s.WindowExtX = 1000 * unitsPerMm;
-    s.WindowExtY = 1000 * unitsPerMm;
-    s.ViewportExtX = 1000 * FDevicePerMmX;
-    s.ViewportExtY = -1000 * FDevicePerMmY;
-  };
-  switch (mode) {
-    case MM_TEXT:
-      s.WindowExtX = s.WindowExtY = s.ViewportExtX = s.ViewportExtY = 1;
-      break;
-    case MM_LOMETRIC: physical(10); break;
-    case MM_HIMETRIC: physical(100); break;
-    case MM_LOENGLISH: physical(100 / 25.4); break;
-    case MM_HIENGLISH: physical(1000 / 25.4); break;
-    case MM_TWIPS: physical(1440 / 25.4); break;
-    case MM_ISOTROPIC:
-      // Starts from the extents of the metric mode.
-      if (s.MapMode != MM_ISOTROPIC) physical(10);
-      break;
-    case MM_ANISOTROPIC: break;  // keeps the extents in force
-    default: return;
-  }
-  s.MapMode = mode;
-}
-
-void TPlayer::SetWindowExt(double cx, double cy) {
-  if (FState.MapMode != MM_ISOTROPIC && FState.MapMode != MM_ANISOTROPIC) return;
-  if (cx == 0 || cy == 0) return;
-  FState.WindowExtX = cx;
-  FState.WindowExtY = cy;
-}
-
-void TPlayer::SetViewportExt(double cx, double cy) {
-  if (FState.MapMode != MM_ISOTROPIC && FState.MapMode != MM_ANISOTROPIC) return;
-  if (cx == 0 || cy == 0) return;
-  FState.ViewportExtX = cx;
-  FState.ViewportExtY = cy;
-}
-
 void TPlayer::ModifyWorldTransform(const TXForm& xform, std::uint32_t mode) {
   switch (mode) {
-    case 1: FState.World = TXForm{}; break;
-    case 2: FState.World = Combine(xform, FState.World); break;
-    case 3: FState.World = Combine(FState.World, xform); break;
-    case 4: FState.World = xform; break;
+    case MWT_IDENTITY: FState.World = TXForm{}; break;
+    case MWT_LEFTMULTIPLY: FState.World = Combine(xform, FState.World); break;
+    case MWT_RIGHTMULTIPLY: FState.World = Combine(FState.World, xform); break;
+    case MWT_SET: FState.World = xform; break;
     default: break;
   }
 }
@@ -192,84 +139,81 @@ void TPlayer::RestoreDC(std::int32_t relative) {
 
 void TPlayer::Play(const TEmfRecord& r) {
   TDCState& s = FState;
+  if (s.Mapping.Apply(r, FDevicePerMmX, FDevicePerMmY)) return;
   switch (r.Type()) {
     case EMR_HEADER: break;
-    case EMR_POLYBEZIER: AddPoly(r, false, false, false, true); Draw(false, true); break;
-    case EMR_POLYGON: AddPoly(r, false, true, false, false); Draw(true, true); break;
-    case EMR_POLYLINE: AddPoly(r, false, false, false, false); Draw(false, true); break;
-    case EMR_POLYBEZIERTO: AddPoly(r, false, false, true, true); Draw(false, true); break;
-    case EMR_POLYLINETO: AddPoly(r, false, false, true, false); Draw(false, true); break;
-    case EMR_POLYPOLYLINE: AddPolyPoly(r, false, false); Draw(false, true); break;
-    case EMR_POLYPOLYGON: AddPolyPoly(r, false, true); Draw(true, true); break;
-    case EMR_POLYBEZIER16: AddPoly(r, true, false, false, true); Draw(false, true); break;
-    case EMR_POLYGON16: AddPoly(r, true, true, false, false); Draw(true, true); break;
-    case EMR_POLYLINE16: AddPoly(r, true, false, false, false); Draw(false, true); break;
-    case EMR_POLYBEZIERTO16: AddPoly(r, true, false, true, true); Draw(false, true); break;
-    case EMR_POLYLINETO16: AddPoly(r, true, false, true, false); Draw(false, true); break;
-    case EMR_POLYPOLYLINE16: AddPolyPoly(r, true, false); Draw(false, true); break;
-    case EMR_POLYPOLYGON16: AddPolyPoly(r, true, true); Draw(true, true); break;
-    case EMR_POLYDRAW: AddPolyDraw(r, false); Draw(false, true); break;
-    case EMR_POLYDRAW16: AddPolyDraw(r, true); Draw(false, true); break;
-    case EMR_SETWINDOWEXTEX: SetWindowExt(r.I32(8), r.I32(12)); break;
-    case EMR_SETWINDOWORGEX: s.WindowOrgX = r.I32(8); s.WindowOrgY = r.I32(12); break;
-    case EMR_SETVIEWPORTEXTEX: SetViewportExt(r.I32(8), r.I32(12)); break;
-    case EMR_SETVIEWPORTORGEX: s.ViewportOrgX = r.I32(8); s.ViewportOrgY = r.I32(12); break;
-    case EMR_SCALEVIEWPORTEXTEX:
-    case EMR_SCALEWINDOWEXTEX: {
-      const std::int32_t xNum = r.I32(8), xDenom = r.I32(12), yNum = r.I32(16), yDenom = r.I32(20);
-      if (xDenom == 0 || yDenom == 0) break;
-      if (r.Type() == EMR_SCALEVIEWPORTEXTEX)
-        SetViewportExt(std::trunc(s.ViewportExtX * xNum / xDenom), std::trunc(s.ViewportExtY * yNum / yDenom));
-      else
-        SetWindowExt(std::trunc(s.WindowExtX * xNum / xDenom), std::trunc(s.WindowExtY * yNum / yDenom));
-      break;
-    }
-    case EMR_SETMAPMODE: SetMapMode(r.U32(8)); break;
-    case EMR_SETBKMODE: s.BkMode = r.U32(8); break;
-    case EMR_SETPOLYFILLMODE: s.PolyFillMode = r.U32(8); break;
-    case EMR_SETROP2: s.Rop2 = r.U32(8); break;
-    case EMR_SETSTRETCHBLTMODE: s.StretchMode = r.U32(8); break;
-    case EMR_SETTEXTALIGN: s.TextAlign = r.U32(8); break;
-    case EMR_SETTEXTCOLOR: s.TextColor = r.U32(8); break;
-    case EMR_SETBKCOLOR: s.BkColor = r.U32(8); break;
-    case EMR_SETARCDIRECTION: s.ArcDirection = r.U32(8); break;
+    case EMR_POLYBEZIER: AddPoly(TEmrPoly(r), false, false, true); Draw(false, true); break;
+    case EMR_POLYGON: AddPoly(TEmrPoly(r), true, false, false); Draw(true, true); break;
+    case EMR_POLYLINE: AddPoly(TEmrPoly(r), false, false, false); Draw(false, true); break;
+    case EMR_POLYBEZIERTO: AddPoly(TEmrPoly(r), false, true, true); Draw(false, true); break;
+    case EMR_POLYLINETO: AddPoly(TEmrPoly(r), false, true, false); Draw(false, true); break;
+    case EMR_POLYPOLYLINE: AddPolyPoly(TEmrPolyPoly(r), false); Draw(false, true); break;
+    case EMR_POLYPOLYGON: AddPolyPoly(TEmrPolyPoly(r), true); Draw(true, true); break;
+    case EMR_POLYBEZIER16: AddPoly(TEmrPoly(r), false, false, true); Draw(false, true); break;
+    case EMR_POLYGON16: AddPoly(TEmrPoly(r), true, false, false); Draw(true, true); break;
+    case EMR_POLYLINE16: AddPoly(TEmrPoly(r), false, false, false); Draw(false, true); break;
+    case EMR_POLYBEZIERTO16: AddPoly(TEmrPoly(r), false, true, true); Draw(false, true); break;
+    case EMR_POLYLINETO16: AddPoly(TEmrPoly(r), false, true, false); Draw(false, true); break;
+    case EMR_POLYPOLYLINE16: AddPolyPoly(TEmrPolyPoly(r), false); Draw(false, true); break;
+    case EMR_POLYPOLYGON16: AddPolyPoly(TEmrPolyPoly(r), true); Draw(true, true); break;
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16: AddPolyDraw(TEmrPolyDraw(r)); Draw(false, true); break;
+    case EMR_SETBKMODE: s.BkMode = TEmrValue(r).Value(); break;
+    case EMR_SETPOLYFILLMODE: s.PolyFillMode = TEmrValue(r).Value(); break;
+    case EMR_SETROP2: s.Rop2 = TEmrValue(r).Value(); break;
+    case EMR_SETSTRETCHBLTMODE: s.StretchMode = TEmrValue(r).Value(); break;
+    case EMR_SETTEXTALIGN: s.TextAlign = TEmrValue(r).Value(); break;
+    case EMR_SETTEXTCOLOR: s.TextColor = TEmrValue(r).Value(); break;
+    case EMR_SETBKCOLOR: s.BkColor = TEmrValue(r).Value(); break;
+    case EMR_SETARCDIRECTION: s.ArcDirection = TEmrValue(r).Value(); break;
     case EMR_SETMITERLIMIT: {
-      const float limit = r.F32(8);
+      const float limit = TEmrMiterLimit(r).Limit();
       if (std::isfinite(limit) && limit >= 1) s.MiterLimit = limit;
       break;
     }
-    case EMR_MOVETOEX: MoveTo(r.I32(8), r.I32(12)); break;
-    case EMR_LINETO: LineTo(r.I32(8), r.I32(12)); Draw(false, true); break;
-    case EMR_SAVEDC: SaveDC(); break;
-    case EMR_RESTOREDC: RestoreDC(r.I32(8)); break;
-    case EMR_SETWORLDTRANSFORM: s.World = r.XForm(8); break;
-    case EMR_MODIFYWORLDTRANSFORM: ModifyWorldTransform(r.XForm(8), r.U32(32)); break;
-    case EMR_CREATEPEN: CreatePen(r); break;
-    case EMR_EXTCREATEPEN: ExtCreatePen(r); break;
-    case EMR_CREATEBRUSHINDIRECT: CreateBrushIndirect(r); break;
-    case EMR_CREATEMONOBRUSH: CreatePatternBrush(r, true); break;
-    case EMR_CREATEDIBPATTERNBRUSHPT: CreatePatternBrush(r, false); break;
-    case EMR_EXTCREATEFONTINDIRECTW: CreateFont(r); break;
-    case EMR_CREATEPALETTE: CreatePalette(r); break;
-    case EMR_SELECTPALETTE: {
-      const auto found = FObjects.find(r.U32(8));
-      if (found != FObjects.end() && std::holds_alternative<TPaletteObject>(found->second))
-        s.Palette = std::make_shared<TPaletteObject>(std::get<TPaletteObject>(found->second));
-      else if (r.U32(8) & ENHMETA_STOCK_OBJECT)
-        s.Palette.reset();
+    case EMR_MOVETOEX: {
+      const TPoint p = TEmrPoint(r).Point();
+      MoveTo(p.X, p.Y);
       break;
     }
-    case EMR_SELECTOBJECT: SelectObject(r.U32(8)); break;
-    case EMR_DELETEOBJECT: FObjects.erase(r.U32(8)); break;
-    case EMR_RECTANGLE: AddRectangle(r.RectL(8)); Draw(true, true); break;
-    case EMR_ROUNDRECT: AddRoundRect(r.RectL(8), r.I32(24), r.I32(28)); Draw(true, true); break;
-    case EMR_ELLIPSE: AddEllipse(r.RectL(8)); Draw(true, true); break;
-    case EMR_ARC: AddArc(r, 0); Draw(false, true); break;
-    case EMR_CHORD: AddArc(r, 1); Draw(true, true); break;
-    case EMR_PIE: AddArc(r, 2); Draw(true, true); break;
-    case EMR_ARCTO: AddArc(r, 3); Draw(false, true); break;
-    case EMR_ANGLEARC: AddAngleArc(r); Draw(false, true); break;
-    case EMR_SETPIXELV: SetPixel(r); break;
+    case EMR_LINETO: {
+      const TPoint p = TEmrPoint(r).Point();
+      LineTo(p.X, p.Y);
+      Draw(false, true);
+      break;
+    }
+    case EMR_SAVEDC: SaveDC(); break;
+    case EMR_RESTOREDC: RestoreDC(TEmrRestoreDC(r).Relative()); break;
+    case EMR_SETWORLDTRANSFORM: s.World = TEmrTransform(r).XForm(); break;
+    case EMR_MODIFYWORLDTRANSFORM: {
+      const TEmrTransform transform(r);
+      ModifyWorldTransform(transform.XForm(), transform.Mode());
+      break;
+    }
+    case EMR_CREATEPEN: CreatePen(TEmrCreatePen(r)); break;
+    case EMR_EXTCREATEPEN: ExtCreatePen(TEmrExtCreatePen(r)); break;
+    case EMR_CREATEBRUSHINDIRECT: CreateBrushIndirect(TEmrCreateBrush(r)); break;
+    case EMR_CREATEMONOBRUSH: CreatePatternBrush(TEmrCreateDibBrush(r), true); break;
+    case EMR_CREATEDIBPATTERNBRUSHPT: CreatePatternBrush(TEmrCreateDibBrush(r), false); break;
+    case EMR_EXTCREATEFONTINDIRECTW: CreateFont(TEmrCreateFont(r)); break;
+    case EMR_CREATEPALETTE: CreatePalette(TEmrCreatePalette(r)); break;
+    case EMR_SELECTPALETTE: SelectPalette(TEmrValue(r).Value()); break;
+    case EMR_SELECTOBJECT: SelectObject(TEmrValue(r).Value()); break;
+    case EMR_DELETEOBJECT: FObjects.erase(TEmrValue(r).Value()); break;
+    case EMR_RECTANGLE: AddRectangle(TEmrRect(r).Box()); Draw(true, true); break;
+    case EMR_ROUNDRECT: {
+      const TEmrRoundRect round(r);
+      AddRoundRect(round.Box(), round.Corner().cx, round.Corner().cy);
+      Draw(true, true);
+      break;
+    }
+    case EMR_ELLIPSE: AddEllipse(TEmrRect(r).Box()); Draw(true, true); break;
+    case EMR_ARC: AddArc(TEmrArc(r), TArcKind::akArc); Draw(false, true); break;
+    case EMR_CHORD: AddArc(TEmrArc(r), TArcKind::akChord); Draw(true, true); break;
+    case EMR_PIE: AddArc(TEmrArc(r), TArcKind::akPie); Draw(true, true); break;
+    case EMR_ARCTO: AddArc(TEmrArc(r), TArcKind::akArcTo); Draw(false, true); break;
+    case EMR_ANGLEARC: AddAngleArc(TEmrAngleArc(r)); Draw(false, true); break;
+    case EMR_SETPIXELV: SetPixel(TEmrSetPixel(r)); break;
     case EMR_BEGINPATH:
       cairo_new_path(FPathCr);
       FInPath = true;
@@ -291,44 +235,63 @@ void TPlayer::Play(const TEmfRecord& r) {
     case EMR_STROKEANDFILLPATH: DrawPath(true, true); break;
     case EMR_FLATTENPATH:
     case EMR_WIDENPATH: break;  // the path stays as it is; cairo strokes and fills curves itself
-    case EMR_SELECTCLIPPATH:
+    case EMR_SELECTCLIPPATH: {
+      const std::uint32_t mode = TEmrValue(r).Value();
       if (FPathReady) {
         TClipElement element{TakeGeometry(),
-                             s.PolyFillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD};
+                             s.PolyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD};
         FPathReady = false;
-        CombineClip(std::move(element), r.U32(8));
+        CombineClip(std::move(element), mode);
       }
       break;
-    case EMR_INTERSECTCLIPRECT: ClipRect(r.RectL(8), false); break;
-    case EMR_EXCLUDECLIPRECT: ClipRect(r.RectL(8), true); break;
-    case EMR_OFFSETCLIPRGN: OffsetClip(r.I32(8), r.I32(12)); break;
-    case EMR_EXTSELECTCLIPRGN: ExtSelectClipRgn(r); break;
-    case EMR_FILLRGN: {
-      // The region's own brush, found like a selection but without changing the selected one.
-      const std::uint32_t handle = r.U32(28);
-      const auto found = FObjects.find(handle);
-      const std::uint32_t stock = handle & ~ENHMETA_STOCK_OBJECT;
-      const bool stockBrush = (handle & ENHMETA_STOCK_OBJECT) && (stock <= 5 || stock == 18);
-      if (!stockBrush && (found == FObjects.end() || !std::holds_alternative<TBrushObject>(found->second))) break;
-      const TBrushObject selected = s.Brush;
-      SelectObject(handle);
-      const TBrushObject brush = s.Brush;
-      s.Brush = selected;
-      FillRegion(r, 32, r.U32(24), brush);
+    }
+    case EMR_INTERSECTCLIPRECT: ClipRect(TEmrRect(r).Box(), false); break;
+    case EMR_EXCLUDECLIPRECT: ClipRect(TEmrRect(r).Box(), true); break;
+    case EMR_OFFSETCLIPRGN: {
+      const TPoint offset = TEmrPoint(r).Point();
+      OffsetClip(offset.X, offset.Y);
       break;
     }
-    case EMR_PAINTRGN: FillRegion(r, 28, r.U32(24), s.Brush); break;
-    case EMR_BITBLT: BitBlt(r, false); break;
-    case EMR_STRETCHBLT: BitBlt(r, true); break;
-    case EMR_STRETCHDIBITS: StretchDIBits(r); break;
-    case EMR_SETDIBITSTODEVICE: SetDIBitsToDevice(r); break;
-    case EMR_ALPHABLEND: AlphaBlend(r); break;
-    case EMR_TRANSPARENTBLT: TransparentBlt(r); break;
-    case EMR_GRADIENTFILL: GradientFill(r); break;
-    case EMR_EXTTEXTOUTA: ExtTextOut(r, false); break;
-    case EMR_EXTTEXTOUTW: ExtTextOut(r, true); break;
+    case EMR_EXTSELECTCLIPRGN: ExtSelectClipRgn(TEmrRegion(r)); break;
+    case EMR_FILLRGN: FillRegionWith(TEmrRegion(r)); break;
+    case EMR_PAINTRGN: {
+      const TEmrRegion region(r);
+      FillRegion(region.Region(), s.Brush);
+      break;
+    }
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT: BitBlt(TEmrBitBlt(r)); break;
+    case EMR_STRETCHDIBITS: StretchDIBits(TEmrStretchDIBits(r)); break;
+    case EMR_SETDIBITSTODEVICE: SetDIBitsToDevice(TEmrSetDIBitsToDevice(r)); break;
+    case EMR_ALPHABLEND: AlphaBlend(TEmrBitBlt(r)); break;
+    case EMR_TRANSPARENTBLT: TransparentBlt(TEmrBitBlt(r)); break;
+    case EMR_GRADIENTFILL: GradientFill(TEmrGradientFill(r)); break;
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW: ExtTextOut(TEmrExtTextOut(r)); break;
     default: break;  // records without effect on a raster picture, and unknown ones
   }
+}
+
+void TPlayer::SelectPalette(std::uint32_t handle) {
+  const auto found = FObjects.find(handle);
+  if (found != FObjects.end() && std::holds_alternative<TPaletteObject>(found->second))
+    FState.Palette = std::make_shared<TPaletteObject>(std::get<TPaletteObject>(found->second));
+  else if (handle & ENHMETA_STOCK_OBJECT)
+    FState.Palette.reset();
+}
+
+void TPlayer::FillRegionWith(const TEmrRegion& r) {
+  // The region's own brush, found like a selection but without changing the selected one.
+  const std::uint32_t handle = r.Brush();
+  const auto found = FObjects.find(handle);
+  const std::uint32_t stock = handle & ~ENHMETA_STOCK_OBJECT;
+  const bool stockBrush = (handle & ENHMETA_STOCK_OBJECT) && (stock <= NULL_BRUSH || stock == DC_BRUSH);
+  if (!stockBrush && (found == FObjects.end() || !std::holds_alternative<TBrushObject>(found->second))) return;
+  const TBrushObject selected = FState.Brush;
+  SelectObject(handle);
+  const TBrushObject brush = FState.Brush;
+  FState.Brush = selected;
+  FillRegion(r.Region(), brush);
 }
 
 }  // namespace emf_player

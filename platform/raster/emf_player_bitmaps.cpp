@@ -18,8 +18,6 @@ namespace emf_player {
 
 namespace {
 
-constexpr std::uint8_t ROP3_SRCCOPY = 0xCC, ROP3_PATCOPY = 0xF0, ROP3_BLACKNESS = 0x00, ROP3_WHITENESS = 0xFF;
-
 // A DIB's rows count from the bottom unless its height is negative.
 bool BottomUp(TByteView info) {
   if (info.Size() < 12) return true;
@@ -29,14 +27,9 @@ bool BottomUp(TByteView info) {
 
 }  // namespace
 
-TByteView OptionalPart(const TEmfRecord& r, std::uint32_t offset, std::uint32_t size) {
-  if (size == 0) return {};
-  return r.Sub(offset, size);
-}
-
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha) {
   // BI_JPEG and BI_PNG: the bits are a whole picture file of their own; PNG keeps its alpha.
-  const bool png = HoldsEmbeddedPicture(info.Span()) && info.U32(16) == 5;
+  const bool png = HoldsEmbeddedPicture(info.Span()) && info.U32(16) == BI_PNG;
   TBitmap bitmap = DecodeDIBPicture(info.Span(), bits.Span());
   if (bitmap.Empty()) return nullptr;
   const bool hasAlpha = (keepAlpha || png) && bitmap.PixelFormat() == TPixelFormat::pf32bit;
@@ -67,7 +60,7 @@ TByteView TPlayer::ResolvePaletteColors(TByteView info, std::uint32_t usage, std
   std::uint32_t entries = info.U32(32);
   if (entries == 0 || entries > (1u << bitCount)) entries = 1u << bitCount;
   const std::size_t present = info.Size() - headerSize;
-  if (usage != 1) {
+  if (usage != DIB_PAL_COLORS) {
     // Writers that store fewer colours than the table needs: the missing ones are black, so the
     // pixels that use the stored colours still draw.
     if (present >= std::size_t{entries} * 4) return info;
@@ -92,13 +85,10 @@ TByteView TPlayer::ResolvePaletteColors(TByteView info, std::uint32_t usage, std
   return TByteView(storage.data(), storage.size());
 }
 
-std::shared_ptr<cairo_surface_t> TPlayer::RecordDIB(const TEmfRecord& r, std::size_t offBmiField, std::size_t usageField,
-                                                    bool keepAlpha) const {
-  const std::uint32_t cbBmi = r.U32(offBmiField + 4);
-  if (cbBmi == 0) return nullptr;
+std::shared_ptr<cairo_surface_t> TPlayer::RecordDIB(const TEmfDib& dib, std::uint32_t usage, bool keepAlpha) const {
+  if (dib.Empty()) return nullptr;
   std::vector<std::uint8_t> storage;
-  const TByteView info = ResolvePaletteColors(r.Sub(r.U32(offBmiField), cbBmi), r.U32(usageField), storage);
-  return SurfaceFromDIB(info, OptionalPart(r, r.U32(offBmiField + 8), r.U32(offBmiField + 12)), keepAlpha);
+  return SurfaceFromDIB(ResolvePaletteColors(dib.Info, usage, storage), dib.Bits, keepAlpha);
 }
 
 void TPlayer::SetImageFilter(cairo_pattern_t* pattern, const cairo_matrix_t& toTarget, double stretch) const {
@@ -238,70 +228,60 @@ void TPlayer::BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double
   cairo_paint_with_alpha(FCr, alpha);
 }
 
-void TPlayer::BitBlt(const TEmfRecord& r, bool stretch) {
-  const double dx = r.I32(24), dy = r.I32(28), dw = r.I32(32), dh = r.I32(36);
-  const std::uint32_t rop = r.U32(40);
-  const double sx = r.I32(44), sy = r.I32(48);
-  double sw = dw, sh = dh;
-  if (stretch) {
-    sw = r.I32(100);
-    sh = r.I32(104);
-  }
-  const auto image = RecordDIB(r, 84, 80, false);
-  Blit(image.get(), sx, sy, sw, sh, dx, dy, dw, dh, rop);
+void TPlayer::BitBlt(const TEmrBitBlt& r) {
+  const TPoint dest = r.DestOrigin(), src = r.Src();
+  const TSize destSize = r.DestSize(), srcSize = r.SrcSize();
+  const auto image = RecordDIB(r.Dib(), r.Usage(), false);
+  Blit(image.get(), src.X, src.Y, srcSize.cx, srcSize.cy, dest.X, dest.Y, destSize.cx, destSize.cy, r.Rop());
 }
 
-void TPlayer::StretchDIBits(const TEmfRecord& r) {
-  const double dx = r.I32(24), dy = r.I32(28);
-  const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
-  const TByteView info = OptionalPart(r, r.U32(48), r.U32(52));
-  const std::uint32_t rop = r.U32(68);
-  const double dw = r.I32(72), dh = r.I32(76);
-  const auto image = RecordDIB(r, 48, 64, false);
-  double top = sy;
-  if (image && BottomUp(info)) top = cairo_image_surface_get_height(image.get()) - sy - sh;
-  Blit(image.get(), sx, top, sw, sh, dx, dy, dw, dh, rop);
+void TPlayer::StretchDIBits(const TEmrStretchDIBits& r) {
+  const TPoint dest = r.Dest(), src = r.Src();
+  const TSize srcSize = r.SrcSize(), destSize = r.DestSize();
+  const TEmfDib dib = r.Dib();
+  const auto image = RecordDIB(dib, r.Usage(), false);
+  double top = src.Y;
+  if (image && BottomUp(dib.Info)) top = cairo_image_surface_get_height(image.get()) - double(src.Y) - srcSize.cy;
+  Blit(image.get(), src.X, top, srcSize.cx, srcSize.cy, dest.X, dest.Y, destSize.cx, destSize.cy, r.Rop());
 }
 
-void TPlayer::SetDIBitsToDevice(const TEmfRecord& r) {
-  const double dx = r.I32(24), dy = r.I32(28);
-  const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
-  const TByteView info = OptionalPart(r, r.U32(48), r.U32(52));
-  const TByteView bits = OptionalPart(r, r.U32(56), r.U32(60));
-  const std::uint32_t startScan = r.U32(68), scans = r.U32(72);
-  if (info.Size() < 40 || scans == 0) return;
+void TPlayer::SetDIBitsToDevice(const TEmrSetDIBitsToDevice& r) {
+  const TPoint dest = r.Dest(), src = r.Src();
+  const TSize size = r.SrcSize();
+  const TEmfDib dib = r.Dib();
+  const std::uint32_t startScan = r.StartScan(), scans = r.ScanCount();
+  if (dib.Info.Size() < 40 || scans == 0) return;
   // The bits hold the scan lines startScan … startScan + scans − 1 only: decode them as a DIB
   // of that height.
   std::vector<std::uint8_t> storage;
-  const TByteView resolved = ResolvePaletteColors(info, r.U32(64), storage);
+  const TByteView resolved = ResolvePaletteColors(dib.Info, r.Usage(), storage);
   std::vector<std::uint8_t> header(resolved.Data(), resolved.Data() + resolved.Size());
-  const bool bottomUp = BottomUp(info);
+  const bool bottomUp = BottomUp(dib.Info);
   if (scans > 0x7FFFFFFF) return;
   const std::int32_t bandHeight = bottomUp ? static_cast<std::int32_t>(scans) : -static_cast<std::int32_t>(scans);
   std::memcpy(header.data() + 8, &bandHeight, 4);
-  const auto image = SurfaceFromDIB(TByteView(header.data(), header.size()), bits, false);
+  const auto image = SurfaceFromDIB(TByteView(header.data(), header.size()), dib.Bits, false);
   if (!image) return;
-  const double band = scans;
+  const double band = scans, sy = src.Y, sh = size.cy;
   const double top = bottomUp ? band - (sy - startScan) - sh : sy - startScan;
-  Blit(image.get(), sx, top, sw, sh, dx, dy, sw, sh, 0x00CC0020);
+  Blit(image.get(), src.X, top, size.cx, size.cy, dest.X, dest.Y, size.cx, size.cy, SRCCOPY);
 }
 
-void TPlayer::AlphaBlend(const TEmfRecord& r) {
-  const double dx = r.I32(24), dy = r.I32(28), dw = r.I32(32), dh = r.I32(36);
-  const std::uint32_t blend = r.U32(40);
-  const double sx = r.I32(44), sy = r.I32(48);
-  const double sw = r.I32(100), sh = r.I32(104);
-  const bool perPixel = ((blend >> 24) & 0xFF) == 1;  // AC_SRC_ALPHA
-  const auto image = RecordDIB(r, 84, 80, perPixel);
-  BlitWithAlpha(image.get(), sx, sy, sw, sh, dx, dy, dw, dh, ((blend >> 16) & 0xFF) / 255.0);
+void TPlayer::AlphaBlend(const TEmrBitBlt& r) {
+  const TPoint dest = r.DestOrigin(), src = r.Src();
+  const TSize destSize = r.DestSize(), srcSize = r.SrcSize();
+  const std::uint32_t blend = r.BlendFunction();
+  const bool perPixel = ((blend >> 24) & 0xFF) == AC_SRC_ALPHA;
+  const auto image = RecordDIB(r.Dib(), r.Usage(), perPixel);
+  BlitWithAlpha(image.get(), src.X, src.Y, srcSize.cx, srcSize.cy, dest.X, dest.Y, destSize.cx, destSize.cy,
+                ((blend >> 16) & 0xFF) / 255.0);
 }
 
-void TPlayer::TransparentBlt(const TEmfRecord& r) {
-  const double dx = r.I32(24), dy = r.I32(28), dw = r.I32(32), dh = r.I32(36);
-  const std::uint32_t transparent = r.U32(40) & 0xFFFFFF;
-  const double sx = r.I32(44), sy = r.I32(48);
-  const double sw = r.I32(100), sh = r.I32(104);
-  const auto image = RecordDIB(r, 84, 80, false);
+void TPlayer::TransparentBlt(const TEmrBitBlt& r) {
+  const TPoint dest = r.DestOrigin(), src = r.Src();
+  const TSize destSize = r.DestSize(), srcSize = r.SrcSize();
+  const std::uint32_t transparent = r.TransparentColor() & 0xFFFFFF;
+  const auto image = RecordDIB(r.Dib(), r.Usage(), false);
   if (!image) return;
   // Pixels of the transparent colour leave the destination as it is.
   unsigned char* data = cairo_image_surface_get_data(image.get());
@@ -313,33 +293,26 @@ void TPlayer::TransparentBlt(const TEmfRecord& r) {
       if (rgb == transparent) p[0] = p[1] = p[2] = p[3] = 0;
     }
   cairo_surface_mark_dirty(image.get());
-  BlitWithAlpha(image.get(), sx, sy, sw, sh, dx, dy, dw, dh, 1);
+  BlitWithAlpha(image.get(), src.X, src.Y, srcSize.cx, srcSize.cy, dest.X, dest.Y, destSize.cx, destSize.cy, 1);
 }
 
-void TPlayer::GradientFill(const TEmfRecord& r) {
-  const std::uint32_t vertices = r.U32(24), parts = r.U32(28), mode = r.U32(32);
-  r.Require(36, std::size_t{vertices} * 16, "gradient vertices");
-  const std::size_t partsAt = 36 + std::size_t{vertices} * 16;
-  const std::size_t partSize = mode == 2 ? 12 : 8;
-  r.Require(partsAt, std::size_t{parts} * partSize, "gradient parts");
+void TPlayer::GradientFill(const TEmrGradientFill& r) {
   if (FInPath || !UseLogical(FCr)) return;
   cairo_matrix_t toTarget;
   cairo_get_matrix(FCr, &toTarget);
   struct TVertex { double x, y, r, g, b; };
-  auto vertex = [&](std::uint32_t i) {
-    if (i >= vertices) throw EMetafileError("EMF gradient refers to a missing vertex");
-    const std::size_t at = 36 + 16 * std::size_t{i};
-    return TVertex{double(r.I32(at)), double(r.I32(at + 4)), r.U16(at + 8) / 65535.0, r.U16(at + 10) / 65535.0,
-                   r.U16(at + 12) / 65535.0};
+  auto vertex = [&](std::uint32_t part, std::size_t k) {
+    const TEmfGradientVertex v = r.Vertex(r.PartVertex(part, k));
+    return TVertex{double(v.Point.X), double(v.Point.Y), v.Red / 65535.0, v.Green / 65535.0, v.Blue / 65535.0};
   };
   ApplyClip(FCr);
   cairo_set_matrix(FCr, &toTarget);
-  for (std::uint32_t k = 0; k < parts; ++k) {
-    const std::size_t at = partsAt + partSize * k;
+  const std::uint32_t mode = r.Mode();
+  for (std::uint32_t k = 0; k < r.PartCount(); ++k) {
     cairo_pattern_t* pattern;
     cairo_new_path(FCr);
-    if (mode == 2) {
-      const TVertex a = vertex(r.U32(at)), b = vertex(r.U32(at + 4)), c = vertex(r.U32(at + 8));
+    if (mode == GRADIENT_FILL_TRIANGLE) {
+      const TVertex a = vertex(k, 0), b = vertex(k, 1), c = vertex(k, 2);
       pattern = cairo_pattern_create_mesh();
       cairo_mesh_pattern_begin_patch(pattern);
       cairo_mesh_pattern_move_to(pattern, a.x, a.y);
@@ -354,8 +327,9 @@ void TPlayer::GradientFill(const TEmfRecord& r) {
       cairo_line_to(FCr, c.x, c.y);
       cairo_close_path(FCr);
     } else {
-      const TVertex a = vertex(r.U32(at)), b = vertex(r.U32(at + 4));
-      pattern = mode == 1 ? cairo_pattern_create_linear(0, a.y, 0, b.y) : cairo_pattern_create_linear(a.x, 0, b.x, 0);
+      const TVertex a = vertex(k, 0), b = vertex(k, 1);
+      pattern = mode == GRADIENT_FILL_RECT_V ? cairo_pattern_create_linear(0, a.y, 0, b.y)
+                                             : cairo_pattern_create_linear(a.x, 0, b.x, 0);
       cairo_pattern_add_color_stop_rgb(pattern, 0, a.r, a.g, a.b);
       cairo_pattern_add_color_stop_rgb(pattern, 1, b.r, b.g, b.b);
       cairo_rectangle(FCr, std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));

@@ -13,9 +13,6 @@ namespace emf_player {
 
 namespace {
 
-constexpr std::uint32_t RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5;
-constexpr std::uint32_t R2_BLACK = 1, R2_NOP = 11, R2_WHITE = 16;
-
 std::vector<cairo_path_data_t> CopyDevicePath(cairo_t* cr) {
   cairo_identity_matrix(cr);
   cairo_path_t* path = cairo_copy_path(cr);
@@ -62,12 +59,10 @@ void TPlayer::LineTo(double x, double y) {
   FState.CurrentY = y;
 }
 
-void TPlayer::AddPoly(const TEmfRecord& r, bool points16, bool closed, bool fromCurrent, bool bezier) {
-  const std::uint32_t count = r.U32(24);
-  const std::size_t pointSize = points16 ? 4 : 8;
-  r.Require(28, std::size_t{count} * pointSize, "points");
+void TPlayer::AddPoly(const TEmrPoly& r, bool closed, bool fromCurrent, bool bezier) {
+  const std::uint32_t count = r.Count();
   auto point = [&](std::uint32_t i) {
-    const TPoint p = points16 ? r.PointS(28 + pointSize * i) : r.PointL(28 + pointSize * i);
+    const TPoint p = r.Point(i);
     return std::pair<double, double>(p.X, p.Y);
   };
   BeginGeometry();
@@ -101,22 +96,14 @@ void TPlayer::AddPoly(const TEmfRecord& r, bool points16, bool closed, bool from
   }
 }
 
-void TPlayer::AddPolyPoly(const TEmfRecord& r, bool points16, bool closed) {
-  const std::uint32_t polys = r.U32(24);
-  const std::uint32_t total = r.U32(28);
-  const std::size_t pointSize = points16 ? 4 : 8;
-  r.Require(32, std::size_t{polys} * 4, "polygon counts");
-  const std::size_t pointsAt = 32 + std::size_t{polys} * 4;
-  r.Require(pointsAt, std::size_t{total} * pointSize, "points");
+void TPlayer::AddPolyPoly(const TEmrPolyPoly& r, bool closed) {
   BeginGeometry();
   if (!UseLogical(FPathCr)) return;
-  std::size_t next = 0;
-  for (std::uint32_t k = 0; k < polys; ++k) {
-    const std::uint32_t n = r.U32(32 + 4 * std::size_t{k});
-    if (n > total - next) throw EMetafileError("EMF poly-polygon counts exceed its points");
+  std::uint32_t next = 0;
+  for (std::uint32_t k = 0; k < r.FigureCount(); ++k) {
+    const std::uint32_t n = r.FigurePoints(k);
     for (std::uint32_t i = 0; i < n; ++i, ++next) {
-      const std::size_t at = pointsAt + pointSize * next;
-      const TPoint p = points16 ? r.PointS(at) : r.PointL(at);
+      const TPoint p = r.Point(next);
       if (i == 0) cairo_move_to(FPathCr, p.X, p.Y);
       else cairo_line_to(FPathCr, p.X, p.Y);
     }
@@ -124,32 +111,28 @@ void TPlayer::AddPolyPoly(const TEmfRecord& r, bool points16, bool closed) {
   }
 }
 
-void TPlayer::AddPolyDraw(const TEmfRecord& r, bool points16) {
-  const std::uint32_t count = r.U32(24);
-  const std::size_t pointSize = points16 ? 4 : 8;
-  r.Require(28, std::size_t{count} * (pointSize + 1), "points and types");
-  const std::size_t typesAt = 28 + std::size_t{count} * pointSize;
+void TPlayer::AddPolyDraw(const TEmrPolyDraw& r) {
+  const std::uint32_t count = r.Count();
   BeginGeometry();
   if (!UseLogical(FPathCr)) return;
   if (!FInPath || !cairo_has_current_point(FPathCr)) cairo_move_to(FPathCr, FState.CurrentX, FState.CurrentY);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t type = r.U8(typesAt + i);
-    const TPoint p = points16 ? r.PointS(28 + pointSize * i) : r.PointL(28 + pointSize * i);
-    switch (type & ~1u) {
-      case 6: cairo_move_to(FPathCr, p.X, p.Y); break;
-      case 2: cairo_line_to(FPathCr, p.X, p.Y); break;
-      case 4:
+    const std::uint8_t type = r.PointType(i);
+    const TPoint p = r.Point(i);
+    switch (type & ~PT_CLOSEFIGURE) {
+      case PT_MOVETO: cairo_move_to(FPathCr, p.X, p.Y); break;
+      case PT_LINETO: cairo_line_to(FPathCr, p.X, p.Y); break;
+      case PT_BEZIERTO:
         if (i + 2 < count) {
-          const TPoint p2 = points16 ? r.PointS(28 + pointSize * (i + 1)) : r.PointL(28 + pointSize * (i + 1));
-          const TPoint p3 = points16 ? r.PointS(28 + pointSize * (i + 2)) : r.PointL(28 + pointSize * (i + 2));
+          const TPoint p2 = r.Point(i + 1), p3 = r.Point(i + 2);
           cairo_curve_to(FPathCr, p.X, p.Y, p2.X, p2.Y, p3.X, p3.Y);
           i += 2;
         }
         break;
       default: break;
     }
-    if (r.U8(typesAt + i) & 1) cairo_close_path(FPathCr);
-    const TPoint last = points16 ? r.PointS(28 + pointSize * i) : r.PointL(28 + pointSize * i);
+    if (r.PointType(i) & PT_CLOSEFIGURE) cairo_close_path(FPathCr);
+    const TPoint last = r.Point(i);
     FState.CurrentX = last.X;
     FState.CurrentY = last.Y;
   }
@@ -217,9 +200,9 @@ void TPlayer::AddEllipse(const TRect& rect) {
   cairo_close_path(FPathCr);
 }
 
-void TPlayer::AddArc(const TEmfRecord& r, int kind) {
-  const TRect rect = r.RectL(8);
-  const TPoint start = r.PointL(24), end = r.PointL(32);
+void TPlayer::AddArc(const TEmrArc& r, TArcKind kind) {
+  const TRect rect = r.Box();
+  const TPoint start = r.Start(), end = r.End();
   BeginGeometry();
   if (!UseLogical(FPathCr)) return;
   const TBox box = ExclusiveBox(rect);
@@ -230,11 +213,11 @@ void TPlayer::AddArc(const TEmfRecord& r, int kind) {
   // counter-clockwise arc runs towards smaller angles.
   const double a1 = std::atan2((start.Y - cy) / ry, (start.X - cx) / rx);
   double a2 = std::atan2((end.Y - cy) / ry, (end.X - cx) / rx);
-  const bool counterClockwise = FState.ArcDirection != 2;
+  const bool counterClockwise = FState.ArcDirection != AD_CLOCKWISE;
   if (a1 == a2) a2 += counterClockwise ? -2 * std::numbers::pi : 2 * std::numbers::pi;
-  if (kind == 3) {
+  if (kind == TArcKind::akArcTo) {
     if (!FInPath || !cairo_has_current_point(FPathCr)) cairo_move_to(FPathCr, FState.CurrentX, FState.CurrentY);
-  } else if (kind == 2) {
+  } else if (kind == TArcKind::akPie) {
     if (!FInPath) cairo_new_path(FPathCr);
     cairo_move_to(FPathCr, cx, cy);
   } else {
@@ -246,17 +229,17 @@ void TPlayer::AddArc(const TEmfRecord& r, int kind) {
   if (counterClockwise) cairo_arc_negative(FPathCr, 0, 0, 1, a1, a2);
   else cairo_arc(FPathCr, 0, 0, 1, a1, a2);
   cairo_restore(FPathCr);
-  if (kind == 1 || kind == 2) cairo_close_path(FPathCr);
-  if (kind == 3) {
+  if (kind == TArcKind::akChord || kind == TArcKind::akPie) cairo_close_path(FPathCr);
+  if (kind == TArcKind::akArcTo) {
     FState.CurrentX = cx + rx * std::cos(a2);
     FState.CurrentY = cy + ry * std::sin(a2);
   }
 }
 
-void TPlayer::AddAngleArc(const TEmfRecord& r) {
-  const TPoint center = r.PointL(8);
-  const double radius = r.U32(16);
-  const double start = r.F32(20), sweep = r.F32(24);
+void TPlayer::AddAngleArc(const TEmrAngleArc& r) {
+  const TPoint center = r.Center();
+  const double radius = r.Radius();
+  const double start = r.StartAngle(), sweep = r.SweepAngle();
   if (!std::isfinite(start) || !std::isfinite(sweep)) return;
   BeginGeometry();
   if (!UseLogical(FPathCr)) return;
@@ -309,12 +292,12 @@ void TPlayer::SetBrushSource(cairo_t* cr, const TBrushObject& brush) const {
         const bool horizontal = y == 7, vertical = x == 7, forward = x == y, backward = x + y == 7;
         bool on = false;
         switch (brush.Hatch) {
-          case 0: on = horizontal; break;
-          case 1: on = vertical; break;
-          case 2: on = forward; break;
-          case 3: on = backward; break;
-          case 4: on = horizontal || vertical; break;
-          case 5: on = forward || backward; break;
+          case HS_HORIZONTAL: on = horizontal; break;
+          case HS_VERTICAL: on = vertical; break;
+          case HS_FDIAGONAL: on = forward; break;
+          case HS_BDIAGONAL: on = backward; break;
+          case HS_CROSS: on = horizontal || vertical; break;
+          case HS_DIAGCROSS: on = forward || backward; break;
           default: on = horizontal || vertical; break;
         }
         if (on) cairo_rectangle(c, x, y, 1, 1);
@@ -352,11 +335,11 @@ void TPlayer::FillDevicePath(const std::vector<cairo_path_data_t>& path, const T
   cairo_identity_matrix(FCr);
   cairo_new_path(FCr);
   AppendPath(FCr, path);
-  cairo_set_fill_rule(FCr, FState.PolyFillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_fill_rule(FCr, FState.PolyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
   if (FState.Rop2 == R2_BLACK || FState.Rop2 == R2_WHITE) {
     SetColor(FCr, FState.Rop2 == R2_BLACK ? 0 : 0xFFFFFF);
   } else {
-    if (brush.Kind == TBrushKind::bkHatched && FState.BkMode == 2) {
+    if (brush.Kind == TBrushKind::bkHatched && FState.BkMode == OPAQUE) {
       SetColor(FCr, FState.BkColor);
       cairo_fill_preserve(FCr);
     }
@@ -387,25 +370,25 @@ void TPlayer::StrokeDevicePath(const std::vector<cairo_path_data_t>& path) {
     cairo_set_line_width(FCr, pen.Width);
     unit = pen.Width;
   }
-  const std::uint32_t cap = pen.Style & 0x0F00, join = pen.Style & 0xF000;
+  const std::uint32_t cap = pen.Style & PS_ENDCAP_MASK, join = pen.Style & PS_JOIN_MASK;
   cairo_set_line_cap(FCr, hairline ? CAIRO_LINE_CAP_BUTT
-                          : cap == 0x0100 ? CAIRO_LINE_CAP_SQUARE
-                          : cap == 0x0200 ? CAIRO_LINE_CAP_BUTT
+                          : cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                          : cap == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT
                                           : CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(FCr, hairline ? CAIRO_LINE_JOIN_MITER
-                           : join == 0x1000 ? CAIRO_LINE_JOIN_BEVEL
-                           : join == 0x2000 ? CAIRO_LINE_JOIN_MITER
+                           : join == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL
+                           : join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
                                             : CAIRO_LINE_JOIN_ROUND);
   cairo_set_miter_limit(FCr, FState.MiterLimit);
 
   std::vector<double> dashes;
-  switch (pen.Style & 0x0F) {
-    case 1: dashes = hairline ? std::vector<double>{18, 6} : std::vector<double>{3, 1}; break;
-    case 2: dashes = hairline ? std::vector<double>{3, 3} : std::vector<double>{1, 1}; break;
-    case 3: dashes = hairline ? std::vector<double>{9, 6, 3, 6} : std::vector<double>{3, 1, 1, 1}; break;
-    case 4: dashes = hairline ? std::vector<double>{9, 3, 3, 3, 3, 3} : std::vector<double>{3, 1, 1, 1, 1, 1}; break;
-    case 7: dashes = pen.UserDashes; unit = 1; break;
-    case 8: dashes = {1, 1}; unit = 1; break;
+  switch (pen.Style & PS_STYLE_MASK) {
+    case PS_DASH: dashes = hairline ? std::vector<double>{18, 6} : std::vector<double>{3, 1}; break;
+    case PS_DOT: dashes = hairline ? std::vector<double>{3, 3} : std::vector<double>{1, 1}; break;
+    case PS_DASHDOT: dashes = hairline ? std::vector<double>{9, 6, 3, 6} : std::vector<double>{3, 1, 1, 1}; break;
+    case PS_DASHDOTDOT: dashes = hairline ? std::vector<double>{9, 3, 3, 3, 3, 3} : std::vector<double>{3, 1, 1, 1, 1, 1}; break;
+    case PS_USERSTYLE: dashes = pen.UserDashes; unit = 1; break;
+    case PS_ALTERNATE: dashes = {1, 1}; unit = 1; break;
     default: break;
   }
   double total = 0;
@@ -415,7 +398,7 @@ void TPlayer::StrokeDevicePath(const std::vector<cairo_path_data_t>& path) {
     total += d;
   }
   if (!(total > 0) || !std::isfinite(total)) dashes.clear();
-  if (!dashes.empty() && FState.BkMode == 2) {
+  if (!dashes.empty() && FState.BkMode == OPAQUE) {
     // Opaque background: the gaps of a styled line show the background colour.
     SetColor(FCr, FState.BkColor);
     cairo_stroke_preserve(FCr);
@@ -427,9 +410,9 @@ void TPlayer::StrokeDevicePath(const std::vector<cairo_path_data_t>& path) {
   cairo_set_dash(FCr, nullptr, 0, 0);
 }
 
-void TPlayer::SetPixel(const TEmfRecord& r) {
-  const TPoint p = r.PointL(8);
-  const TColorRef color = r.U32(16);
+void TPlayer::SetPixel(const TEmrSetPixel& r) {
+  const TPoint p = r.Point();
+  const TColorRef color = r.Color();
   const cairo_matrix_t m = LogicalToTarget();
   double x = p.X, y = p.Y;
   cairo_matrix_transform_point(&m, &x, &y);
@@ -442,17 +425,13 @@ void TPlayer::SetPixel(const TEmfRecord& r) {
   cairo_fill(FCr);
 }
 
-TClipElement TPlayer::RegionElement(const TEmfRecord& r, std::size_t offset, std::size_t size, bool deviceUnits) const {
-  const TByteView region = r.Sub(offset, size);
-  const std::uint32_t count = region.U32(8);
-  if (!region.ContainsArray(32, count, 16)) throw EMetafileError("EMF region data holds fewer rectangles than it claims");
+TClipElement TPlayer::RegionElement(const TEmfRegion& region, bool deviceUnits) const {
   TClipElement element;
   cairo_new_path(FPathCr);
   if (deviceUnits) cairo_set_matrix(FPathCr, &FDeviceToTarget);
   else if (!UseLogical(FPathCr)) return element;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t at = 32 + 16 * std::size_t{i};
-    const double l = region.I32(at), t = region.I32(at + 4), rr = region.I32(at + 8), b = region.I32(at + 12);
+  for (const TRect& rect : region.Rects) {
+    const double l = rect.Left, t = rect.Top, rr = rect.Right, b = rect.Bottom;
     if (rr > l && b > t) cairo_rectangle(FPathCr, l, t, rr - l, b - t);
   }
   element.Path = CopyDevicePath(FPathCr);
@@ -460,11 +439,11 @@ TClipElement TPlayer::RegionElement(const TEmfRecord& r, std::size_t offset, std
   return element;
 }
 
-void TPlayer::FillRegion(const TEmfRecord& r, std::size_t regionOffset, std::size_t regionSize, const TBrushObject& brush) {
+void TPlayer::FillRegion(const TEmfRegion& region, const TBrushObject& brush) {
   if (FInPath) return;
-  const TClipElement element = RegionElement(r, regionOffset, regionSize, false);
+  const TClipElement element = RegionElement(region, false);
   const std::uint32_t fillMode = FState.PolyFillMode;
-  FState.PolyFillMode = 2;
+  FState.PolyFillMode = WINDING;
   FillDevicePath(element.Path, brush);
   FState.PolyFillMode = fillMode;
 }
@@ -533,15 +512,13 @@ void TPlayer::ClipRect(const TRect& rect, bool exclude) {
   CombineClip(std::move(element), exclude ? RGN_DIFF : RGN_AND);
 }
 
-void TPlayer::ExtSelectClipRgn(const TEmfRecord& r) {
-  const std::uint32_t size = r.U32(8);
-  const std::uint32_t mode = r.U32(12);
-  if (mode == RGN_COPY && size == 0) {
-    FState.Clip.clear();
+void TPlayer::ExtSelectClipRgn(const TEmrRegion& r) {
+  const std::uint32_t mode = r.Mode();
+  if (r.DataSize() == 0) {
+    if (mode == RGN_COPY) FState.Clip.clear();
     return;
   }
-  if (size == 0) return;
-  CombineClip(RegionElement(r, 16, size, true), mode);
+  CombineClip(RegionElement(r.Region(), true), mode);
 }
 
 void TPlayer::OffsetClip(double dx, double dy) {

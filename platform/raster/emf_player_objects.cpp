@@ -12,57 +12,47 @@ namespace seitenwerk {
 
 namespace emf_player {
 
-namespace {
-
-constexpr std::uint32_t BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
-
-}  // namespace
-
-void TPlayer::CreatePen(const TEmfRecord& r) {
+void TPlayer::CreatePen(const TEmrCreatePen& r) {
   TPenObject pen;
-  pen.Style = r.U32(12);
-  pen.Width = std::abs(r.I32(16));
-  pen.Color = r.U32(24);
+  pen.Style = r.Style();
+  pen.Width = std::abs(r.Width());
+  pen.Color = r.Color();
   // A width of zero is one pixel; any other width is in logical units and follows the mapping.
   pen.Cosmetic = pen.Width == 0;
-  FObjects[r.U32(8)] = pen;
+  FObjects[r.Handle()] = pen;
 }
 
-void TPlayer::ExtCreatePen(const TEmfRecord& r) {
+void TPlayer::ExtCreatePen(const TEmrExtCreatePen& r) {
   TPenObject pen;
-  pen.Style = r.U32(28);
-  pen.Width = r.U32(32);
-  const std::uint32_t brushStyle = r.U32(36);
-  pen.Color = r.U32(40);
-  pen.Cosmetic = (pen.Style & 0x000F0000) == 0;  // PS_COSMETIC rather than PS_GEOMETRIC
-  if (brushStyle == BS_NULL) pen.Style = (pen.Style & ~0x0Fu) | 5;
-  if ((pen.Style & 0x0F) == 7) {  // PS_USERSTYLE
-    const std::uint32_t entries = r.U32(48);
-    r.Require(52, std::size_t{entries} * 4, "pen style entries");
-    for (std::uint32_t i = 0; i < entries; ++i) pen.UserDashes.push_back(r.U32(52 + 4 * std::size_t{i}));
-  }
-  FObjects[r.U32(8)] = pen;
+  pen.Style = r.Style();
+  pen.Width = r.Width();
+  pen.Color = r.Color();
+  pen.Cosmetic = (pen.Style & PS_TYPE_MASK) == PS_COSMETIC;
+  if (r.BrushStyle() == BS_NULL) pen.Style = (pen.Style & ~PS_STYLE_MASK) | PS_NULL;
+  if ((pen.Style & PS_STYLE_MASK) == PS_USERSTYLE)
+    for (const std::uint32_t entry : r.StyleEntries()) pen.UserDashes.push_back(entry);
+  FObjects[r.Handle()] = pen;
 }
 
-void TPlayer::CreateBrushIndirect(const TEmfRecord& r) {
+void TPlayer::CreateBrushIndirect(const TEmrCreateBrush& r) {
   TBrushObject brush;
-  const std::uint32_t style = r.U32(12);
-  brush.Color = r.U32(16);
-  brush.Hatch = r.U32(20);
+  const std::uint32_t style = r.Style();
+  brush.Color = r.Color();
+  brush.Hatch = r.Hatch();
+  // Styles other than these paint solid.
   brush.Kind = style == BS_NULL      ? TBrushKind::bkNull
                : style == BS_HATCHED ? TBrushKind::bkHatched
                                      : TBrushKind::bkSolid;
-  if (style != BS_SOLID && style != BS_NULL && style != BS_HATCHED) brush.Kind = TBrushKind::bkSolid;
-  FObjects[r.U32(8)] = brush;
+  FObjects[r.Handle()] = brush;
 }
 
-void TPlayer::CreatePatternBrush(const TEmfRecord& r, bool monochrome) {
+void TPlayer::CreatePatternBrush(const TEmrCreateDibBrush& r, bool monochrome) {
   std::vector<std::uint8_t> storage;
-  const TByteView info = ResolvePaletteColors(OptionalPart(r, r.U32(16), r.U32(20)), r.U32(12), storage);
-  const TByteView bits = OptionalPart(r, r.U32(24), r.U32(28));
+  const TEmfDib dib = r.Dib();
+  const TByteView info = ResolvePaletteColors(dib.Info, r.Usage(), storage);
   TBrushObject brush;
   brush.Kind = TBrushKind::bkPattern;
-  const TBitmap pattern = DecodeDIB(info.Span(), bits.Span());
+  const TBitmap pattern = DecodeDIB(info.Span(), dib.Bits.Span());
   if (pattern.Empty()) return;
   brush.PatternWidth = pattern.Width();
   brush.PatternHeight = pattern.Height();
@@ -76,37 +66,29 @@ void TPlayer::CreatePatternBrush(const TEmfRecord& r, bool monochrome) {
     }
     brush.MonoBits = mono;
   }
-  if (!brush.Monochrome) brush.Pattern = SurfaceFromDIB(info, bits, false);
-  FObjects[r.U32(8)] = brush;
+  if (!brush.Monochrome) brush.Pattern = SurfaceFromDIB(info, dib.Bits, false);
+  FObjects[r.Handle()] = brush;
 }
 
-void TPlayer::CreateFont(const TEmfRecord& r) {
+void TPlayer::CreateFont(const TEmrCreateFont& r) {
   TFontObject font;
-  font.Height = r.I32(12);
-  font.Escapement = r.I32(20);
-  font.Weight = r.I32(28);
-  font.Italic = r.U8(32) != 0;
-  font.Underline = r.U8(33) != 0;
-  font.StrikeOut = r.U8(34) != 0;
-  font.Charset = r.U8(35);
-  font.PitchAndFamily = r.U8(39);
-  WideString face;
-  for (std::size_t i = 0; i < 32; ++i) {
-    const char16_t c = r.U16(40 + 2 * i);
-    if (c == 0) break;
-    face.push_back(c);
-  }
-  font.Face = WideToUtf8(face);
-  FObjects[r.U32(8)] = font;
+  font.Height = r.Height();
+  font.Escapement = r.Escapement();
+  font.Weight = r.Weight();
+  font.Italic = r.Italic() != 0;
+  font.Underline = r.Underline() != 0;
+  font.StrikeOut = r.StrikeOut() != 0;
+  font.Charset = r.CharSet();
+  font.PitchAndFamily = r.PitchAndFamily();
+  font.Face = WideToUtf8(r.FaceName());
+  FObjects[r.Handle()] = font;
 }
 
-void TPlayer::CreatePalette(const TEmfRecord& r) {
+void TPlayer::CreatePalette(const TEmrCreatePalette& r) {
   TPaletteObject palette;
-  const std::uint16_t entries = r.U16(14);
-  r.Require(16, std::size_t{entries} * 4, "palette entries");
   // PALETTEENTRY is red, green, blue, flags: the byte order of a COLORREF.
-  for (std::uint16_t i = 0; i < entries; ++i) palette.Entries.push_back(r.U32(16 + 4 * std::size_t{i}) & 0xFFFFFF);
-  FObjects[r.U32(8)] = std::move(palette);
+  for (const std::uint32_t entry : r.Entries()) palette.Entries.push_back(entry & 0xFFFFFF);
+  FObjects[r.Handle()] = std::move(palette);
 }
 
 void TPlayer::SelectObject(std::uint32_t handle) {
@@ -134,23 +116,24 @@ void TPlayer::SelectStockObject(std::uint32_t number) {
   auto pen = [this](TColorRef color, bool null) {
     FState.Pen = TPenObject{};
     FState.Pen.Color = color;
-    if (null) FState.Pen.Style = 5;
+    if (null) FState.Pen.Style = PS_NULL;
   };
   switch (number) {
-    case 0: solidBrush(0xFFFFFF); break;
-    case 1: solidBrush(0xC0C0C0); break;
-    case 2: solidBrush(0x808080); break;
-    case 3: solidBrush(0x404040); break;
-    case 4: solidBrush(0x000000); break;
-    case 5: FState.Brush = TBrushObject{}; FState.Brush.Kind = TBrushKind::bkNull; break;
-    case 6: pen(0xFFFFFF, false); break;
-    case 7: pen(0x000000, false); break;
-    case 8: pen(0, true); break;
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17:
+    case WHITE_BRUSH: solidBrush(0xFFFFFF); break;
+    case LTGRAY_BRUSH: solidBrush(0xC0C0C0); break;
+    case GRAY_BRUSH: solidBrush(0x808080); break;
+    case DKGRAY_BRUSH: solidBrush(0x404040); break;
+    case BLACK_BRUSH: solidBrush(0x000000); break;
+    case NULL_BRUSH: FState.Brush = TBrushObject{}; FState.Brush.Kind = TBrushKind::bkNull; break;
+    case WHITE_PEN: pen(0xFFFFFF, false); break;
+    case BLACK_PEN: pen(0x000000, false); break;
+    case NULL_PEN: pen(0, true); break;
+    case OEM_FIXED_FONT: case ANSI_FIXED_FONT: case ANSI_VAR_FONT: case SYSTEM_FONT: case DEVICE_DEFAULT_FONT:
+    case SYSTEM_FIXED_FONT: case DEFAULT_GUI_FONT:
       FState.Font = TFontObject{};
       break;
-    case 18: solidBrush(0xFFFFFF); break;  // DC_BRUSH with its default colour
-    case 19: pen(0x000000, false); break;  // DC_PEN with its default colour
+    case DC_BRUSH: solidBrush(0xFFFFFF); break;  // with its default colour
+    case DC_PEN: pen(0x000000, false); break;  // with its default colour
     default: break;
   }
 }

@@ -19,10 +19,6 @@ namespace emf_player {
 
 namespace {
 
-constexpr std::uint32_t ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4, ETO_GLYPH_INDEX = 0x10, ETO_NO_RECT = 0x100,
-                        ETO_PDY = 0x2000;
-constexpr std::uint32_t TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8, TA_BASELINE = 24;
-
 // The Windows code page of a font's character set, for 8-bit strings.
 int CodePageOfCharset(std::uint8_t charset) {
   switch (charset) {
@@ -77,87 +73,43 @@ cairo_font_face_t* DrawingFace(const TFontFace& face) {
   return result;
 }
 
-}  // namespace
+// A box given by two corners, normalised; empty when it has no area.
+struct TTextBox {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Empty() const { return !(Width > 0 && Height > 0); }
+};
 
-void TPlayer::ExtTextOut(const TEmfRecord& r, bool wide) {
-  const TPoint reference = r.PointL(36);
-  const std::uint32_t chars = r.U32(44), offString = r.U32(48), options = r.U32(52);
-  // Without a rectangle the advances' offset follows the options directly.
-  const bool hasRect = !(options & ETO_NO_RECT);
-  const TRect box = hasRect ? r.RectL(56) : TRect{};
-  const std::uint32_t offDx = r.U32(hasRect ? 72 : 56);
+TTextBox NormalisedBox(const TRect& box) {
+  return {static_cast<double>(std::min(box.Left, box.Right)), static_cast<double>(std::min(box.Top, box.Bottom)),
+          std::abs(static_cast<double>(box.Right) - box.Left), std::abs(static_cast<double>(box.Bottom) - box.Top)};
+}
 
-  WideString text;
-  if (chars > 0) {
-    if (wide) {
-      r.Require(offString, std::size_t{chars} * 2, "string");
-      for (std::uint32_t i = 0; i < chars; ++i) text.push_back(static_cast<char16_t>(r.U16(offString + 2 * std::size_t{i})));
-    } else {
-      const TByteView bytes = r.Sub(offString, chars);
-      text = CodePageToWide(std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()),
-                            CodePageOfCharset(FState.Font.Charset));
-    }
-  }
-  std::vector<double> advances;
-  if (offDx != 0 && chars > 0) {
-    const std::size_t step = options & ETO_PDY ? 8 : 4;
-    r.Require(offDx, std::size_t{chars} * step, "character advances");
-    for (std::uint32_t i = 0; i < chars; ++i) advances.push_back(r.I32(offDx + step * i));
-  }
-  if (!UseLogical(FPathCr)) return;
-  const cairo_matrix_t toTarget = LogicalToTarget();
-
-  const double l = std::min(box.Left, box.Right), t = std::min(box.Top, box.Bottom);
-  const double w = std::abs(static_cast<double>(box.Right) - box.Left), h = std::abs(static_cast<double>(box.Bottom) - box.Top);
-  if ((options & ETO_OPAQUE) && w > 0 && h > 0 && !FInPath) {
-    ApplyClip(FCr);
-    cairo_set_matrix(FCr, &toTarget);
-    cairo_new_path(FCr);
-    cairo_rectangle(FCr, l, t, w, h);
-    SetColor(FCr, FState.BkColor);
-    cairo_fill(FCr);
-  }
-  // Glyph indices belong to the writer's font, which is not the one drawn here.
-  if (text.empty() || (options & ETO_GLYPH_INDEX)) return;
-
-  const TFontObject& font = FState.Font;
-  const bool updateCP = FState.TextAlign & TA_UPDATECP;
-  const double originX = updateCP ? FState.CurrentX : reference.X;
-  const double originY = updateCP ? FState.CurrentY : reference.Y;
-
-  // Text stands upright even where the mapping turns y upwards; the escapement turns it
-  // counter-clockwise as seen on the target.
-  cairo_t* cr = FInPath ? FPathCr : FCr;
-  if (!FInPath) ApplyClip(FCr);
-  if ((options & ETO_CLIPPED) && w > 0 && h > 0 && !FInPath) {
-    cairo_set_matrix(cr, &toTarget);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, l, t, w, h);
-    cairo_clip(cr);
-  }
-  cairo_matrix_t textMatrix;
+// Where a matrix mirrors, text is turned upright again, so that it never reads mirrored.
+cairo_matrix_t UprightTextMatrix(const cairo_matrix_t& toTarget, double originX, double originY) {
   double x = originX, y = originY;
   cairo_matrix_transform_point(&toTarget, &x, &y);
-  cairo_matrix_init(&textMatrix, toTarget.xx, toTarget.yx, toTarget.xy, toTarget.yy, x, y);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, toTarget.xx, toTarget.yx, toTarget.xy, toTarget.yy, x, y);
   if (toTarget.xx * toTarget.yy - toTarget.xy * toTarget.yx < 0) {
-    textMatrix.xy = -textMatrix.xy;
-    textMatrix.yy = -textMatrix.yy;
+    m.xy = -m.xy;
+    m.yy = -m.yy;
   }
-  cairo_set_matrix(cr, &textMatrix);
-  cairo_rotate(cr, -font.Escapement / 10.0 * std::numbers::pi / 180);
-  // The face that the font system matches for the logical font, so that text is drawn in the
-  // face it is measured with elsewhere.
+  return m;
+}
+
+// Sets the face that the font system matches for the logical font on cr, so that text is drawn
+// in the face it is measured with elsewhere, at its em height. A negative height is the em
+// height, a positive one the cell height (the face's ascent and descent as the font system
+// measures them); 0 is the default size. Returns the em height, 0 when it cannot be drawn.
+double SelectDrawingFont(cairo_t* cr, const TFontObject& font) {
   const TFont platformFont = PlatformFont(font);
-  cairo_font_face_t* face = DrawingFace(ResolveFontFace(platformFont));
-  if (face) {
+  if (cairo_font_face_t* face = DrawingFace(ResolveFontFace(platformFont))) {
     cairo_set_font_face(cr, face);
   } else {
     cairo_select_font_face(cr, font.Face.empty() ? "sans-serif" : font.Face.c_str(),
                            font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            font.Weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   }
-  // A negative height is the em height, a positive one the cell height (the face's ascent and
-  // descent as the font system measures them); 0 is the default size.
   double em = 12;
   if (font.Height < 0) {
     em = -static_cast<double>(font.Height);
@@ -165,14 +117,19 @@ void TPlayer::ExtTextOut(const TEmfRecord& r, bool wide) {
     const TTextMetric metric = GetTextMetrics(platformFont);
     if (metric.tmHeight > 0) em = font.Height * 1000.0 / metric.tmHeight;
   }
-  if (!(em > 0) || !std::isfinite(em) || em > 1e6) return;
+  if (!(em > 0) || !std::isfinite(em) || em > 1e6) return 0;
   cairo_set_font_size(cr, em);
-  cairo_font_extents_t extents;
-  cairo_font_extents(cr, &extents);
-  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+  return em;
+}
 
-  // One glyph per character, placed at the record's advances or at the font's own.
-  std::vector<cairo_glyph_t> glyphs;
+// One glyph per character, placed at the record's advances or at the font's own.
+struct TGlyphRun {
+  std::vector<cairo_glyph_t> Glyphs;
+  double Width = 0;  // the pen's advance over the whole text
+};
+
+TGlyphRun LayOutGlyphs(cairo_scaled_font_t* scaled, const WideString& text, const std::vector<double>& advances) {
+  TGlyphRun run;
   double pen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::size_t units = 1;
@@ -185,7 +142,7 @@ void TPlayer::ExtTextOut(const TEmfRecord& r, bool wide) {
                                          nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS && count > 0) {
       cairo_text_extents_t glyphExtents;
       cairo_scaled_font_glyph_extents(scaled, found, 1, &glyphExtents);
-      glyphs.push_back(found[0]);
+      run.Glyphs.push_back(found[0]);
       advance = glyphExtents.x_advance;
     }
     cairo_glyph_free(found);
@@ -196,42 +153,109 @@ void TPlayer::ExtTextOut(const TEmfRecord& r, bool wide) {
     pen += advance;
     i += units - 1;
   }
-  const double width = pen;
-  double shiftX = 0;
-  if ((FState.TextAlign & TA_CENTER) == TA_CENTER) shiftX = -width / 2;
-  else if (FState.TextAlign & TA_RIGHT) shiftX = -width;
-  const std::uint32_t vertical = FState.TextAlign & TA_BASELINE;
-  const double shiftY = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -extents.descent : extents.ascent;
-  for (cairo_glyph_t& g : glyphs) {
-    g.x += shiftX;
-    g.y += shiftY;
+  run.Width = pen;
+  return run;
+}
+
+// The shift of the glyphs from the reference point that the alignment flags ask for.
+struct TTextShift {
+  double X = 0, Y = 0;
+};
+
+TTextShift AlignmentShift(std::uint32_t align, double width, const cairo_font_extents_t& extents) {
+  TTextShift shift;
+  if ((align & TA_CENTER) == TA_CENTER) shift.X = -width / 2;
+  else if (align & TA_RIGHT) shift.X = -width;
+  const std::uint32_t vertical = align & TA_BASELINE;
+  shift.Y = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -extents.descent : extents.ascent;
+  return shift;
+}
+
+}  // namespace
+
+WideString TPlayer::RecordText(const TEmrExtTextOut& r) const {
+  if (r.Wide()) return r.WideText();
+  return CodePageToWide(r.AnsiText(), CodePageOfCharset(FState.Font.Charset));
+}
+
+void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
+  const TPoint reference = r.Reference();
+  const std::uint32_t options = r.Options();
+  const TTextBox box = NormalisedBox(r.ClipRect());
+  const WideString text = RecordText(r);
+  // The x advances only; with ETO_PDY every character has an x and a y advance.
+  std::vector<double> advances;
+  const std::vector<std::int32_t> dx = r.Dx();
+  const std::size_t step = options & ETO_PDY ? 2 : 1;
+  for (std::size_t i = 0; i < dx.size(); i += step) advances.push_back(dx[i]);
+  if (!UseLogical(FPathCr)) return;
+  const cairo_matrix_t toTarget = LogicalToTarget();
+
+  if ((options & ETO_OPAQUE) && !box.Empty() && !FInPath) {
+    ApplyClip(FCr);
+    cairo_set_matrix(FCr, &toTarget);
+    cairo_new_path(FCr);
+    cairo_rectangle(FCr, box.Left, box.Top, box.Width, box.Height);
+    SetColor(FCr, FState.BkColor);
+    cairo_fill(FCr);
   }
-  if (FInPath) {
-    cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-  } else {
-    if (FState.BkMode == 2) {
-      cairo_new_path(cr);
-      cairo_rectangle(cr, shiftX, shiftY - extents.ascent, width, extents.ascent + extents.descent);
-      SetColor(cr, FState.BkColor);
-      cairo_fill(cr);
-    }
-    SetColor(cr, FState.TextColor);
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-    const double thickness = std::max(em / 14, 0.0);
-    if (font.Underline) {
-      cairo_rectangle(cr, shiftX, shiftY + em * 0.1, width, thickness);
-      cairo_fill(cr);
-    }
-    if (font.StrikeOut) {
-      cairo_rectangle(cr, shiftX, shiftY - em * 0.3, width, thickness);
-      cairo_fill(cr);
-    }
+  // Glyph indices belong to the writer's font, which is not the one drawn here.
+  if (text.empty() || (options & ETO_GLYPH_INDEX)) return;
+
+  cairo_t* cr = FInPath ? FPathCr : FCr;
+  if (!FInPath) ApplyClip(FCr);
+  if ((options & ETO_CLIPPED) && !box.Empty() && !FInPath) {
+    cairo_set_matrix(cr, &toTarget);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box.Left, box.Top, box.Width, box.Height);
+    cairo_clip(cr);
   }
+  // Text stands upright even where the mapping turns y upwards; the escapement turns it
+  // counter-clockwise as seen on the target.
+  const TFontObject& font = FState.Font;
+  const bool updateCP = FState.TextAlign & TA_UPDATECP;
+  const cairo_matrix_t textMatrix = UprightTextMatrix(toTarget, updateCP ? FState.CurrentX : reference.X,
+                                                      updateCP ? FState.CurrentY : reference.Y);
+  cairo_set_matrix(cr, &textMatrix);
+  cairo_rotate(cr, -font.Escapement / 10.0 * std::numbers::pi / 180);
+  const double em = SelectDrawingFont(cr, font);
+  if (em == 0) return;
+  cairo_font_extents_t extents;
+  cairo_font_extents(cr, &extents);
+  TGlyphRun run = LayOutGlyphs(cairo_get_scaled_font(cr), text, advances);
+  const TTextShift shift = AlignmentShift(FState.TextAlign, run.Width, extents);
+  for (cairo_glyph_t& g : run.Glyphs) {
+    g.x += shift.X;
+    g.y += shift.Y;
+  }
+  if (FInPath) cairo_glyph_path(cr, run.Glyphs.data(), static_cast<int>(run.Glyphs.size()));
+  else PaintGlyphs(cr, run.Glyphs, shift.X, shift.Y, run.Width, em, extents);
   if (updateCP) {
     // The current position moves along the baseline by the text's advance.
     const double angle = font.Escapement / 10.0 * std::numbers::pi / 180;
-    FState.CurrentX += width * std::cos(angle);
-    FState.CurrentY -= width * std::sin(angle);
+    FState.CurrentX += run.Width * std::cos(angle);
+    FState.CurrentY -= run.Width * std::sin(angle);
+  }
+}
+
+void TPlayer::PaintGlyphs(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs, double x, double y, double width,
+                          double em, const cairo_font_extents_t& extents) {
+  if (FState.BkMode == OPAQUE) {
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y - extents.ascent, width, extents.ascent + extents.descent);
+    SetColor(cr, FState.BkColor);
+    cairo_fill(cr);
+  }
+  SetColor(cr, FState.TextColor);
+  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  const double thickness = std::max(em / 14, 0.0);
+  if (FState.Font.Underline) {
+    cairo_rectangle(cr, x, y + em * 0.1, width, thickness);
+    cairo_fill(cr);
+  }
+  if (FState.Font.StrikeOut) {
+    cairo_rectangle(cr, x, y - em * 0.3, width, thickness);
+    cairo_fill(cr);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "metafile/MapModes.h"
+#include "platform/metafile/GdiConstants.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/metafile/EmfWriter.h"

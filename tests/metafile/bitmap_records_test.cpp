@@ -17,7 +17,6 @@ using namespace metafile_test::rec;
 
 namespace {
 
-constexpr std::uint32_t SRCCOPY = 0x00CC0020, SRCAND = 0x008800C6, SRCPAINT = 0x00EE0086, PATCOPY = 0x00F00021;
 
 // A bitmap whose pixel (x, y) has the colour colourAt(x, y).
 template <typename F>
@@ -175,7 +174,7 @@ TEST(MetafileBitmaps, BrushFillsWithoutABitmap) {
 
   // WHITENESS paints white whatever the brush.
   ProcessorHarness white;
-  white.Play({CreateBrush(1, 0, clRed), SelectObject(1), BitBlt(Rect(0, 0, 9, 9), {0, 0, 10, 10}, 0x00FF0062, nullptr)});
+  white.Play({CreateBrush(1, 0, clRed), SelectObject(1), BitBlt(Rect(0, 0, 9, 9), {0, 0, 10, 10}, WHITENESS, nullptr)});
   ASSERT_EQ(white.Items().size(), 1u);
   EXPECT_EQ(white.Item<TkvShapeItem>(0).Brush()->Color(), clWhite);
 }

@@ -206,6 +206,72 @@ TEST(EmfReaderTest, ViewsRefuseFieldsBeyondTheirRecord) {
                EMetafileError);
 }
 
+// Held, a view cuts its arrays to the elements the record really holds, where a whole view refuses
+// the record.
+TEST(EmfReaderTest, HeldViewsCutArraysToWhatTheRecordHolds) {
+  std::vector<std::uint8_t> s;
+  // POLYGON16 claiming 1000 points, holding one.
+  const TEmfRecord poly = RecordOf({EMR_POLYGON16, 0, 0, 0, 0, 0, 1000, 0x00020001}, s);
+  const TEmrPoly heldPoly(poly, TEmfArrays::kHeld);
+  ASSERT_EQ(heldPoly.Count(), 1u);
+  EXPECT_EQ(heldPoly.Point(0).X, 1);
+  EXPECT_EQ(heldPoly.Point(0).Y, 2);
+
+  // POLYPOLYGON16 of two figures (2 and 5 points) claiming 9 points, holding 3: the second
+  // figure keeps the one point left.
+  std::vector<std::uint8_t> s2;
+  const TEmfRecord polyPoly =
+      RecordOf({EMR_POLYPOLYGON16, 0, 0, 0, 0, 0, 2, 9, 2, 5, 0x00010001, 0x00020002, 0x00030003}, s2);
+  EXPECT_THROW(TEmrPolyPoly{polyPoly}, EMetafileError);
+  const auto figures = TEmrPolyPoly(polyPoly, TEmfArrays::kHeld).Figures();
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_EQ(figures[0].size(), 2u);
+  ASSERT_EQ(figures[1].size(), 1u);
+  EXPECT_EQ(figures[1][0].X, 3);
+
+  // POLYDRAW16 claiming 6 points: all six points are there, but only four type bytes.
+  std::vector<std::uint8_t> s3;
+  const TEmfRecord polyDraw = RecordOf({EMR_POLYDRAW16, 0, 0, 0, 0, 0, 6, 1, 2, 3, 4, 5, 6, 0x02020206}, s3);
+  EXPECT_THROW(TEmrPolyDraw{polyDraw}, EMetafileError);
+  const TEmrPolyDraw heldDraw(polyDraw, TEmfArrays::kHeld);
+  ASSERT_EQ(heldDraw.Count(), 4u);
+  EXPECT_EQ(heldDraw.PointType(0), PT_MOVETO);
+  EXPECT_EQ(heldDraw.PointType(3), PT_LINETO);
+
+  // A clip region announcing three rectangles in more data than the record has, holding one.
+  std::vector<std::uint8_t> s4;
+  const TEmfRecord clip =
+      RecordOf({EMR_EXTSELECTCLIPRGN, 0, 4096, RGN_AND, 32, 1, 3, 48, 0, 0, 9, 9, 1, 2, 3, 4}, s4);
+  EXPECT_THROW((void)TEmrRegion(clip).Region(), EMetafileError);
+  const TEmfRegion region = TEmrRegion(clip).Region(TEmfArrays::kHeld);
+  EXPECT_TRUE(region.HasHeader);
+  EXPECT_EQ(region.Declared, 3u);
+  EXPECT_EQ(region.Bounds.Right, 9);
+  ASSERT_EQ(region.Rects.size(), 1u);
+  EXPECT_EQ(region.Rects[0].Bottom, 4);
+}
+
+TEST(EmfReaderTest, GradientViewChecksItsVerticesAndParts) {
+  // Two vertices and one horizontal rectangle between them.
+  std::vector<std::uint32_t> words = {EMR_GRADIENTFILL, 0, 0, 0, 0, 0, 2, 1, GRADIENT_FILL_RECT_H,
+                                      10, 20, 0xFFFF0000, 0, 30, 40, 0x0000FFFF, 0x0000FFFF, 0, 1};
+  std::vector<std::uint8_t> s;
+  const TEmrGradientFill fill(RecordOf(words, s));
+  const TEmfGradientVertex second = fill.Vertex(fill.PartVertex(0, 1));
+  EXPECT_EQ(second.Point.X, 30);
+  EXPECT_EQ(second.Red, 0xFFFF);
+  EXPECT_EQ(second.Blue, 0xFFFF);
+  // A part naming a vertex the record does not have.
+  words.back() = 2;
+  std::vector<std::uint8_t> s2;
+  const TEmrGradientFill lying(RecordOf(words, s2));
+  EXPECT_THROW((void)lying.Vertex(lying.PartVertex(0, 1)), EMetafileError);
+  // Parts beyond the record.
+  words[7] = 2;
+  std::vector<std::uint8_t> s3;
+  EXPECT_THROW(TEmrGradientFill{RecordOf(words, s3)}, EMetafileError);
+}
+
 }  // namespace
 
 }  // namespace seitenwerk

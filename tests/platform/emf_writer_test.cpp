@@ -9,6 +9,7 @@
 #include "platform/imaging/BmpCodec.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfWriter.h"
+#include "platform/raster/EmfPlayer.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/pictures/MetafileCanvas.h"
 #include "tests/platform/EmfText.h"
@@ -260,6 +261,60 @@ TEST(MetafileCanvasTest, PlayedMetafileLandsInTheRectangleWithItsHandlesRenumber
       "SELECT 1", "SELECT 2",
   };
   EXPECT_EQ(handles, expectedHandles);
+}
+
+// A source whose own mapping is a fixed or an isotropic map mode lands, re-recorded into a
+// rectangle of its own size, where the player draws the source itself.
+TEST(MetafileCanvasTest, PlayedMetafileKeepsTheUnitsOfItsMapMode) {
+  struct Case {
+    const char* name;
+    std::uint32_t mode;
+    TSize window, viewport;
+    TRect box;  // logical units
+  };
+  const Case cases[] = {
+      // 0.1 mm with y upwards: 20 … 100 px across, 20 … 80 px down.
+      {"lometric", MM_LOMETRIC, {}, {}, Rect(53, -53, 265, -212)},
+      // Non-square extents: the smaller scale (1) holds on both axes.
+      {"isotropic", MM_ISOTROPIC, {100, 100}, {200, 100}, Rect(10, 10, 60, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMetafile source;
+    source.SetWidth(200);
+    source.SetHeight(100);
+    {
+      TEmfWriter w;
+      w.Value(EMR_SETMAPMODE, c.mode);
+      if (c.mode == MM_ISOTROPIC) {
+        w.Extent(EMR_SETWINDOWEXTEX, c.window);
+        w.Extent(EMR_SETVIEWPORTEXTEX, c.viewport);
+      }
+      w.Value(EMR_SELECTOBJECT, w.CreateBrush(BS_SOLID, 0xFF0000, 0));
+      w.Value(EMR_SELECTOBJECT, ENHMETA_STOCK_OBJECT | NULL_PEN);
+      w.Box(EMR_RECTANGLE, c.box);
+      source.LoadFromEmfData(w.Finish(Rect(0, 0, PixelsToHundredthsOfMillimetre(200) - 1,
+                                           PixelsToHundredthsOfMillimetre(100) - 1)));
+    }
+    TMetafile page;
+    page.SetWidth(200);
+    page.SetHeight(100);
+    {
+      TMetafileCanvas canvas(page);
+      canvas.StretchDraw(Rect(0, 0, 200, 100), source);
+    }
+    const auto direct = RenderMetafileToBitmap(source.EmfData(), 200, 100);
+    const auto replayed = RenderMetafileToBitmap(page.EmfData(), 200, 100);
+    int blue = 0, different = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        blue += direct->Pixel(x, y) == clBlue;
+        different += direct->Pixel(x, y) != replayed->Pixel(x, y);
+      }
+    EXPECT_GT(blue, 2000);
+    // Only edge pixels may round differently.
+    EXPECT_LT(different, 200) << "of " << blue << " filled pixels";
+  }
 }
 
 TEST(MetafileCanvasTest, EveryCorpusMetafilePlaysIntoACanvasAsASoundRecording) {

@@ -37,7 +37,20 @@ inline bool ReadThroughViews(const TEmfRecord& r) {
       case EMR_CREATEPEN: (void)TEmrCreatePen(r).Color(); break;
       case EMR_CREATEBRUSHINDIRECT: (void)TEmrCreateBrush(r).Hatch(); break;
       case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: (void)TEmrCreateDibBrush(r).Dib(); break;
-      case EMR_BITBLT: case EMR_STRETCHBLT: { const TEmrBitBlt v(r); (void)v.Dib(), (void)v.SrcSize(); break; }
+      case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT: {
+        const TEmrBitBlt v(r);
+        (void)v.Dib(), (void)v.SrcSize();
+        break;
+      }
+      case EMR_GRADIENTFILL: {
+        const TEmrGradientFill v(r);
+        for (std::uint32_t k = 0; k < v.PartCount(); ++k)
+          for (std::size_t i = 0; i < v.PartVertices(); ++i) (void)v.Vertex(v.PartVertex(k, i));
+        break;
+      }
+      case EMR_SETPIXELV: (void)TEmrSetPixel(r).Color(); break;
+      case EMR_ANGLEARC: (void)TEmrAngleArc(r).SweepAngle(); break;
+      case EMR_HEADER: (void)TEmrHeader(r).Millimeters(); break;
       case EMR_MASKBLT: { const TEmrMaskBlt v(r); (void)v.Dib(), (void)v.MaskDib(); break; }
       case EMR_SETDIBITSTODEVICE: (void)TEmrSetDIBitsToDevice(r).Dib(); break;
       case EMR_STRETCHDIBITS: (void)TEmrStretchDIBits(r).Dib(); break;
