@@ -28,20 +28,25 @@ int ZlibLevel(TkvCompressionLevel level) {
 
 std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel level, bool enabled) {
   if (!enabled) return dest.CopyFrom(source, 0);
-
-  std::vector<unsigned char> input(static_cast<std::size_t>(source.Size()));
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&source))
+    return DeflateBytes(memory->Memory(), static_cast<std::size_t>(memory->Size()), dest, level);
+  std::vector<std::uint8_t> input(static_cast<std::size_t>(source.Size()));
   source.SetPosition(0);
   if (!input.empty()) source.ReadBuffer(input.data(), input.size());
+  return DeflateBytes(input.data(), input.size(), dest, level);
+}
 
+std::int64_t DeflateBytes(const std::uint8_t* data, std::size_t size, TStream& dest, TkvCompressionLevel level) {
   z_stream z{};
   int code = deflateInit2(&z, ZlibLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
   if (code != Z_OK) RaiseZlibError(z, code);
 
   std::vector<unsigned char> chunk(64 * 1024);
   std::int64_t written = 0;
-  z.next_in = input.data();
+  // zlib does not write through its input pointer.
+  z.next_in = const_cast<std::uint8_t*>(data);
   // zlib counts in 32 bits; feed very large inputs in slices.
-  std::size_t remaining = input.size();
+  std::size_t remaining = size;
   try {
     do {
       const uInt slice = remaining > 0x40000000u ? 0x40000000u : static_cast<uInt>(remaining);

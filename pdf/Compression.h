@@ -1,6 +1,7 @@
 #pragma once
 // Deflate compression of PDF streams in the zlib format that /FlateDecode reads.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/base/Streams.h"
@@ -28,5 +29,7 @@ private:
 // clNormal is level 1 and clMaxCompress zlib's default level. Raises EZCompressionError with
 // zlib's message when zlib fails.
 std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel level, bool enabled);
+// The same for bytes in memory, read where they are; returns the number of bytes added to dest.
+std::int64_t DeflateBytes(const std::uint8_t* data, std::size_t size, TStream& dest, TkvCompressionLevel level);
 
 }  // namespace seitenwerk

@@ -3,6 +3,7 @@
 // produce the same picture reuse an object: image variants and thumbnail requests.
 
 #include "engine/kvCstDocEng.h"
+#include "pdf/PdfObjRef.h"
 
 namespace seitenwerk {
 
@@ -12,7 +13,7 @@ class TkvPDFImageSettings : public TkvImageSettings {
 public:
   explicit TkvPDFImageSettings(const TkvImageSettings& source) { Assign(source); }
 
-  int ObjNo = 0;
+  TPdfObjRef ObjNo;
   double ImageWidth = 0;
   double ImageHeight = 0;
   // Recorded with the variant; nothing reads them.
@@ -31,7 +32,7 @@ public:
   TPixelFormat ImagePixelFormat = TPixelFormat::pf24bit;
   int JPEGQuality = 100;
   int IndexNo = -1;
-  int ObjNo = 0;
+  TPdfObjRef ObjNo;
 
   // Equal formats, and equal quality when both are JPEG.
   bool IsEqual(const TkvPDFThumbnailItem& AThumbnail) const;

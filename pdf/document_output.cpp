@@ -24,6 +24,7 @@ bool IsBlank(const WideString& text) {
 
 void TkvCustomPDFEngine::BeginDocumentOutput() {
   TkvCustomPlainSheetEngine::BeginDocumentOutput();
+  ClearDocumentState();
   TStream* output = nullptr;
   if (Preferences().OutputToUserStream()) {
     output = UserStream();
@@ -36,14 +37,10 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
     output = FOwnedOutputStream.get();
   }
   FWriter = std::make_unique<TkvPDFObjectWriter>(*output);
-  FImageXRefList.clear();
-  FXObjectResources.clear();
-  FImageStream.Clear();
-  FContentStream.Clear();
-  FPageList.clear();
-  FPattern.clear();
-  FBGImageObj = -1;
-  ClearImageState();
+  FWriter->SetStreamEncoding(FCompression, [this](TMemoryStream& data, TPdfObjRef obj) {
+    EncryptStream(data, data.Size(), 0, obj);
+  });
+  FPageObjects = std::make_unique<TkvPDFObjectBuffer>(*FWriter);
   FCreationTime = FormatPdfDate(CurrentLocalTime());
   if (FEncryption.Enabled())
     FPDFEncrypt = std::make_unique<TkvPDFEncryption>(WideToAnsi(Utf8ToWide(FileName() + FileExtension())),
@@ -52,12 +49,13 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
 }
 
 std::string TkvCustomPDFEngine::GetCatalogEntries() {
-  std::string text = "/Type/Catalog/Pages " + FormatObjRef(kPageTreeObjNo);
+  TPdfDictionary text;
+  text.Add("/Type", "/Catalog").Add("/Pages ", kPageTreeObj);
   if (!FTOCItemList.empty()) {
     FOutlines = GetNewObjNo();
-    text += "/Outlines " + FormatObjRef(FOutlines);
+    text.Add("/Outlines ", FOutlines);
   }
-  return text + FViewerPreferences.CatalogEntries();
+  return std::move(text.Append(FViewerPreferences.CatalogEntries())).Text();
 }
 
 std::string TkvCustomPDFEngine::ImageResourceName(int imageIndex, int variant) {
@@ -68,37 +66,36 @@ std::string TkvCustomPDFEngine::ImageResourceName(int imageIndex, int variant) {
   return "Img" + i + (variant < 10 ? j : "_" + j);
 }
 
-void TkvCustomPDFEngine::AddXObjectResource(int imageIndex, int variant, int objNo) {
+void TkvCustomPDFEngine::AddXObjectResource(int imageIndex, int variant, TPdfObjRef obj) {
   if (imageIndex < 0 || variant < 0) return;
   auto& variants = FXObjectResources;
   if (variants.size() <= static_cast<std::size_t>(imageIndex)) variants.resize(static_cast<std::size_t>(imageIndex) + 1);
   auto& list = variants[static_cast<std::size_t>(imageIndex)];
-  if (list.size() <= static_cast<std::size_t>(variant)) list.resize(static_cast<std::size_t>(variant) + 1, 0);
-  list[static_cast<std::size_t>(variant)] = objNo;
+  if (list.size() <= static_cast<std::size_t>(variant)) list.resize(static_cast<std::size_t>(variant) + 1);
+  list[static_cast<std::size_t>(variant)] = obj;
 }
 
 std::string TkvCustomPDFEngine::GetResourceEntries() const {
-  std::string text;
+  TPdfDictionary text;
   if (!FPattern.empty()) {
-    text += "/ColorSpace <</CSP [/Pattern /DeviceRGB]>>\r\n/Pattern <<";
-    for (const auto& [name, objNo] : FPattern) text += "/" + name + " " + FormatObjRef(objNo);
-    text += ">>\r\n";
+    text.Add("/ColorSpace ", "<</CSP [/Pattern /DeviceRGB]>>").EndLine().Append("/Pattern <<");
+    for (const auto& [name, obj] : FPattern) text.Add("/" + name + " ", obj);
+    text.Append(">>").EndLine();
   }
-  text += "/ProcSet " + FormatObjRef(kProcSetObjNo);
+  text.Add("/ProcSet ", kProcSetObj);
   bool anyImage = false;
   for (const auto& list : FXObjectResources)
-    for (const int objNo : list) anyImage = anyImage || objNo > 0;
-  if (anyImage || FBGImageObj >= 0) {
-    text += "/XObject <<";
+    for (const TPdfObjRef obj : list) anyImage = anyImage || obj.Assigned();
+  if (anyImage || FBGImageObj.Assigned()) {
+    text.Append("/XObject <<");
     for (std::size_t i = 0; i < FXObjectResources.size(); ++i)
       for (std::size_t j = 0; j < FXObjectResources[i].size(); ++j)
-        if (FXObjectResources[i][j] > 0)
-          text += "/" + ImageResourceName(static_cast<int>(i), static_cast<int>(j)) + " " +
-                  FormatObjRef(FXObjectResources[i][j]);
-    if (FBGImageObj >= 0) text += " /Img0 " + FormatObjRef(FBGImageObj);
-    text += " >>";
+        if (FXObjectResources[i][j].Assigned())
+          text.Add("/" + ImageResourceName(static_cast<int>(i), static_cast<int>(j)) + " ", FXObjectResources[i][j]);
+    if (FBGImageObj.Assigned()) text.Add(" /Img0 ", FBGImageObj);
+    text.Append(" >>");
   }
-  return text + "\r\n";
+  return std::move(text.EndLine()).Text();
 }
 
 std::string TkvCustomPDFEngine::GetProcSet() const {
@@ -109,32 +106,33 @@ std::string TkvCustomPDFEngine::GetProcSet() const {
 }
 
 std::string TkvCustomPDFEngine::GetDocInfoEntries() {
-  const std::string date = HexOfBytes(EncryptString(FCreationTime, kDocInfoObjNo, 0));
-  std::string text = "/CreationDate <" + date + ">/ModDate <" + date + ">";
-  text += "/Producer <" + EncodeTextString(kProducer, kDocInfoObjNo) + ">";
+  const std::string date = "<" + HexOfBytes(EncryptString(FCreationTime, kDocInfoObj, 0)) + ">";
+  TPdfDictionary text;
+  text.Add("/CreationDate ", date).Add("/ModDate ", date);
+  text.Add("/Producer ", "<" + EncodeTextString(kProducer, kDocInfoObj) + ">");
   const TkvDocInfo& info = DocInfo();
   const std::pair<const char*, const WideString*> entries[] = {
-      {"/Author <", &info.Author()}, {"/Keywords <", &info.Keywords()}, {"/Creator <", &info.Creator()},
-      {"/Title <", &info.Title()},   {"/Subject <", &info.Subject()},
+      {"/Author ", &info.Author()}, {"/Keywords ", &info.Keywords()}, {"/Creator ", &info.Creator()},
+      {"/Title ", &info.Title()},   {"/Subject ", &info.Subject()},
   };
   for (const auto& [key, value] : entries)
-    if (!IsBlank(*value)) text += key + EncodeTextString(*value, kDocInfoObjNo) + ">";
-  return text + "\r\n";
+    if (!IsBlank(*value)) text.Add(key, "<" + EncodeTextString(*value, kDocInfoObj) + ">");
+  return std::move(text.EndLine()).Text();
 }
 
 std::string TkvCustomPDFEngine::GetTrailerEntries() {
-  std::string text = "/Root " + FormatObjRef(kCatalogObjNo) + "/Info " + FormatObjRef(kDocInfoObjNo) + "/Size " +
-                     std::to_string(FWriter->LastObjNo() + 1);
+  TPdfDictionary text;
+  text.Add("/Root ", kCatalogObj).Add("/Info ", kDocInfoObj).Add("/Size ", FWriter->LastObj().Number() + 1);
   if (FPDFEncrypt) {
     const std::string id = HexOfBytes(FPDFEncrypt->FileID());
-    text += "/ID [<" + id + "><" + id + ">]/Encrypt " + FormatObjRef(FEncryptionObjNo);
+    text.Add("/ID ", "[<" + id + "><" + id + ">]").Add("/Encrypt ", FEncryptionObjNo);
   }
-  return text;
+  return std::move(text).Text();
 }
 
 void TkvCustomPDFEngine::EndDocumentOutput() {
   TkvCustomPlainSheetEngine::EndDocumentOutput();
-  WriteObject(GetCatalogEntries() + "\r\n", kCatalogObjNo, true);
+  WriteObject(GetCatalogEntries() + "\r\n", kCatalogObj, true);
   if (!FTOCItemList.empty()) WriteOutlines();
 
   std::string kids;
@@ -144,33 +142,34 @@ void TkvCustomPDFEngine::EndDocumentOutput() {
     if (count++ > 0) kids += " ";
     kids += FormatObjRef(page->ObjNo);
   }
-  WriteObject("/Type/Pages/Count " + std::to_string(count) + "/Kids [" + kids + "]\r\n", kPageTreeObjNo, true);
+  WriteObject(TPdfDictionary().Add("/Type", "/Pages").Add("/Count ", count).Add("/Kids ", "[" + kids + "]").EndLine().Text(),
+              kPageTreeObj, true);
   RegisterBackgroundPattern();
 
-  WriteObject(GetResourceEntries(), kResourcesObjNo, true);
-  WriteObject(GetProcSet(), kProcSetObjNo, true);
+  WriteObject(GetResourceEntries(), kResourcesObj, true);
+  WriteObject(GetProcSet(), kProcSetObj, true);
   WritePatternObjects();
   WriteBackgroundPattern();
   WriteEncryptionDictionary();
-  WriteObject(GetDocInfoEntries(), kDocInfoObjNo, true);
+  WriteObject(GetDocInfoEntries(), kDocInfoObj, true);
   FWriter->WriteXRefAndTrailer(GetTrailerEntries());
-  FreeDocumentState();
+  ClearDocumentState();
 }
 
 void TkvCustomPDFEngine::AbortDocumentOutput() {
   TkvCustomPlainSheetEngine::AbortDocumentOutput();
-  FreeDocumentState();
+  ClearDocumentState();
 }
 
-void TkvCustomPDFEngine::FreeDocumentState() {
+void TkvCustomPDFEngine::ClearDocumentState() {
+  FPageObjects.reset();
   FWriter.reset();
   ClearImageState();
-  FImageXRefList.clear();
   FXObjectResources.clear();
-  FImageStream.Clear();
   FContentStream.Clear();
   FPageList.clear();
   FPattern.clear();
+  FBGImageObj = TPdfObjRef();
   FPDFEncrypt.reset();
   // Closes the file; the user's stream is never ours to free.
   FOwnedOutputStream.reset();

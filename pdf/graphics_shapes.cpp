@@ -34,16 +34,21 @@ double TkvCustomPDFEngine::LengthY(double height) const {
 }
 
 std::string TkvCustomPDFEngine::PenOperators(const TPen& pen) const {
-  return GetLineStyleOperators(pen.Style()) + FormatNumber(pen.Width() * FPixelToPointMultiplier) + " w " +
-         FormatColor(pen.Color()) + " RG ";
+  return TPdfOperators()
+      .Append(GetLineStyleOperators(pen.Style()))
+      .Number(pen.Width() * FPixelToPointMultiplier)
+      .Op("w")
+      .Color(pen.Color())
+      .Op("RG")
+      .Text();
 }
 
 std::string TkvCustomPDFEngine::FillOperators(const TBrush* brush) {
   if (!IsVisible(brush)) return "";
-  if (brush->Style() == TBrushStyle::bsSolid) return FormatColor(brush->Color()) + " rg ";
+  if (brush->Style() == TBrushStyle::bsSolid) return TPdfOperators().Color(brush->Color()).Op("rg").Text();
   const std::string name = GetHatchPatternName(brush->Style());
   if (name.empty()) return "";
-  return "/CSP cs " + FormatColor(brush->Color()) + " /" + name + " scn n ";
+  return TPdfOperators().Name("CSP").Op("cs").Color(brush->Color()).Name(name).Op("scn").Op("n").Text();
 }
 
 std::string TkvCustomPDFEngine::GraphicsBlock(const std::string& text) const {

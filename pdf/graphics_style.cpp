@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pdf/Compression.h"
-#include "pdf/PdfObjectWriter.h"
 #include "pdf/kvCstPDFEng.h"
 
 namespace seitenwerk {
@@ -76,24 +74,20 @@ std::string TkvCustomPDFEngine::GetHatchPatternName(TBrushStyle BrushStyle) {
   return pattern->Name;
 }
 
-void TkvCustomPDFEngine::WritePatternObject(const std::string& dictionary, const std::string& content, int objNo) {
-  std::string text = dictionary;
-  int lengthObjNo = 0;
-  if (Compression().Enabled()) {
-    lengthObjNo = GetNewObjNo();
-    text += "/Length\r\n" + FormatObjRef(lengthObjNo) + "/Filter/FlateDecode";
-  } else {
-    text += "/Length " + std::to_string(content.size()) + "\r\n";
-  }
-  WriteObject(text, objNo, false);
-  FWriter->WriteText("stream\r\n");
-  TMemoryStream source, data;
-  source.WriteString(content);
-  const std::int64_t length = CompressStream(source, data, Compression().Level(), Compression().Enabled());
-  EncryptStream(data, length, 0, objNo);
-  FWriter->Output().CopyFrom(data, 0);
-  FWriter->WriteText("\r\nendstream\r\nendobj\r\n");
-  if (lengthObjNo != 0) WriteObject(std::to_string(length), lengthObjNo, true);
+void TkvCustomPDFEngine::WritePatternObject(const std::string& dictionary, const std::string& content,
+                                            TPdfObjRef obj) {
+  // A deflated pattern's length is known only afterwards; a stored one states it directly.
+  const bool deflate = Compression().Enabled();
+  const TPdfStreamOptions options =
+      TPdfStreamOptions::Make(deflate, deflate ? TPdfLengthForm::lfIndirect : TPdfLengthForm::lfDirect);
+  WriteStreamObject(obj, PdfBytes(content), options, [&](const TPdfStreamLength& length) {
+    TPdfDictionary text(dictionary);
+    if (length.Flate)
+      text.Add("/Length\r\n", length.Value()).Add("/Filter", "/FlateDecode");
+    else
+      text.Add("/Length ", length.Value()).EndLine();
+    return std::move(text).Text();
+  });
 }
 
 void TkvCustomPDFEngine::WritePatternObjects() {

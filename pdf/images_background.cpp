@@ -13,26 +13,28 @@ constexpr const char* kBackgroundPattern = "PI";
 
 }  // namespace
 
-int TkvCustomPDFEngine::WriteBackgroundImageObject(const TBitmap& Bitmap) {
+TPdfObjRef TkvCustomPDFEngine::WriteBackgroundImageObject(const TBitmap& Bitmap) {
   const TkvImageSettings& settings = ImageSettings();
-  std::unique_ptr<TMemoryStream> data;
-  std::string filter;
-  if (settings.OutputImageFormat() == TkvOutputImageFormat::ifBMP) {
-    const std::unique_ptr<TMemoryStream> samples = BitmapToRGB(Bitmap);
-    data = std::make_unique<TMemoryStream>();
-    CompressStream(*samples, *data, FCompression.Level(), FCompression.Enabled());
-    filter = GetImageFilter(TkvOutputImageFormat::ifBMP);
-  } else {
-    data = EncodeJPEG(Bitmap, settings.JPEGQuality());
-    filter = "/Filter/DCTDecode";
-  }
-  const int objNo = GetNewObjNo();
-  WriteImageStreamObject("/Type/XObject/Subtype/Image/Name/Img0/Width " + std::to_string(Bitmap.Width()) +
-                             "/Height " + std::to_string(Bitmap.Height()) +
-                             "/BitsPerComponent 8/ColorSpace/DeviceRGB" + filter + "/Length " +
-                             std::to_string(data->Size()) + "\r\n",
-                         objNo, *data);
-  return objNo;
+  const bool samples = settings.OutputImageFormat() == TkvOutputImageFormat::ifBMP;
+  const std::unique_ptr<TMemoryStream> data =
+      samples ? BitmapToRGB(Bitmap) : EncodeJPEG(Bitmap, settings.JPEGQuality());
+  const std::string filter = samples ? GetImageFilter(TkvOutputImageFormat::ifBMP) : "/Filter/DCTDecode";
+  const TPdfObjRef obj = GetNewObjNo();
+  WriteImageStreamObject(obj, PdfBytes(*data), samples, [&](const TPdfStreamLength& length) {
+    TPdfDictionary dictionary;
+    dictionary.Add("/Type", "/XObject")
+        .Add("/Subtype", "/Image")
+        .Add("/Name", "/Img0")
+        .Add("/Width ", Bitmap.Width())
+        .Add("/Height ", Bitmap.Height())
+        .Add("/BitsPerComponent ", "8")
+        .Add("/ColorSpace", "/DeviceRGB")
+        .Append(filter)
+        .Add("/Length ", length.Value())
+        .EndLine();
+    return std::move(dictionary).Text();
+  });
+  return obj;
 }
 
 std::string TkvCustomPDFEngine::GetBackgroundImageFill(double PageWidth, double PageHeight) {
@@ -40,7 +42,7 @@ std::string TkvCustomPDFEngine::GetBackgroundImageFill(double PageWidth, double 
   if (!picture || picture->Empty()) return "";
   const double pw = picture->Width();
   const double ph = picture->Height();
-  if (FBGImageObj == -1) {
+  if (!FBGImageObj.Assigned()) {
     TBitmap bitmap(picture->Width(), picture->Height());
     bitmap.Draw(0, 0, *picture);
     FBGImageObj = WriteBackgroundImageObject(bitmap);
@@ -65,11 +67,11 @@ std::string TkvCustomPDFEngine::GetBackgroundImageFill(double PageWidth, double 
 
 void TkvCustomPDFEngine::RegisterBackgroundPattern() {
   const TGraphic* picture = BackgroundImage();
-  if (picture && !picture->Empty() && FBGImageObj != -1) AddPatternResource(kBackgroundPattern, GetNewObjNo());
+  if (picture && !picture->Empty() && FBGImageObj.Assigned()) AddPatternResource(kBackgroundPattern, GetNewObjNo());
 }
 
 void TkvCustomPDFEngine::WriteBackgroundPattern() {
-  for (const auto& [name, objNo] : FPattern) {
+  for (const auto& [name, obj] : FPattern) {
     if (name != kBackgroundPattern) continue;
     const std::string pw = FormatNumber(FBackgroundImageWidth);
     const std::string ph = FormatNumber(FBackgroundImageHeight);
@@ -78,7 +80,16 @@ void TkvCustomPDFEngine::WriteBackgroundPattern() {
         FormatObjRef(FBGImageObj) + " >> \r\n>>/TilingType 1/BBox [0 0 " + pw + " " + ph + "]/Matrix [1 0 0 1 " +
         FormatNumber(FBackgroundImageLeft) + " " + FormatNumber(FBackgroundImageTop) + "]/XStep " + pw +
         "/YStep " + ph;
-    WritePatternObject(dictionary, "\r\nq\r\n" + pw + " 0 0 " + ph + " 0 0 cm\r\n/Img0 Do\r\nQ", objNo);
+    const std::string content = TPdfOperators()
+                                  .Append("\r\n")
+                                  .OpLine("q")
+                                  .Append(pw + " 0 0 " + ph + " 0 0 ")
+                                  .OpLine("cm")
+                                  .Name("Img0")
+                                  .OpLine("Do")
+                                  .Append("Q")
+                                  .Text();
+    WritePatternObject(dictionary, content, obj);
   }
 }
 

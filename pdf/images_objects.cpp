@@ -78,12 +78,7 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
   if (!bitmap || bitmap->Empty()) return;
   std::unique_ptr<TMemoryStream> data;
   switch (format) {
-    case TkvOutputImageFormat::ifBMP: {
-      const std::unique_ptr<TMemoryStream> samples = BitmapToRGB(*bitmap);
-      data = std::make_unique<TMemoryStream>();
-      CompressStream(*samples, *data, FCompression.Level(), FCompression.Enabled());
-      break;
-    }
+    case TkvOutputImageFormat::ifBMP: data = BitmapToRGB(*bitmap); break;
     case TkvOutputImageFormat::ifJPEG: data = EncodeJPEG(*bitmap, Item.Settings().JPEGQuality()); break;
     case TkvOutputImageFormat::ifCCITT3:
     case TkvOutputImageFormat::ifCCITT4: data = EncodeBitmapCCITT(*bitmap, format); break;
@@ -91,9 +86,9 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
   }
   if (!data) return;
 
-  const int objNo = GetNewObjNo();
+  const TPdfObjRef obj = GetNewObjNo();
   auto variant = std::make_unique<TkvPDFImageSettings>(Item.Settings());
-  variant->ObjNo = objNo;
+  variant->ObjNo = obj;
   variant->DisplayWidth = Item.DisplayRect().Right - Item.DisplayRect().Left;
   variant->DisplayHeight = Item.DisplayRect().Bottom - Item.DisplayRect().Top;
   variant->ImageWidth = Item.Width();
@@ -101,29 +96,33 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
   variants.push_back(std::move(variant));
   const int j = static_cast<int>(variants.size()) - 1;
   const std::string name = ImageResourceName(Item.IndexNo(), j);
-  AddXObjectResource(Item.IndexNo(), j, objNo);
+  AddXObjectResource(Item.IndexNo(), j, obj);
 
-  std::string dictionary = "<< /Type/XObject/Subtype/Image/Name/" + name + "/Width " +
-                           std::to_string(bitmap->Width()) + "/Height " + std::to_string(bitmap->Height()) +
-                           "/BitsPerComponent " + (IsFax(format) ? "1" : "8") + GetImageFilter(format);
-  if (IsFax(format))
-    dictionary += "/ColorSpace/DeviceGray /DecodeParms [<</K " +
-                  std::string(format == TkvOutputImageFormat::ifCCITT3 ? "0" : "-1") + " /Columns " +
-                  std::to_string(bitmap->Width()) + " /Rows " + std::to_string(bitmap->Height()) + " >>]";
-  else
-    dictionary += "/ColorSpace/DeviceRGB";
-  const std::int64_t size = data->Size();
-  dictionary += "/Length " + std::to_string(size) + ">>";
-  WriteImageStreamObject(dictionary, objNo, *data);
+  const bool deflate = format == TkvOutputImageFormat::ifBMP;
+  WriteImageStreamObject(obj, PdfBytes(*data), deflate, [&](const TPdfStreamLength& length) {
+    TPdfDictionary dictionary("<< ");
+    dictionary.Add("/Type", "/XObject")
+        .Add("/Subtype", "/Image")
+        .Add("/Name/", name)
+        .Add("/Width ", bitmap->Width())
+        .Add("/Height ", bitmap->Height())
+        .Add("/BitsPerComponent ", IsFax(format) ? "1" : "8")
+        .Append(GetImageFilter(format));
+    if (IsFax(format))
+      dictionary.Add("/ColorSpace", "/DeviceGray")
+          .Append(" /DecodeParms [<</K " + std::string(format == TkvOutputImageFormat::ifCCITT3 ? "0" : "-1") +
+                  " /Columns " + std::to_string(bitmap->Width()) + " /Rows " + std::to_string(bitmap->Height()) +
+                  " >>]");
+    else
+      dictionary.Add("/ColorSpace", "/DeviceRGB");
+    return std::move(dictionary.Add("/Length ", length.Value()).Append(">>")).Text();
+  });
   WriteContent(GetImagePlacement(name, Item));
 }
 
-void TkvCustomPDFEngine::WriteImageStreamObject(const std::string& dictionary, int objNo, TMemoryStream& data) {
-  EncryptStream(data, data.Size(), 0, objNo);
-  WriteImageBufferObject(dictionary, objNo, false);
-  FImageStream.WriteString("stream\r\n");
-  FImageStream.WriteBuffer(data.Memory(), static_cast<std::size_t>(data.Size()));
-  FImageStream.WriteString("\r\nendstream\r\nendobj\r\n");
+void TkvCustomPDFEngine::WriteImageStreamObject(TPdfObjRef obj, TPdfBytes samples, bool deflate,
+                                                const TPdfStreamDictionary& dictionary) {
+  FPageObjects->WriteStreamObject(obj, samples, TPdfStreamOptions::Make(deflate, TPdfLengthForm::lfDirect), dictionary);
 }
 
 void TkvCustomPDFEngine::RenderImageStreamItem(TkvImageStream& Item) {
@@ -132,16 +131,16 @@ void TkvCustomPDFEngine::RenderImageStreamItem(TkvImageStream& Item) {
   const auto index = static_cast<std::size_t>(Item.IndexNo());
   if (FImageSettings.size() <= index) FImageSettings.resize(index + 1);
   FImageSettings[index].clear();
-  const int objNo = GetNewObjNo();
+  const TPdfObjRef obj = GetNewObjNo();
   auto variant = std::make_unique<TkvPDFImageSettings>(Item.Settings());
-  variant->ObjNo = objNo;
+  variant->ObjNo = obj;
   variant->DisplayWidth = Item.DisplayRect().Right - Item.DisplayRect().Left;
   variant->DisplayHeight = Item.DisplayRect().Bottom - Item.DisplayRect().Top;
   variant->ImageWidth = Item.Width();
   variant->ImageHeight = Item.Height();
   FImageSettings[index].push_back(std::move(variant));
   const std::string name = ImageResourceName(Item.IndexNo(), 0);
-  AddXObjectResource(Item.IndexNo(), 0, objNo);
+  AddXObjectResource(Item.IndexNo(), 0, obj);
 
   TMemoryStream data;
   data.CopyFrom(Item.Stream(), 0);
@@ -155,12 +154,20 @@ void TkvCustomPDFEngine::RenderImageStreamItem(TkvImageStream& Item) {
   if (jpeg.CMYK()) colourSpace = jpeg.AdobeInverted() ? "/ColorSpace/DeviceCMYK/Decode [1 0 1 0 1 0 1 0]"
                                                       : "/ColorSpace/DeviceCMYK";
   const std::int64_t size = data.Size();
-  const std::string dictionary = "<< /Type/XObject/Subtype/Image/Name/" + name + "/Width " +
-                                 std::to_string(Item.ImageWidth()) + "/Height " +
-                                 std::to_string(Item.ImageHeight()) + "/BitsPerComponent 8" + colourSpace +
-                                 GetImageFilter(TkvOutputImageFormat::ifJPEG) + "/Length " + std::to_string(size) +
-                                 ">>";
-  WriteImageStreamObject(dictionary, objNo, data);
+  WriteImageStreamObject(obj, PdfBytes(data), false, [&](const TPdfStreamLength& length) {
+    TPdfDictionary dictionary("<< ");
+    dictionary.Add("/Type", "/XObject")
+        .Add("/Subtype", "/Image")
+        .Add("/Name/", name)
+        .Add("/Width ", Item.ImageWidth())
+        .Add("/Height ", Item.ImageHeight())
+        .Add("/BitsPerComponent ", "8")
+        .Append(colourSpace)
+        .Append(GetImageFilter(TkvOutputImageFormat::ifJPEG))
+        .Add("/Length ", length.Value())
+        .Append(">>");
+    return std::move(dictionary).Text();
+  });
   if (size > 0) WriteContent(GetImagePlacement(name, Item));
 }
 

@@ -39,9 +39,9 @@ void TkvCustomPDFEngine::SettleThumbnail() {
   for (const auto& [p, r] : FThumbnailList)
     if (p < page && r->IndexNo == request->IndexNo) sameIndexBefore = true;
   if (sameIndexBefore && index < FThumbnailReuseList.size())
-    for (const auto& [objNo, written] : FThumbnailReuseList[index])
-      if (written->IsEqual(*request)) request->ObjNo = objNo;  // the last equal one
-  if (request->ObjNo != 0) return;
+    for (const auto& [obj, written] : FThumbnailReuseList[index])
+      if (written->IsEqual(*request)) request->ObjNo = obj;  // the last equal one
+  if (request->ObjNo.Assigned()) return;
 
   const TkvImageResource* resource = GetImageResource(request->IndexNo);
   const TGraphic* picture = resource ? resource->Graphic.get() : nullptr;
@@ -56,25 +56,25 @@ void TkvCustomPDFEngine::SettleThumbnail() {
   TBitmap bitmap(picture->Width(), picture->Height());
   bitmap.Draw(0, 0, *picture);
   bitmap.SetPixelFormat(request->ImagePixelFormat);
-  std::unique_ptr<TMemoryStream> data;
-  TkvOutputImageFormat format = request->OutputImageFormat;
-  if (format == TkvOutputImageFormat::ifJPEG) {
-    data = EncodeJPEG(bitmap, request->JPEGQuality);
-  } else {
-    format = TkvOutputImageFormat::ifBMP;
-    const std::unique_ptr<TMemoryStream> samples = BitmapToRGB(bitmap);
-    data = std::make_unique<TMemoryStream>();
-    CompressStream(*samples, *data, FCompression.Level(), FCompression.Enabled());
-  }
-  WriteImageStreamObject("/Width " + std::to_string(bitmap.Width()) + "/Height " + std::to_string(bitmap.Height()) +
-                             "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + std::to_string(data->Size()) +
-                             GetImageFilter(format) + "\r\n",
-                         request->ObjNo, *data);
+  const bool jpeg = request->OutputImageFormat == TkvOutputImageFormat::ifJPEG;
+  const TkvOutputImageFormat format = jpeg ? TkvOutputImageFormat::ifJPEG : TkvOutputImageFormat::ifBMP;
+  const std::unique_ptr<TMemoryStream> data = jpeg ? EncodeJPEG(bitmap, request->JPEGQuality) : BitmapToRGB(bitmap);
+  WriteImageStreamObject(request->ObjNo, PdfBytes(*data), !jpeg, [&](const TPdfStreamLength& length) {
+    TPdfDictionary dictionary;
+    dictionary.Add("/Width ", bitmap.Width())
+        .Add("/Height ", bitmap.Height())
+        .Add("/ColorSpace ", "/DeviceRGB")
+        .Add(" /BitsPerComponent ", "8")
+        .Add(" /Length ", length.Value())
+        .Append(GetImageFilter(format))
+        .EndLine();
+    return std::move(dictionary).Text();
+  });
 }
 
 std::string TkvCustomPDFEngine::GetThumbnailEntry() const {
   for (const auto& [page, request] : FThumbnailList)
-    if (page == CurrentPage() && request->ObjNo != 0) return "/Thumb " + FormatObjRef(request->ObjNo);
+    if (page == CurrentPage() && request->ObjNo.Assigned()) return "/Thumb " + FormatObjRef(request->ObjNo);
   return "";
 }
 

@@ -34,15 +34,15 @@ void TkvExPDFEngine::AbortDocumentOutput() {
 std::string TkvExPDFEngine::GetCatalogEntries() {
   std::string text = TkvCustomPDFEngine::GetCatalogEntries();
   // Only objects that were written are referred to.
-  if (FCstDocInfo > 0) text += " /Metadata " + FormatObjRef(FCstDocInfo);
-  if (FDocEventJS > 0) text += " /AA " + FormatObjRef(FDocEventJS);
+  if (FCstDocInfo.Assigned()) text += " /Metadata " + FormatObjRef(FCstDocInfo);
+  if (FDocEventJS.Assigned()) text += " /AA " + FormatObjRef(FDocEventJS);
   return text;
 }
 
 void TkvExPDFEngine::FreeDocumentLists() {
   FCstDocInfoList.clear();
-  FCstDocInfo = 0;
-  FDocEventJS = 0;
+  FCstDocInfo = TPdfObjRef();
+  FDocEventJS = TPdfObjRef();
 }
 
 }  // namespace seitenwerk

@@ -52,14 +52,14 @@ bool TkvCustomPDFEngine::IsImageFormatSupported(TkvOutputImageFormat Format, std
 
 // The handler, not the settings, decides: it exists only when the document began encrypted, so
 // a change of the settings during the document cannot leave half of it encrypted.
-void TkvCustomPDFEngine::EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, int objNo) {
-  if (FPDFEncrypt) FPDFEncrypt->EncryptStream(stream, dataSize, objNo, genNo);
+void TkvCustomPDFEngine::EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, TPdfObjRef obj) {
+  if (FPDFEncrypt) FPDFEncrypt->EncryptStream(stream, dataSize, obj.Number(), genNo);
 }
 
-std::string TkvCustomPDFEngine::EncryptString(const std::string& text, int objNo, int genNo) {
+std::string TkvCustomPDFEngine::EncryptString(const std::string& text, TPdfObjRef obj, int genNo) {
   if (!FPDFEncrypt) return text;
   std::string result(text.size(), '\0');
-  FPDFEncrypt->EncryptBuffer(text.data(), result.data(), text.size(), objNo, genNo);
+  FPDFEncrypt->EncryptBuffer(text.data(), result.data(), text.size(), obj.Number(), genNo);
   return result;
 }
 
@@ -68,21 +68,23 @@ void TkvCustomPDFEngine::WriteEncryptionDictionary() {
   FEncryptionObjNo = GetNewObjNo();
   // The handler's level, fixed when the keys were computed, so that /R always matches O and U.
   const bool full = FPDFEncrypt->Level() == TkvPDFEncryptionLevel::el128bit;
-  std::string text = full ? "/V 2/R 3" : "/V 1/R 2";
-  text += "/P " + std::to_string(FPDFEncrypt->PermissionValue());
-  if (full) text += "/Length 128";
-  text += "/Filter/Standard/O <" + HexOfBytes(FPDFEncrypt->OwnerKey()) + ">/U <" +
-          HexOfBytes(FPDFEncrypt->UserKey()) + ">\r\n";
-  WriteObject(text, FEncryptionObjNo, true);
+  TPdfDictionary text;
+  text.Add("/V ", full ? 2 : 1).Add("/R ", full ? 3 : 2).Add("/P ", FPDFEncrypt->PermissionValue());
+  if (full) text.Add("/Length ", 128);
+  text.Add("/Filter", "/Standard")
+      .Add("/O ", "<" + HexOfBytes(FPDFEncrypt->OwnerKey()) + ">")
+      .Add("/U ", "<" + HexOfBytes(FPDFEncrypt->UserKey()) + ">")
+      .EndLine();
+  WriteObject(text.Text(), FEncryptionObjNo, true);
 }
 
-std::string TkvCustomPDFEngine::EncodeTextString(const WideString& text, int objNo) {
+std::string TkvCustomPDFEngine::EncodeTextString(const WideString& text, TPdfObjRef obj) {
   std::string bytes = "\xFE\xFF";
   for (const char16_t unit : text) {
     bytes += static_cast<char>(unit >> 8);
     bytes += static_cast<char>(unit & 0xFF);
   }
-  return HexOfBytes(EncryptString(bytes, objNo));
+  return HexOfBytes(EncryptString(bytes, obj));
 }
 
 }  // namespace seitenwerk

@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/kvCstPlnEng.h"
 #include "pdf/Compression.h"
 #include "pdf/ImageVariants.h"
+#include "pdf/PdfDictionary.h"
 #include "pdf/PdfObjectWriter.h"
+#include "pdf/PdfOperators.h"
 #include "pdf/ViewerPreferences.h"
 #include "platform/base/StringList.h"
 #include "security/kvPDFCrypt3.h"
@@ -21,7 +24,7 @@ namespace seitenwerk {
 
 // One rendered page: its object number and its size in points.
 struct TkvPageInfo {
-  int ObjNo = 0;
+  TPdfObjRef ObjNo;
   double Width = 0;
   double Height = 0;
 };
@@ -114,7 +117,7 @@ protected:
   std::string GetHatchPatternName(TBrushStyle BrushStyle);
   // Writes one pattern object: its dictionary entries, then the content as a stream whose
   // length is direct, or indirect when compressed.
-  void WritePatternObject(const std::string& dictionary, const std::string& content, int objNo);
+  void WritePatternObject(const std::string& dictionary, const std::string& content, TPdfObjRef obj);
   // The hatch pattern objects registered in this document, in registration order.
   void WritePatternObjects();
   // The path and clip state of a fresh page.
@@ -124,24 +127,30 @@ protected:
 
   // --- Document-level texts that the interactive additions extend ---
   virtual std::string GetCatalogEntries();
-  virtual std::string GetPageEntries(int pageObjNo);
+  virtual std::string GetPageEntries(TPdfObjRef pageObj);
   // Writes the encryption dictionary when the document is encrypted.
   virtual void WriteEncryptionDictionary();
   virtual std::string GetTrailerEntries();
   // Encrypt the bytes of one object with its key when the document is encrypted; otherwise the
   // data stays as it is.
-  virtual void EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, int objNo);
-  virtual std::string EncryptString(const std::string& text, int objNo, int genNo = 0);
+  virtual void EncryptStream(TMemoryStream& stream, std::int64_t dataSize, int genNo, TPdfObjRef obj);
+  virtual std::string EncryptString(const std::string& text, TPdfObjRef obj, int genNo = 0);
 
   // --- Object writer (while a document is open) ---
-  int GetNewObjNo() { return FWriter->GetNewObjNo(); }
-  void WriteObject(const std::string& text, int objNo, bool closeObject) { FWriter->WriteObject(text, objNo, closeObject); }
-  void AddXRefEntry(std::int64_t offset, int objNo) { FWriter->AddXRefEntry(offset, objNo); }
-  // Writes an indirect object into the current page's image buffer; it reaches the file after
-  // the page's content stream, with its offset recorded then.
-  void WriteImageBufferObject(const std::string& text, int objNo, bool closeObject);
-  // The hexadecimal text of a text string: UTF-16BE with byte order mark, encrypted for objNo.
-  std::string EncodeTextString(const WideString& text, int objNo);
+  TPdfObjRef GetNewObjNo() { return FWriter->GetNewObjNo(); }
+  void WriteObject(std::string_view text, TPdfObjRef obj, bool closeObject) { FWriter->WriteObject(text, obj, closeObject); }
+  // One stream object in the file: deflated when options.Deflate and Compression say so, then
+  // encrypted for obj (EncryptStream), then written after dictionary(length); see
+  // TkvPDFObjectOutput::WriteStreamObject. Returns the encoded byte count.
+  std::int64_t WriteStreamObject(TPdfObjRef obj, TPdfBytes data, const TPdfStreamOptions& options,
+                                 const TPdfStreamDictionary& dictionary) {
+    return FWriter->WriteStreamObject(obj, data, options, dictionary);
+  }
+  // The current page's image buffer: its objects reach the file after the page's content stream,
+  // with their offsets recorded then.
+  TkvPDFObjectBuffer& PageObjects() { return *FPageObjects; }
+  // The hexadecimal text of a text string: UTF-16BE with byte order mark, encrypted for obj.
+  std::string EncodeTextString(const WideString& text, TPdfObjRef obj);
 
   // --- Coordinates: native units to PDF user space of page pageNo (y flipped) ---
   double ConvertX(double x) const;
@@ -151,9 +160,9 @@ protected:
   // The name under which variant `variant` of image resource `imageIndex` is drawn ("Img00").
   static std::string ImageResourceName(int imageIndex, int variant);
   // Lists an image XObject in the resource dictionary (ascending by index, then variant).
-  void AddXObjectResource(int imageIndex, int variant, int objNo);
+  void AddXObjectResource(int imageIndex, int variant, TPdfObjRef obj);
   // Lists a pattern in the resource dictionary, in the order of registration.
-  void AddPatternResource(const std::string& name, int objNo) { FPattern.emplace_back(name, objNo); }
+  void AddPatternResource(const std::string& name, TPdfObjRef obj) { FPattern.emplace_back(name, obj); }
 
   // --- Image objects ---
   void RenderImageItem(TkvImageItem& Item) override;
@@ -166,13 +175,14 @@ protected:
   // The pixels as rows of red, green and blue bytes, top row first, without padding.
   static std::unique_ptr<TMemoryStream> BitmapToRGB(const TBitmap& Bitmap);
   std::string GetImageFilter(TkvOutputImageFormat Format) const;
-  // Writes an image stream object (dictionary text, then the data encrypted for objNo) into the
-  // page's image buffer.
-  void WriteImageStreamObject(const std::string& dictionary, int objNo, TMemoryStream& data);
+  // Writes an image stream object into the page's image buffer: the samples, deflated when
+  // deflate and Compression say so, after the dictionary that dictionary(length) gives.
+  void WriteImageStreamObject(TPdfObjRef obj, TPdfBytes samples, bool deflate,
+                              const TPdfStreamDictionary& dictionary);
   // Fax-coded samples of a monochrome rendering of the bitmap; null in this class.
   virtual std::unique_ptr<TMemoryStream> EncodeBitmapCCITT(const TBitmap& Bitmap, TkvOutputImageFormat Format);
   // The background picture as an image object in the page's image buffer; its object number.
-  int WriteBackgroundImageObject(const TBitmap& Bitmap);
+  TPdfObjRef WriteBackgroundImageObject(const TBitmap& Bitmap);
   // The background picture's part of a page's background block (empty without a picture),
   // writing the picture's object on the first page that needs it.
   std::string GetBackgroundImageFill(double PageWidth, double PageHeight);
@@ -193,7 +203,7 @@ protected:
   // Page number and its thumbnail request, in the order of the requests.
   std::vector<std::pair<int, std::unique_ptr<TkvPDFThumbnailItem>>> FThumbnailList;
   // Per image index: the thumbnails written so far, with their object numbers.
-  std::vector<std::vector<std::pair<int, std::unique_ptr<TkvPDFThumbnailItem>>>> FThumbnailReuseList;
+  std::vector<std::vector<std::pair<TPdfObjRef, std::unique_ptr<TkvPDFThumbnailItem>>>> FThumbnailReuseList;
   double FBackgroundImageWidth = 0;
   double FBackgroundImageHeight = 0;
   double FBackgroundImageLeft = 0;
@@ -201,25 +211,25 @@ protected:
 
   // --- The page being rendered: what the render operations write into ---
   TMemoryStream& PageContent() { return FContentStream; }
-  void WriteContent(const std::string& text) { FContentStream.WriteString(text); }
-  int CurrentPageObjNo() const;
+  void WriteContent(std::string_view text) { FContentStream.WriteBuffer(text.data(), text.size()); }
+  void WriteContent(const TPdfOperators& operators) { WriteContent(operators.Text()); }
+  TPdfObjRef CurrentPageObjNo() const;
 
   // Writer state of the open document (see the constructor and BeginDocumentOutput).
   std::unique_ptr<TStream> FOwnedOutputStream;  // the file; null when writing to the user's stream
   std::unique_ptr<TkvPDFObjectWriter> FWriter;  // exists while a document is open
+  std::unique_ptr<TkvPDFObjectBuffer> FPageObjects;  // the current page's image objects; with FWriter
   // The security handler of the open document; null when it is not encrypted.
   std::unique_ptr<TkvPDFEncryption> FPDFEncrypt;
-  int FEncryptionObjNo = 0;
-  int FOutlines = 0;  // the outline root; allocated with the catalog when entries exist
+  TPdfObjRef FEncryptionObjNo;
+  TPdfObjRef FOutlines;  // the outline root; allocated with the catalog when entries exist
   TMemoryStream FContentStream;                 // the current page's content
-  TMemoryStream FImageStream;                   // the current page's image objects
-  std::vector<std::pair<std::int64_t, int>> FImageXRefList;  // offset in FImageStream, object number
-  std::vector<std::pair<std::string, int>> FPattern;         // pattern resource name, object number
-  std::vector<std::vector<int>> FXObjectResources;           // per image index: object number per variant
+  std::vector<std::pair<std::string, TPdfObjRef>> FPattern;  // pattern resource name, object
+  std::vector<std::vector<TPdfObjRef>> FXObjectResources;     // per image index: object per variant
   std::vector<std::unique_ptr<TkvPageInfo>> FPageList;       // index = page number - 1; null when skipped
-  int FBGImageObj = -1;
-  int FContentsObjNo = 0;
-  int FLengthObjNo = 0;
+  TPdfObjRef FBGImageObj;  // unassigned while the background picture is not written
+  TPdfObjRef FContentsObjNo;
+  TPdfObjRef FLengthObjNo;
   std::string FAnnots;  // " N 0 R" per annotation of the current page
   // Clip and path state of the page being rendered. While FIsClipState, shape blocks are not
   // wrapped in q … Q, so their settings stay in force for later shapes.
@@ -267,7 +277,8 @@ private:
   std::string GetResourceEntries() const;
   std::string GetProcSet() const;
   std::string GetDocInfoEntries();
-  void FreeDocumentState();
+  // The per-document state as a fresh document (and a finished one) has it.
+  void ClearDocumentState();
 
   TStringList FFontEmbedExcludeList;
   TkvCompression FCompression;

@@ -71,9 +71,9 @@ private:
   void FreeDocumentLists();
 
   std::vector<std::unique_ptr<TkvPDFCustomDocInfo>> FCstDocInfoList;
-  int FCstDocInfo = 0;  // the metadata stream; 0 when the document has none
+  TPdfObjRef FCstDocInfo;  // the metadata stream; unassigned when the document has none
   std::unique_ptr<TkvDocEventJSAction> FDocEventJSAction;
-  int FDocEventJS = 0;  // the additional-actions dictionary; 0 when the document has none
+  TPdfObjRef FDocEventJS;  // the additional-actions dictionary; unassigned when the document has none
 };
 
 }  // namespace seitenwerk

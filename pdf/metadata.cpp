@@ -72,16 +72,14 @@ void TkvExPDFEngine::AddCustomDocInfo(std::unique_ptr<TkvPDFCustomDocInfo> ACust
 }
 
 void TkvExPDFEngine::WriteMetadataStream() {
+  // Stored as it is, so that tools that scan for XMP find the packet; readers decrypt every
+  // stream of an encrypted file, this one included.
   const std::string packet = XmpPacket(FCstDocInfoList);
-  WriteObject("/Type /Metadata\r\n/Subtype /XML\r\n/Length " + std::to_string(packet.size()) + "\r\n", FCstDocInfo,
-              false);
-  FWriter->WriteText("stream\r\n");
-  // Readers decrypt every stream of an encrypted file, this one included.
-  TMemoryStream data;
-  data.WriteString(packet);
-  EncryptStream(data, data.Size(), 0, FCstDocInfo);
-  FWriter->Output().CopyFrom(data, 0);
-  FWriter->WriteText("\r\nendstream\r\nendobj\r\n");
+  WriteStreamObject(FCstDocInfo, PdfBytes(packet), TPdfStreamOptions::Stored(), [](const TPdfStreamLength& length) {
+    TPdfDictionary dictionary;
+    dictionary.Add("/Type ", "/Metadata").EndLine().Add("/Subtype ", "/XML").EndLine();
+    return std::move(dictionary.Add("/Length ", length.Value()).EndLine()).Text();
+  });
 }
 
 }  // namespace seitenwerk

@@ -20,18 +20,18 @@ std::string Trimmed(const std::string& text) {
 }
 
 struct TkvOutlineChain {
-  int First = 0;
-  int Last = 0;
+  TPdfObjRef First;
+  TPdfObjRef Last;
   int Count = 0;
 };
 
 // One chain of siblings being written: its entries, their object numbers (all allocated when the
 // chain is opened) and how far writing has got, from the last sibling back to the first.
 struct TkvOpenChain {
-  int ParentObjNo = 0;
+  TPdfObjRef ParentObjNo;
   bool TopLevel = false;
   std::vector<int> Entries;
-  std::vector<int> ObjNos;
+  std::vector<TPdfObjRef> ObjNos;
   std::size_t Pending = 0;         // entries not yet written; the next one is Entries[Pending - 1]
   bool ChildrenWritten = false;    // whether the children of that entry are done
   TkvOutlineChain Children;        // and the chain they formed
@@ -59,7 +59,7 @@ void TkvCustomPDFEngine::WriteOutlines() {
   // An explicit stack instead of recursion, so that long or deep outlines cannot exhaust the
   // call stack.
   std::vector<TkvOpenChain> stack;
-  auto openChain = [&](int first, int parentObjNo, bool topLevel) {
+  auto openChain = [&](int first, TPdfObjRef parentObjNo, bool topLevel) {
     TkvOpenChain chain;
     chain.ParentObjNo = parentObjNo;
     chain.TopLevel = topLevel;
@@ -83,7 +83,7 @@ void TkvCustomPDFEngine::WriteOutlines() {
     }
     const std::size_t i = chain.Pending - 1;
     const TkvTOCItem& item = *FTOCItemList[static_cast<std::size_t>(chain.Entries[i])];
-    const int objNo = chain.ObjNos[i];
+    const TPdfObjRef objNo = chain.ObjNos[i];
     if (!chain.ChildrenWritten) {
       chain.ChildrenWritten = true;
       const int child = firstChild[static_cast<std::size_t>(chain.Entries[i])];
@@ -93,36 +93,37 @@ void TkvCustomPDFEngine::WriteOutlines() {
       }
     }
 
-    std::string text = "/Title <" + EncodeTextString(item.Title(), objNo) + ">";
+    TPdfDictionary text;
+    text.Add("/Title ", "<" + EncodeTextString(item.Title(), objNo) + ">");
     const std::string url = Trimmed(item.URL());
     const auto pageIndex = static_cast<std::size_t>(item.PageNumber() - 1);
     if (!url.empty()) {
-      text += "/A <</S /URI /URI<" + HexOfBytes(EncryptString(url, objNo)) + "> >>";
+      text.Add("/A ", "<</S /URI /URI<" + HexOfBytes(EncryptString(url, objNo)) + "> >>");
     } else if (item.PageNumber() >= 1 && pageIndex < FPageList.size() && FPageList[pageIndex]) {
       // A destination is in the page's default user space: points, y from the bottom, without
       // the content's input-resolution scaling.
       const TkvPageInfo& page = *FPageList[pageIndex];
       const double x = UnitToNativeX(item.X()) * FPixelToPointMultiplier;
       const double y = page.Height - UnitToNativeY(item.Y()) * FPixelToPointMultiplier;
-      text += "/Dest [" + FormatObjRef(page.ObjNo) + " /XYZ " + FormatNumber(x) + " " + FormatNumber(y) + " null]";
+      text.Add("/Dest ", "[" + FormatObjRef(page.ObjNo) + " /XYZ " + FormatNumber(x) + " " + FormatNumber(y) + " null]");
     }
-    text += "/Parent " + FormatObjRef(chain.ParentObjNo);
-    if (i > 0) text += "/Prev " + FormatObjRef(chain.ObjNos[i - 1]);
-    if (i + 1 < chain.ObjNos.size()) text += "/Next " + FormatObjRef(chain.ObjNos[i + 1]);
+    text.Add("/Parent ", chain.ParentObjNo);
+    if (i > 0) text.Add("/Prev ", chain.ObjNos[i - 1]);
+    if (i + 1 < chain.ObjNos.size()) text.Add("/Next ", chain.ObjNos[i + 1]);
     if (chain.Children.Count > 0)
       // Top-level entries open, deeper ones closed.
-      text += "/First " + FormatObjRef(chain.Children.First) + "/Last " + FormatObjRef(chain.Children.Last) +
-              "/Count " + (chain.TopLevel ? "" : "-") + std::to_string(chain.Children.Count);
-    WriteObject(text + "\r\n", objNo, true);
+      text.Add("/First ", chain.Children.First)
+          .Add("/Last ", chain.Children.Last)
+          .Add("/Count ", (chain.TopLevel ? "" : "-") + std::to_string(chain.Children.Count));
+    WriteObject(text.EndLine().Text(), objNo, true);
     chain.Children = {};
     chain.ChildrenWritten = false;
     --chain.Pending;
   }
 
-  std::string root;
-  if (topLevel.Count > 0)
-    root = "/First " + FormatObjRef(topLevel.First) + "/Last " + FormatObjRef(topLevel.Last);
-  WriteObject(root + "/Count " + std::to_string(topLevel.Count) + "\r\n", FOutlines, true);
+  TPdfDictionary root;
+  if (topLevel.Count > 0) root.Add("/First ", topLevel.First).Add("/Last ", topLevel.Last);
+  WriteObject(root.Add("/Count ", topLevel.Count).EndLine().Text(), FOutlines, true);
 }
 
 }  // namespace seitenwerk

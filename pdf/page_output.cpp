@@ -11,14 +11,19 @@ void TkvCustomPDFEngine::BeginPageOutput() {
   TkvCustomPlainSheetEngine::BeginPageOutput();
   const int page = CurrentPage();
   ResetGraphicsState();
-  FImageXRefList.clear();
-  FImageStream.Clear();
   FContentStream.Clear();
 
   // Pixel input at another resolution than the screen's is scaled back here, so that items
   // keep their native coordinates.
-  WriteContent("q " + FormatNumber(static_cast<double>(ScreenPixelsPerInch()) / InputXRes()) + " 0 0 " +
-               FormatNumber(static_cast<double>(ScreenPixelsPerInch()) / InputYRes()) + " 0 0 cm\r\n");
+  WriteContent(TPdfOperators()
+                   .Op("q")
+                   .Number(static_cast<double>(ScreenPixelsPerInch()) / InputXRes())
+                   .Integer(0)
+                   .Integer(0)
+                   .Number(static_cast<double>(ScreenPixelsPerInch()) / InputYRes())
+                   .Integer(0)
+                   .Integer(0)
+                   .OpLine("cm"));
 
   auto info = std::make_unique<TkvPageInfo>();
   info->ObjNo = GetNewObjNo();
@@ -36,60 +41,59 @@ void TkvCustomPDFEngine::BeginPageOutput() {
 
 void TkvCustomPDFEngine::WritePageBackground() {
   const TkvPageInfo& page = *FPageList[static_cast<std::size_t>(CurrentPage() - 1)];
-  std::string text = "\r\nq\r\n";
+  TPdfOperators text;
+  text.Append("\r\n").OpLine("q");
   if (BackgroundColor() != clNone)
-    text += FormatColor(BackgroundColor()) + " rg n " + FormatNumber(0) + " " + FormatNumber(0) + " " +
-            FormatNumber(page.Width) + " " + FormatNumber(page.Height) + " re f \r\n";
-  text += GetBackgroundImageFill(page.Width, page.Height);
-  text += "\r\nQ";
+    text.Color(BackgroundColor())
+        .Op("rg")
+        .Op("n")
+        .Number(0)
+        .Number(0)
+        .Number(page.Width)
+        .Number(page.Height)
+        .Op("re")
+        .Op("f")
+        .Append("\r\n");
+  text.Append(GetBackgroundImageFill(page.Width, page.Height));
+  text.Append("\r\nQ");
   WriteContent(text);
 }
 
-int TkvCustomPDFEngine::CurrentPageObjNo() const {
+TPdfObjRef TkvCustomPDFEngine::CurrentPageObjNo() const {
   const auto index = static_cast<std::size_t>(CurrentPage() - 1);
-  return index < FPageList.size() && FPageList[index] ? FPageList[index]->ObjNo : 0;
+  return index < FPageList.size() && FPageList[index] ? FPageList[index]->ObjNo : TPdfObjRef();
 }
 
-std::string TkvCustomPDFEngine::GetPageEntries(int /*pageObjNo*/) {
+std::string TkvCustomPDFEngine::GetPageEntries(TPdfObjRef /*pageObj*/) {
   const TkvPageInfo& page = *FPageList[static_cast<std::size_t>(CurrentPage() - 1)];
-  std::string text = "/Type/Page/Parent " + FormatObjRef(kPageTreeObjNo) + "/MediaBox [0 0 " +
-                     FormatNumber(page.Width) + " " + FormatNumber(page.Height) + "]" + "/Resources " +
-                     FormatObjRef(kResourcesObjNo) + "/Contents " + FormatObjRef(FContentsObjNo);
+  TPdfDictionary text;
+  text.Add("/Type", "/Page")
+      .Add("/Parent ", kPageTreeObj)
+      .Append("/MediaBox [0 0 " + FormatNumber(page.Width) + " " + FormatNumber(page.Height) + "]")
+      .Add("/Resources ", kResourcesObj)
+      .Add("/Contents ", FContentsObjNo);
   const std::size_t first = FAnnots.find_first_not_of(' ');
-  if (first != std::string::npos) text += "/Annots [" + FAnnots.substr(first) + "]";
-  text += FViewerPreferences.PageTransitionEntries();
-  text += GetThumbnailEntry();
-  return text;
+  if (first != std::string::npos) text.Add("/Annots ", "[" + FAnnots.substr(first) + "]");
+  text.Append(FViewerPreferences.PageTransitionEntries());
+  text.Append(GetThumbnailEntry());
+  return std::move(text).Text();
 }
 
 void TkvCustomPDFEngine::EndPageOutput() {
   SettleThumbnail();
-  const int pageObjNo = CurrentPageObjNo();
-  WriteObject(GetPageEntries(pageObjNo) + "\r\n", pageObjNo, true);
-
-  std::string dictionary = "/Length " + FormatObjRef(FLengthObjNo);
-  if (FCompression.Enabled()) dictionary += "/Filter /FlateDecode";
-  WriteObject(dictionary + "\r\n", FContentsObjNo, false);
+  const TPdfObjRef pageObj = CurrentPageObjNo();
+  WriteObject(GetPageEntries(pageObj) + "\r\n", pageObj, true);
 
   WriteContent(CloseGraphicsState());
-  FWriter->WriteText("stream\r\n");
-  TMemoryStream data;
-  const std::int64_t length = CompressStream(FContentStream, data, FCompression.Level(), FCompression.Enabled());
-  EncryptStream(data, length, 0, FContentsObjNo);
-  FWriter->Output().CopyFrom(data, 0);
-  FWriter->WriteText("\r\nendstream\r\nendobj\r\n");
-  WriteObject(std::to_string(length), FLengthObjNo, true);
-
-  const std::int64_t imagesStart = FWriter->OutputSize();
-  for (const auto& [offset, objNo] : FImageXRefList) AddXRefEntry(imagesStart + offset, objNo);
-  if (FImageStream.Size() > 0) FWriter->Output().CopyFrom(FImageStream, 0);
+  const TPdfStreamOptions options = TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect, FLengthObjNo);
+  WriteStreamObject(FContentsObjNo, PdfBytes(FContentStream), options, [](const TPdfStreamLength& length) {
+    TPdfDictionary dictionary;
+    dictionary.Add("/Length ", length.Value());
+    if (length.Flate) dictionary.Add("/Filter ", "/FlateDecode");
+    return std::move(dictionary.EndLine()).Text();
+  });
+  FPageObjects->MoveToFile();
   TkvCustomPlainSheetEngine::EndPageOutput();
-}
-
-void TkvCustomPDFEngine::WriteImageBufferObject(const std::string& text, int objNo, bool closeObject) {
-  FImageXRefList.emplace_back(FImageStream.Size(), objNo);
-  FImageStream.Seek(0, TSeekOrigin::soEnd);
-  FImageStream.WriteString(FrameObject(text, objNo, closeObject));
 }
 
 double TkvCustomPDFEngine::ConvertX(double x) const {

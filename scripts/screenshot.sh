@@ -8,7 +8,7 @@ out=${1:-$root/docs/window.png}
 if [[ -z "${SEITENWERK:-}" ]]; then
   build="$root/build/release"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENWERK_TESTS=OFF >/dev/null
-  cmake --build "$build" --target seitenwerk >/dev/null
+  cmake --build "$build" --target seitenwerk seitenwerk-window >/dev/null
   SEITENWERK="$build/seitenwerk"
 fi
 mkdir -p "$(dirname "$out")"

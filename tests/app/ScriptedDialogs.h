@@ -4,7 +4,7 @@
 #include <deque>
 #include <optional>
 
-#include "app/Dialogs.h"
+#include "app/window/Dialogs.h"
 
 namespace seitenwerk {
 

@@ -1,5 +1,6 @@
 // Conversions on the command line: exit statuses, messages, files and page sizes.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -165,6 +166,24 @@ TEST(CommandLineRunTest, TheProgramReportsThroughItsExitStatus) {
   EXPECT_FALSE(std::filesystem::exists(out.File("q.pdf")));
   r = testing_support::RunProgram({program, "--nonsense"});
   EXPECT_EQ(r.ExitCode, 2);
+}
+
+// Converting never loads Qt: the window is a program of its own, which needs a display.
+TEST(CommandLineRunTest, TheProgramLoadsNoQtAndWithoutDisplaySaysHowToConvert) {
+  const std::string program = (std::filesystem::path(SEITENWERK_BINARY_DIR) / "seitenwerk").string();
+  const auto libraries = testing_support::RunProgram({"ldd", program});
+  ASSERT_EQ(libraries.ExitCode, 0) << libraries.Output;
+  EXPECT_NE(libraries.Output.find("libz"), std::string::npos) << libraries.Output;
+  EXPECT_EQ(libraries.Output.find("libQt"), std::string::npos) << libraries.Output;
+
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+  for (const auto& [name, value] : saved) ::unsetenv(name.c_str());
+  const auto r = testing_support::RunProgram({program});
+  for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_EQ(r.Output, "seitenwerk: no display: convert on the command line, see --help\n");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/Dialogs.h"
+#include "app/window/Dialogs.h"
 #include "tests/support/Paths.h"
 
 namespace seitenwerk {

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/Paths.h"
 

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/RadioGroup.h"
-#include "app/Unit1.h"
+#include "app/window/RadioGroup.h"
+#include "app/window/Unit1.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/Paths.h"

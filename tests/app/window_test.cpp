@@ -11,8 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/RadioGroup.h"
-#include "app/Unit1.h"
+#include "app/window/RadioGroup.h"
+#include "app/window/Unit1.h"
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/Paths.h"
 

@@ -439,9 +439,9 @@ TEST_F(PdfDocumentTest, EngineDestroyedDuringADocumentLeavesNoFile) {
 // Fails while writing the second page, after the file was created and page 1 written.
 class TFailingPageEngine : public TkvPDFEngine {
 protected:
-  std::string GetPageEntries(int pageObjNo) override {
+  std::string GetPageEntries(TPdfObjRef pageObj) override {
     if (CurrentPage() == 2) throw EWriteError("disk full");
-    return TkvPDFEngine::GetPageEntries(pageObjNo);
+    return TkvPDFEngine::GetPageEntries(pageObj);
   }
 };
 
@@ -469,19 +469,19 @@ public:
 
 protected:
   void EndPageOutput() override {
-    const int image = GetNewObjNo();
-    WriteImageBufferObject("/Type/XObject/Subtype/Image/Width 1/Height 1/ColorSpace/DeviceGray"
-                           "/BitsPerComponent 8/Length 1\r\n",
-                           image, false);
-    FImageStream.WriteString("stream\r\n\x7F\r\nendstream\r\nendobj\r\n");
+    const TPdfObjRef image = GetNewObjNo();
+    PageObjects().WriteStreamObject(image, PdfBytes("\x7F"), TPdfStreamOptions::Stored(), [](const TPdfStreamLength& length) {
+      return "/Type/XObject/Subtype/Image/Width 1/Height 1/ColorSpace/DeviceGray/BitsPerComponent 8/Length " +
+             length.Value() + "\r\n";
+    });
     AddXObjectResource(11, 0, image);
     AddXObjectResource(1, 10, image);
     AddXObjectResource(0, 0, image);
-    const int pattern = GetNewObjNo();
-    WriteObject("/PatternType 1/PaintType 1/TilingType 1/BBox [0 0 8 8]/XStep 8/YStep 8/Resources <<>>"
-                "/Length 0\r\n",
-                pattern, false);
-    FWriter->WriteText("stream\r\n\r\nendstream\r\nendobj\r\n");
+    const TPdfObjRef pattern = GetNewObjNo();
+    WriteStreamObject(pattern, {}, TPdfStreamOptions::Stored(), [](const TPdfStreamLength& length) {
+      return "/PatternType 1/PaintType 1/TilingType 1/BBox [0 0 8 8]/XStep 8/YStep 8/Resources <<>>/Length " +
+             length.Value() + "\r\n";
+    });
     AddPatternResource("P1", pattern);
     TkvPDFEngine::EndPageOutput();
   }

@@ -15,11 +15,11 @@ TEST(PdfObjectWriter, FramesObjectsAndRecordsTheirOffsets) {
   TkvPDFObjectWriter writer(out);
   writer.WriteHeader();
   EXPECT_EQ(out.AsString(), "%PDF-1.4\r\n%\xE2\xE3\xCF\xD3\r\n");
-  EXPECT_EQ(writer.GetNewObjNo(), 6);
-  EXPECT_EQ(writer.GetNewObjNo(), 7);
-  writer.WriteObject("1234", 7, true);                  // a single-line value stays bare
-  writer.WriteObject("/Type/Page\r\n", 6, true);        // a dictionary gets its brackets
-  writer.WriteObject("/Length 7 0 R\r\n", 5, false);    // stays open for a stream
+  EXPECT_EQ(writer.GetNewObjNo(), TPdfObjRef(6));
+  EXPECT_EQ(writer.GetNewObjNo(), TPdfObjRef(7));
+  writer.WriteObject("1234", TPdfObjRef(7), true);                // a single-line value stays bare
+  writer.WriteObject("/Type/Page\r\n", TPdfObjRef(6), true);      // a dictionary gets its brackets
+  writer.WriteObject("/Length 7 0 R\r\n", TPdfObjRef(5), false);  // stays open for a stream
   EXPECT_EQ(out.AsString().substr(17),
             "7 0 obj\r\n1234\r\nendobj\r\n"
             "6 0 obj\r\n<<\r\n/Type/Page\r\n>>\r\nendobj\r\n"
@@ -30,15 +30,15 @@ TEST(PdfObjectWriter, CrossReferenceTableIsCompleteAndExact) {
   TMemoryStream out;
   TkvPDFObjectWriter writer(out);
   writer.WriteHeader();
-  const int unwritten = writer.GetNewObjNo();  // 6: allocated, never written
-  writer.WriteObject("[/PDF]", 4, true);
-  for (int objNo : {1, 2, 3, 5}) writer.WriteObject("0", objNo, true);
+  const TPdfObjRef unwritten = writer.GetNewObjNo();  // 6: allocated, never written
+  writer.WriteObject("[/PDF]", kProcSetObj, true);
+  for (int objNo : {1, 2, 3, 5}) writer.WriteObject("0", TPdfObjRef(objNo), true);
   const std::int64_t before = out.Size();
   writer.WriteXRefAndTrailer("/Root 1 0 R/Size 7");
   const std::string file = out.AsString();
 
   // The unwritten number became a null object ahead of the table.
-  const std::string nullObject = std::to_string(unwritten) + " 0 obj\r\nnull\r\nendobj\r\n";
+  const std::string nullObject = FormatObjHeader(unwritten) + "\r\nnull\r\nendobj\r\n";
   EXPECT_EQ(file.substr(static_cast<std::size_t>(before), nullObject.size()), nullObject);
   const std::size_t xref = file.find("xref\r\n");
   ASSERT_NE(xref, std::string::npos);
@@ -60,7 +60,7 @@ TEST(PdfObjectWriter, OffsetsCountFromTheHeaderInAStreamThatHoldsData) {
   out.SetPosition(0);
   TkvPDFObjectWriter writer(out);
   writer.WriteHeader();
-  writer.WriteObject("0", 1, true);
+  writer.WriteObject("0", kCatalogObj, true);
   EXPECT_EQ(writer.OutputSize(), 17 + 20);
   EXPECT_EQ(out.AsString().substr(0, 12), "junk%PDF-1.4");
 }

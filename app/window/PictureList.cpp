@@ -1,4 +1,4 @@
-#include "app/PictureList.h"
+#include "app/window/PictureList.h"
 
 #include <algorithm>
 

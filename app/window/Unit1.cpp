@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/window/Unit1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,9 +15,9 @@
 
 #include "app/ConversionProgress.h"
 #include "app/ConverterEngine.h"
-#include "app/Dialogs.h"
-#include "app/PictureList.h"
-#include "app/RadioGroup.h"
+#include "app/window/Dialogs.h"
+#include "app/window/PictureList.h"
+#include "app/window/RadioGroup.h"
 #include "pdf/kvPDFEng.h"
 
 namespace seitenwerk {

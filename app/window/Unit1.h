@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "app/ConversionRun.h"
-#include "app/PictureList.h"
+#include "app/window/PictureList.h"
 
 class QCheckBox;
 class QProgressBar;

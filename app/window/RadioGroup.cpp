@@ -1,4 +1,4 @@
-#include "app/RadioGroup.h"
+#include "app/window/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

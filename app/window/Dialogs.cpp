@@ -1,4 +1,4 @@
-#include "app/Dialogs.h"
+#include "app/window/Dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
