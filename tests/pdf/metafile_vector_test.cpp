@@ -11,6 +11,7 @@
 
 #include "pdf/kvPDFEng.h"
 #include "platform/base/Screen.h"
+#include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfWriter.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/pictures/MetafileCanvas.h"
@@ -200,6 +201,46 @@ TEST(MetafileVectorPdf, OneDrawingInEveryMapModeLooksTheSame) {
     EXPECT_EQ(InkBounds(page), InkBounds(text)) << "placed like the MM_TEXT drawing";
     EXPECT_GE(Similarity(page, text), 0.97);
   }
+}
+
+
+namespace {
+
+// Whether a metafile has a bit-block transfer that carries a bitmap.
+bool HasTransferredBitmap(const TMetafile& metafile) {
+  bool found = false;
+  TEmfReader(metafile.EmfData()).Enumerate([&](const TEmfRecord& r) {
+    std::size_t bmiField = 0;
+    switch (r.Type()) {
+      case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: bmiField = 84; break;
+      case EMR_STRETCHDIBITS: case EMR_SETDIBITSTODEVICE: bmiField = 48; break;
+      default: return;
+    }
+    if (r.Bytes().Contains(bmiField, 16) && r.U32(bmiField + 4) != 0 && r.U32(bmiField + 12) != 0) found = true;
+  });
+  return found;
+}
+
+}  // namespace
+
+TEST(MetafileVectorPdf, EveryCorpusFileWithBitmapsHasImageObjects) {
+  TempDir dir;
+  const std::pair<const char*, const char*> folders[] = {
+      {"emf", ".emf"}, {"emf-uemf", ".emf"}, {"emf-written", ".emf"}, {"emf-plus", ".emf"}, {"wmf", ".wmf"}};
+  std::size_t withBitmaps = 0;
+  for (const auto& [folder, extension] : folders)
+    for (const fs::path& path : CorpusFiles(folder, extension)) {
+      TMetafile metafile;
+      metafile.LoadFromFile(path.string());
+      if (!HasTransferredBitmap(metafile)) continue;
+      SCOPED_TRACE(path.string());
+      ++withBitmaps;
+      const std::string pdf = dir.File(std::string(folder) + "-" + path.filename().string() + ".pdf");
+      WriteMetafilePdf(metafile, pdf);
+      ASSERT_TRUE(testing_support::QpdfCheck(pdf));
+      EXPECT_GE(testing_support::ImageCount(pdf), 1);
+    }
+  EXPECT_GE(withBitmaps, 25u) << "the corpus files with bitmaps were found";
 }
 
 }  // namespace seitenwerk
