@@ -174,8 +174,14 @@ private:
   // Drawing records.
   TkvPoint NativePoint(double x, double y) const;
   void AppendItem(std::unique_ptr<TkvDocumentItem> item);
-  // A shape of the current pen and brush, not appended yet.
+  // A shape of the current pen and brush as the binary raster operation mixes them, not
+  // appended yet; a plain shape takes them unmixed.
   std::unique_ptr<TkvShapeItem> NewShape(TkvShapeType type, const TkvPoints& points);
+  std::unique_ptr<TkvShapeItem> NewPlainShape(TkvShapeType type, const TkvPoints& points);
+  // A colour drawn with the binary raster operation on a white page; none when the page stays
+  // as it was.
+  std::optional<TColor> MixedColor(TColor color) const;
+  void MixPenAndBrush(TPen& pen, TBrush* brush) const;
   void MoveCurrentPosition(TPoint p);
   void DoPoly(const TEmrPoly& r, TkvShapeType type, bool fromCurrentPosition);
   void DoPolyPolyline(const TEmrPolyPoly& r);
@@ -186,6 +192,11 @@ private:
   void DoRoundRect(const TEmrRoundRect& r);
   void DoArcLike(const TEmrArc& r, TkvShapeType type);
   void DoFillRgn(const TEmrRegion& r);
+  void DoPaintRgn(const TEmrRegion& r);
+  void DoSetPixel(const TEmrSetPixel& r);
+  // A box under a world transform that turns or shears it: its outline mapped point by point.
+  bool IsTurningTransform() const;
+  TkvPoints MappedOutline(const TRect& box, TSize corner) const;
 
   // Bitmap transfers.
   void DoBitBlt(const TEmrBitBlt& r);
@@ -248,6 +259,8 @@ private:
   bool FIsClipRect = false;
   bool FIsIntersectClipRect = false;
   bool FIsWindowsExt = false;
+  // Between BEGINPATH and the record that ends the path.
+  bool FInPath = false;
   TkvEOFItem* FEOFItem = nullptr;
   TkvImageItem* FImageItem = nullptr;
   TkvPolyShapeItem* FPolyShapeItem = nullptr;

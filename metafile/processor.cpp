@@ -123,6 +123,8 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_CHORD: if (FProcessShape) DoArcLike(TEmrArc(r), ST::stChord); break;
     case EMR_PIE: if (FProcessShape) DoArcLike(TEmrArc(r), ST::stPie); break;
     case EMR_FILLRGN: if (FProcessShape) DoFillRgn(TEmrRegion(r)); break;
+    case EMR_PAINTRGN: if (FProcessShape) DoPaintRgn(TEmrRegion(r)); break;
+    case EMR_SETPIXELV: if (FProcessShape) DoSetPixel(TEmrSetPixel(r)); break;
 
     // Paths and clipping.
     case EMR_BEGINPATH: DoPathRecord(r, PO::poBeginPath); break;

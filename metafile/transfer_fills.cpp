@@ -36,7 +36,7 @@ void TkvMetafileProcessor::DoBitBltFill(const TEmrBitBlt& r) {
   const TPoint at = r.DestOrigin();
   const TSize size = r.DestSize();
   const TkvPoint p1 = NativePoint(at.X, at.Y), p2 = NativePoint(double(at.X) + size.cx, double(at.Y) + size.cy);
-  auto item = NewShape(TkvShapeType::stRectangle, {p1, p2});
+  auto item = NewPlainShape(TkvShapeType::stRectangle, {p1, p2});
   item->Pen().SetStyle(TPenStyle::psClear);
   // Operations that ignore the brush: black, white, and the destination inverted, which on a
   // white page is black.
@@ -113,7 +113,7 @@ void TkvMetafileProcessor::EmitPendingRectangle() {
   const TkvPoint p1{R.Left + FStartX, R.Top + FStartY}, p2{R.Right + FStartX, R.Bottom + FStartY};
   std::unique_ptr<TkvShapeItem> item;
   if (R.Left != R.Right && R.Top != R.Bottom) {
-    item = NewShape(TkvShapeType::stRectangle, {p1, p2});
+    item = NewPlainShape(TkvShapeType::stRectangle, {p1, p2});
     if (FBKMode == OPAQUE)
       item->Pen().SetColor(FBKColor);
     else
