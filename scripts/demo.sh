@@ -7,5 +7,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENWERK_TESTS=OFF >/dev/null
 cmake --build "$build" --target seitenwerk
-"$build/seitenwerk" "$root"/examples/* -o "$root/build/examples.pdf"
+# The pictures of examples/, not its folder of library examples.
+pictures=()
+for file in "$root"/examples/*; do
+  [[ -f "$file" ]] && pictures+=("$file")
+done
+"$build/seitenwerk" "${pictures[@]}" -o "$root/build/examples.pdf"
 echo "wrote build/examples.pdf"

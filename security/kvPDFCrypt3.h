@@ -9,6 +9,7 @@
 
 #include "platform/base/Set.h"
 #include "platform/base/Streams.h"
+#include "security/PdfDocEncoding.h"
 
 namespace seitenwerk {
 
@@ -33,7 +34,9 @@ using TkvUserPermissions = TSet<TkvUserPermissionsType>;
 // Every permission: the default.
 TkvUserPermissions AllUserPermissions();
 
-// What the user sets: whether and how documents are encrypted. Passwords are byte strings.
+// What the user sets: whether and how documents are encrypted. Passwords are byte strings; the
+// text setters encode a Unicode password as PDFDocEncoding, the bytes readers derive from what
+// their users type, and raise EConvertError for a character without such a byte.
 class TkvPDFEncryptionSettings {
 public:
   bool Enabled() const { return FEnabled; }
@@ -42,8 +45,10 @@ public:
   void SetLevel(TkvPDFEncryptionLevel value) { FLevel = value; }
   const std::string& OwnerPassword() const { return FOwnerPassword; }
   void SetOwnerPassword(const std::string& value) { FOwnerPassword = value; }
+  void SetOwnerPasswordText(const WideString& value) { FOwnerPassword = WideToPdfDocEncoding(value); }
   const std::string& UserPassword() const { return FUserPassword; }
   void SetUserPassword(const std::string& value) { FUserPassword = value; }
+  void SetUserPasswordText(const WideString& value) { FUserPassword = WideToPdfDocEncoding(value); }
   TkvUserPermissions UserPermissions() const { return FUserPermissions; }
   void SetUserPermissions(TkvUserPermissions value) { FUserPermissions = value; }
   void Assign(const TkvPDFEncryptionSettings& source) { *this = source; }

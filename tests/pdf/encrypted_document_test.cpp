@@ -12,6 +12,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Unicode.h"
 #include "security/Md5.h"
+#include "security/PdfDocEncoding.h"
 #include "tests/pdf/image_documents.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
@@ -267,6 +268,41 @@ TEST_F(EncryptedDocumentTest, ClientsRefuseAWrongOrMissingUserPassword) {
       EXPECT_NE(rp.ExitCode, 0);
       EXPECT_TRUE(Contains(rp.Output, "Incorrect password")) << rp.Output;
     }
+  }
+}
+
+// qpdf and MuPDF turn the typed password into PDFDocEncoding bytes; passwords set as text must
+// match them.
+TEST_F(EncryptedDocumentTest, TextPasswordsOpenInEveryClientAsTyped) {
+  const struct {
+    std::string Name;
+    WideString User, Owner;
+    std::string UserTyped, OwnerTyped;  // UTF-8, as on a command line
+  } cases[] = {
+      {"umlauts", u"grün", u"Schlüssel€", "grün", "Schlüssel€"},
+      // Every character where the encoding departs from Latin-1, in two passwords of 32 bytes at most.
+      {"accents_and_signs", u"˘ˇˆ˙˝˛˚˜•†‡…—–ƒ⁄‹›−‰„“”‘’‚™ﬁﬂŁŒŠ", u"ŸŽıłœšž€", "˘ˇˆ˙˝˛˚˜•†‡…—–ƒ⁄‹›−‰„“”‘’‚™ﬁﬂŁŒŠ",
+       "ŸŽıłœšž€"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Write(c.Name, [&](TkvPDFEngine& e) {
+      e.Encryption().SetEnabled(true);
+      e.Encryption().SetUserPasswordText(c.User);
+      e.Encryption().SetOwnerPasswordText(c.Owner);
+    });
+    for (const std::string& password : {c.UserTyped, c.OwnerTyped}) {
+      EXPECT_TRUE(testing_support::QpdfCheck(path, password));
+      EXPECT_EQ(testing_support::RenderWithMutool(path, 2, 96, password).Width, 200);
+    }
+    // poppler's tools hand the bytes of the argument on as they are: they get the encoded password.
+    const CommandResult user = RunProgram({"pdfinfo", "-upw", WideToPdfDocEncoding(c.User), path});
+    EXPECT_EQ(user.ExitCode, 0) << user.Output;
+    EXPECT_TRUE(Contains(user.Output, "Title:           Geheimer Bericht")) << user.Output;
+    const CommandResult owner = RunProgram({"pdfinfo", "-opw", WideToPdfDocEncoding(c.Owner), path});
+    EXPECT_EQ(owner.ExitCode, 0) << owner.Output;
+    const CommandResult shown = RunProgram({"qpdf", "--show-encryption", "--password=" + c.OwnerTyped, path});
+    EXPECT_TRUE(Contains(shown.Output, "Supplied password is owner password")) << shown.Output;
   }
 }
 

@@ -33,8 +33,10 @@ std::vector<std::string> WithPlatform(std::vector<std::string> folders) {
 
 // app -> pdf -> {engine, metafile, fonts, security} -> platform, where metafile also uses engine;
 // inside the platform pictures -> raster -> {metafile, text} -> imaging -> base, text on base only.
+// The public headers give the engine, not the application.
 const std::vector<TLayer>& Layers() {
   static const std::vector<TLayer> layers = {
+      {"include/seitenwerk", WithPlatform({"pdf", "engine", "metafile", "fonts", "security"})},
       {"app", WithPlatform({"pdf", "engine", "metafile", "fonts", "security"})},
       {"pdf", WithPlatform({"engine", "metafile", "fonts", "security"})},
       {"metafile", WithPlatform({"engine"})},
@@ -53,8 +55,8 @@ const std::vector<TLayer>& Layers() {
 }
 
 // The folders whose files are checked; a file below them that belongs to no layer is a fault too.
-const std::vector<std::string> kCheckedFolders = {"app", "pdf", "metafile", "engine", "fonts", "security",
-                                                  "platform"};
+const std::vector<std::string> kCheckedFolders = {"include", "app", "pdf", "metafile", "engine", "fonts",
+                                                  "security", "platform"};
 
 bool IsBelow(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
@@ -156,6 +158,9 @@ TEST(LayeringTest, NamesEveryEdgeAgainstTheOrder) {
             "#include \"../pictures/Picture.h\"\n");
   WriteFile(root / "platform/shaping/Shaper.h", "");
   WriteFile(root / "platform/base/Streams.h", "#include \"platform/shaping/Shaper.h\"\n");
+  WriteFile(root / "include/seitenwerk/seitenwerk.h",
+            "#include \"pdf/kvPDFEng.h\"\n"
+            "#include \"app/ConversionRun.h\"\n");
   WriteFile(root / "app/Unit1.cpp",
             "#include \"pdf/kvPDFEng.h\"\n"
             "#include \"platform/pictures/Picture.h\"\n"
@@ -166,6 +171,8 @@ TEST(LayeringTest, NamesEveryEdgeAgainstTheOrder) {
                 "engine/items.cpp:3: #include \"pdf/kvPDFEng.h\": engine may not use pdf",
                 "engine/kvCstDocEng.h:1: #include \"metafile/kvMetafileProcessor.h\": engine may not use metafile",
                 "fonts/mapping.cpp:1: #include \"security/kvPDFCrypt3.h\": fonts may not use security",
+                "include/seitenwerk/seitenwerk.h:2: #include \"app/ConversionRun.h\": include/seitenwerk may not use "
+                "app",
                 "platform/base/Streams.h:1: #include \"platform/shaping/Shaper.h\" names a file in no layer",
                 "platform/metafile/EmfReader.cpp:1: #include \"platform/text/TextMetrics.h\": platform/metafile "
                 "may not use platform/text",
