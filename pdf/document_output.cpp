@@ -169,6 +169,7 @@ void TkvCustomPDFEngine::ClearDocumentState() {
   FContentStream.Clear();
   FPageList.clear();
   FPattern.clear();
+  FBitmapPatterns.clear();
   FBGImageObj = TPdfObjRef();
   FPDFEncrypt.reset();
   // Closes the file; the user's stream is never ours to free.
