@@ -233,7 +233,10 @@ void TkvMetafileProcessor::TransferImage(TBitmap bitmap, TRect source, TRect des
 int TkvMetafileProcessor::FindPreviousImage(const TkvImageItem& item) const {
   const auto* last = dynamic_cast<const TkvImageItem*>(FEngine.LastDocumentItem());
   if (!last || last->X() != item.X() || last->Y() != item.Y()) return -1;
-  if (last->Width() != std::nearbyint(item.Width()) || last->Height() != std::nearbyint(item.Height())) return -1;
+  // Sizes agree when they round to the same pixels; mapped sizes are seldom whole.
+  if (std::nearbyint(last->Width()) != std::nearbyint(item.Width()) ||
+      std::nearbyint(last->Height()) != std::nearbyint(item.Height()))
+    return -1;
   return last->IndexNo();
 }
 

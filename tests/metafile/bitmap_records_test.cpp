@@ -54,6 +54,18 @@ TEST(MetafileBitmaps, MaskAndPictureAtOnePlaceCombineIntoOneImage) {
   EXPECT_EQ(combined.Pixel(1, 1), clRed);
   EXPECT_EQ(combined.Pixel(6, 2), clWhite);
 
+  // Picture inverted in, masked, inverted again, at a mapped place whose size is not whole
+  // pixels: one image, the picture where the mask is black and white elsewhere.
+  ProcessorHarness mapped;
+  mapped.Play({SetMapMode(MM_ANISOTROPIC), SetWindowExt(3, 3), SetViewportExt(1, 1),
+               BitBlt(Rect(10, 10, 17, 13), {10, 10, 8, 4}, SRCINVERT, &picture, &src),
+               BitBlt(Rect(10, 10, 17, 13), {10, 10, 8, 4}, SRCAND, &mask, &src),
+               BitBlt(Rect(10, 10, 17, 13), {10, 10, 8, 4}, SRCINVERT, &picture, &src)});
+  ASSERT_EQ(mapped.Items().size(), 1u);
+  const TBitmap& masked = ResourceBitmap(mapped, mapped.Item<TkvImageItem>(0));
+  EXPECT_EQ(masked.Pixel(1, 1), clRed);
+  EXPECT_EQ(masked.Pixel(6, 2), clWhite);
+
   // The same two at different places stay two images.
   ProcessorHarness apart;
   apart.Play({BitBlt(Rect(10, 10, 17, 13), {10, 10, 8, 4}, SRCAND, &mask, &src),
