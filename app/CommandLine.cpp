@@ -1,9 +1,12 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 
 #include "app/ConversionProgress.h"
 #include "app/ConverterEngine.h"
+#include "app/PasswordInput.h"
 #include "app/Version.h"
 #include "pdf/kvPDFEng.h"
 #include "platform/base/Unicode.h"
@@ -29,6 +32,56 @@ std::string* InfoEntry(TDocumentInfoOptions& info, const std::string& option) {
   return nullptr;
 }
 
+TkvPDFEncryptionLevel EncryptionLevel(const std::string& bits) {
+  if (bits == "40") return TkvPDFEncryptionLevel::el40bit;
+  if (bits == "128") return TkvPDFEncryptionLevel::el128bit;
+  throw ECommandLineError("--encrypt takes 40 or 128, not " + bits);
+}
+
+// The permissions of a comma-separated list such as "print,copy".
+TkvUserPermissions Permissions(const std::string& list) {
+  static const std::pair<const char*, TkvUserPermissionsType> names[] = {
+      {"print", TkvUserPermissionsType::AllowPrint},
+      {"print-high", TkvUserPermissionsType::AllowHighResPrint},
+      {"copy", TkvUserPermissionsType::AllowCopy},
+      {"modify", TkvUserPermissionsType::AllowModify},
+      {"annotate", TkvUserPermissionsType::AllowAnnotation},
+      {"fill-forms", TkvUserPermissionsType::AllowFormFill},
+      {"accessibility", TkvUserPermissionsType::AllowAccessibility},
+      {"assemble", TkvUserPermissionsType::AllowDocAssembly},
+  };
+  TkvUserPermissions permissions;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string name = list.substr(start, comma - start);
+    start = comma + 1;
+    if (name.empty() || name == "none") continue;
+    const auto* known = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return name == n.first; });
+    if (known == std::end(names))
+      throw ECommandLineError("unknown permission " + name +
+                              " (print, print-high, copy, modify, annotate, fill-forms, accessibility, assemble, none)");
+    permissions.Include(known->second);
+  }
+  return permissions;
+}
+
+// A password from its file, else typed at a prompt, else empty.
+std::string Password(const std::string& file, const std::string& prompt) {
+  if (!file.empty()) return ReadPasswordFile(file);
+  return PromptPassword(prompt).value_or("");
+}
+
+void ApplyEncryption(TkvPDFEngine& engine, const TEncryptionOptions& options) {
+  if (!options.Enabled) return;
+  TkvPDFEncryptionSettings& settings = engine.Encryption();
+  settings.SetEnabled(true);
+  settings.SetLevel(options.Level);
+  settings.SetUserPasswordText(Utf8ToWide(Password(options.UserPasswordFile, "User password (to open): ")));
+  settings.SetOwnerPasswordText(Utf8ToWide(Password(options.OwnerPasswordFile, "Owner password (all rights): ")));
+  settings.SetUserPermissions(options.Permissions);
+}
+
 void ApplyDocumentInfo(TkvPDFEngine& engine, const TDocumentInfoOptions& info) {
   TkvDocInfo& docInfo = engine.DocInfo();
   if (!info.Title.empty()) docInfo.SetTitle(Utf8ToWide(info.Title));
@@ -43,6 +96,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   TCommandLine result;
   bool haveOutput = false;
   bool optionsEnded = false;
+  bool passwordOptions = false;
   auto setOutput = [&](const std::string& name) {
     if (haveOutput) throw ECommandLineError("only one output file may be given");
     if (name.empty()) throw ECommandLineError("the output file name is empty");
@@ -77,10 +131,25 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (std::string* entry = InfoEntry(result.Info, arg)) {
       if (i + 1 >= args.size()) throw ECommandLineError("option " + arg + " needs a text");
       *entry = args[++i];
+    } else if (arg == "--encrypt") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option --encrypt needs 40 or 128");
+      result.Encryption.Enabled = true;
+      result.Encryption.Level = EncryptionLevel(args[++i]);
+    } else if (arg == "--user-password-file" || arg == "--owner-password-file") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option " + arg + " needs a file name");
+      (arg == "--user-password-file" ? result.Encryption.UserPasswordFile : result.Encryption.OwnerPasswordFile) =
+          args[++i];
+      passwordOptions = true;
+    } else if (arg == "--allow") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option --allow needs a list of permissions");
+      result.Encryption.Permissions = Permissions(args[++i]);
+      passwordOptions = true;
     } else {
       throw ECommandLineError("unknown option " + arg);
     }
   }
+  if (passwordOptions && !result.Encryption.Enabled)
+    throw ECommandLineError("password files and --allow go with --encrypt 40|128");
   if (result.Job.Pictures.empty()) throw ECommandLineError("no pictures given");
   if (!haveOutput) throw ECommandLineError("no output file given (-o FILE)");
   return result;
@@ -104,6 +173,14 @@ std::string CommandLineHelp() {
          "                       standard error, write the rest, and exit with status 1\n"
          "  --title TEXT, --author TEXT, --subject TEXT, --keywords TEXT\n"
          "                       the PDF's document information\n"
+         "  --encrypt 40|128     encrypt the PDF (RC4 with a 40 or 128 bit key)\n"
+         "  --user-password-file FILE   the password that opens the PDF: the first line of FILE\n"
+         "  --owner-password-file FILE  the password that gives every right: the first line of FILE\n"
+         "                       Without these files, a terminal asks for the passwords\n"
+         "                       (nothing is echoed); passwords never go on the command line.\n"
+         "  --allow LIST         what a reader with the user password may do, comma-separated:\n"
+         "                       print, print-high, copy, modify, annotate, fill-forms,\n"
+         "                       accessibility, assemble, or none (default: everything)\n"
          "  -h, --help           show this text\n"
          "  --version            show the version\n"
          "  --                   treat every further argument as a picture\n"
@@ -141,6 +218,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     const auto engine = CreateConverterEngine();
     ApplyDocumentInfo(*engine, commandLine.Info);
+    ApplyEncryption(*engine, commandLine.Encryption);
     result = RunConversion(*engine, commandLine.Job, progress);
   } catch (const std::exception& e) {
     if (errIsTerminal) err << '\n';

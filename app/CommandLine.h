@@ -8,6 +8,7 @@
 
 #include "app/ConversionRun.h"
 #include "platform/base/Exceptions.h"
+#include "security/kvPDFCrypt3.h"
 
 namespace seitenwerk {
 
@@ -24,10 +25,20 @@ struct TDocumentInfoOptions {
   std::string Title, Author, Subject, Keywords;
 };
 
+// --encrypt and its companions. Passwords come from files or a prompt, never from the arguments.
+struct TEncryptionOptions {
+  bool Enabled = false;
+  TkvPDFEncryptionLevel Level = TkvPDFEncryptionLevel::el128bit;
+  std::string UserPasswordFile, OwnerPasswordFile;
+  // What a reader may do; every permission unless --allow names some.
+  TkvUserPermissions Permissions = AllUserPermissions();
+};
+
 struct TCommandLine {
   TCommandLineAction Action = TCommandLineAction::caConvert;
   TConversionJob Job;
   TDocumentInfoOptions Info;
+  TEncryptionOptions Encryption;
 };
 
 // Parses the arguments that follow the program name. Raises ECommandLineError.

@@ -369,16 +369,21 @@ public:
   void SetRowCount(int value) { FRowCount = value; }
   int ColCount() const { return FColCount; }
   TFont& Font() { return FFont; }
+  const TFont& Font() const { return FFont; }
   void SetFont(const TFont& value) { FFont.Assign(value); }
   TBrush& Brush() { return FBrush; }
+  const TBrush& Brush() const { return FBrush; }
   void SetBrush(const TBrush& value) { FBrush.Assign(value); }
   TPen& Pen() { return FPen; }
+  const TPen& Pen() const { return FPen; }
   void SetPen(const TPen& value) { FPen.Assign(value); }
   std::vector<int>& RowHeights() { return FRowHeights; }
   const std::vector<int>& RowHeights() const { return FRowHeights; }
   std::vector<std::unique_ptr<TkvColumn>>& Columns() { return FColumns; }
+  const std::vector<std::unique_ptr<TkvColumn>>& Columns() const { return FColumns; }
   // The cell items of each row.
   std::vector<std::vector<std::unique_ptr<TkvDocumentItem>>>& RowItemsList() { return FRowItemsList; }
+  const std::vector<std::vector<std::unique_ptr<TkvDocumentItem>>>& RowItemsList() const { return FRowItemsList; }
   TkvTableSettings& Settings() { return FSettings; }
   const TkvTableSettings& Settings() const { return FSettings; }
   void SetSettings(const TkvTableSettings& value) { FSettings.Assign(value); }
@@ -421,13 +426,18 @@ public:
   double Height() const { return FHeight; }
   void SetHeight(double value) { FHeight = value; }
   TFont& Font() { return FFont; }
+  const TFont& Font() const { return FFont; }
   void SetFont(const TFont& value) { FFont.Assign(value); }
   TBrush& Brush() { return FBrush; }
+  const TBrush& Brush() const { return FBrush; }
   void SetBrush(const TBrush& value) { FBrush.Assign(value); }
   TWideStringList& Lines() { return FLines; }
+  const TWideStringList& Lines() const { return FLines; }
   TkvTextFormatting& Settings() { return FSettings; }
+  const TkvTextFormatting& Settings() const { return FSettings; }
   void SetSettings(const TkvTextFormatting& value) { FSettings.Assign(value); }
   TkvTextEffects& TextEffects() { return FTextEffects; }
+  const TkvTextEffects& TextEffects() const { return FTextEffects; }
   void SetTextEffects(const TkvTextEffects& value) { FTextEffects.Assign(value); }
 
 private:

@@ -110,11 +110,7 @@ void TkvCustomDocumentEngine::CreateImageItem(const TkvRect& R, int Index) {
 }
 
 void TkvCustomDocumentEngine::DrawImage(int ColumnNo, double Width, double Height, const TGraphic& AGraphic) {
-  if (!CanDrawImages() || !FIsTableStarted || !FTableItem || FTableItem->RowCount() < 0 || ColumnNo < 0 ||
-      ColumnNo >= FTableItem->ColCount() ||
-      static_cast<int>(FTableItem->RowHeights().size()) <= FTableItem->RowCount() ||
-      static_cast<int>(FTableItem->RowItemsList().size()) <= FTableItem->RowCount())
-    return;
+  if (!CanDrawImages() || !IsOpenTableCell(ColumnNo)) return;
   TkvTableItem& table = *FTableItem;
   auto item = std::make_unique<TkvImageItem>();
   item->SetSettings(*FImageSettings);

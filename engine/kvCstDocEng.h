@@ -18,6 +18,7 @@
 #include "platform/base/Unicode.h"
 #include "platform/imaging/Graphic.h"
 #include "platform/pictures/Metafile.h"
+#include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
 
@@ -97,6 +98,34 @@ public:
 
   // Text, image, shape, paragraph, table, metafile and band operations.
 
+  // Text. Positions are in the measurement unit, relative to the band's top-left corner; an
+  // anchor outside the band drops the call. Placeholders ("<%Pg#%>" …) stay in page-variable
+  // form until the back end renders the item. Outside a document, without ckText or with irText
+  // excluded from ItemsToRender they do nothing.
+
+  // One item per run of equally styled text; "<B>", "<I>", "<U>", "<S>" and their closing tags
+  // switch the engine font's styles, "//" is a slash and "/" makes the next "<" or ">" literal.
+  virtual void HTMLTextOut(double X, double Y, const WideString& HTMLText);
+  // One item per character, each a text height further along the rotated vertical.
+  virtual void TextOutV(double X, double Y, const WideString& Text, bool TopDown);
+  virtual void TextOut(double X, double Y, const WideString& Text);
+  // Text into a cell of the open table's last row.
+  virtual void TextOut(int ColumnNo, const WideString& Text);
+  // Text into the open paragraph; returns the height left in its band (measurement unit).
+  virtual double TextOut(const WideString& Text);
+  // A line clipped to Rect (page coordinates in the measurement unit).
+  virtual void TextRect(const TkvRect& Rect, double X, double Y, const WideString& Text);
+  // Word-wrapped text in a framed box.
+  virtual void TextBox(const TkvRect& TextRect, const WideString& Text, TkvHAlignment HAlignment,
+                       TkvVAlignment VAlignment);
+  // Degrees for later text items, kept below 360 in magnitude with the sign given.
+  virtual void SetTextRotation(int Angle);
+  virtual void SetTextAlignment(TkvHAlignment value);
+  // Extent of a text in the engine font, in the measurement unit; an empty text is 0 wide and
+  // as high as a blank.
+  double TextWidth(const WideString& Text);
+  double TextHeight(const WideString& Text);
+
   // Encoded JPEG data placed unchanged: from a stream (rewound and copied) with its pixel size,
   // or from a graphic's own saved form. Neither is kept.
   virtual void DrawJPEGDirect(const TkvRect& ARect, int AImagePixelWidth, int AImagePixelHeight, TStream& AStream);
@@ -115,6 +144,32 @@ public:
   // or without the image capability. A graphic that cannot be copied raises
   // EUnsupportedGraphics (or goes to OnErrorMessage, returning −1).
   virtual int RegisterImage(const TGraphic& AGraphic, bool AsResource);
+
+  // Paragraphs: text poured into the band below the running position, continued on new pages.
+  virtual void BeginPara();
+  virtual void EndPara();
+
+  // Tables. BeginTable returns the columns to set widths (native units), alignments and titles
+  // on, or null; NewRow returns the band height left below the new row (measurement unit), −1
+  // without an open table.
+  virtual std::vector<std::unique_ptr<TkvColumn>>* BeginTable(double X, double Y, int NoColumns);
+  virtual double NewRow(double Height);
+  virtual double NewRow();
+  virtual void EndTable();
+
+  // Bands: between Begin and End every call adds to that band, which is rendered with every page.
+  virtual void BeginHeader();
+  virtual void EndHeader();
+  virtual void ClearHeader();
+  virtual void BeginFooter();
+  virtual void EndFooter();
+  virtual void ClearFooter();
+  virtual void BeginWaterMark();
+  virtual void EndWaterMark();
+  virtual void ClearWaterMark();
+  virtual void BeginStamp();
+  virtual void EndStamp();
+  virtual void ClearStamp();
 
   // Shapes. Coordinates are in the measurement unit, relative to the band's top-left corner;
   // each call snapshots Pen (and, when IsFill, Brush) into a new shape item. Outside a document,
@@ -283,10 +338,12 @@ protected:
   virtual void RenderTextItem(TkvTextItem&) {}
   // Draws the frame sides and the background, then the text lines.
   virtual void RenderTextBoxItem(TkvTextBoxItem& item);
-  virtual void RenderParagraphItem(TkvParagraphItem&) {}
+  // One text item per line, indented and aligned by the paragraph's formatting.
+  virtual void RenderParagraphItem(TkvParagraphItem& Item);
   virtual void RenderImageItem(TkvImageItem&) {}
   virtual void RenderImageStreamItem(TkvImageStream&) {}
-  virtual void RenderTableItem(TkvTableItem&) {}
+  // The rows of the table that fall on the page being rendered, the title row on its first page.
+  virtual void RenderTableItem(TkvTableItem& Item);
   virtual void RenderOtherItem(TkvDocumentItem&) {}
   virtual void RenderClipItem(TkvClipItem&) {}
   virtual void RenderPathItem(TkvPathItem&) {}
@@ -337,6 +394,26 @@ protected:
   virtual void AbortDocumentOutput() {}
 
   // ---- Services for back ends ----
+
+  // Pixel extent of a text in a font. An empty text is 1 wide and as high as a blank; one
+  // trailing CR LF is not measured.
+  TTextSize GetTextSize(const WideString& Text, const TFont& Font) const;
+  // The text exactly as it stands.
+  TTextSize GetWideTextSize(const WideString& Text, const TFont& Font) const;
+  // A byte string in the ANSI code page.
+  TTextSize GetAnsiTextSize(const std::string& Text, const TFont& Font) const;
+  // Word-wraps a text onto the lines (continuing the last one) at the given pixel widths and
+  // returns the rounded line width; SingleLine replaces the lines with the text and returns its
+  // width plus a blank and twice the pen width.
+  int WrapText(const WideString& Text, TWideStringList& Lines, const TFont& Font, bool SingleLine,
+               double FirstLineWidth, double LineWidth);
+  // The same for a list of UTF-8 lines.
+  int WrapTextList(const WideString& Text, TStringList& Lines, const TFont& Font, bool SingleLine,
+                   double FirstLineWidth, double LineWidth);
+  // Renders the item's lines inside a box at its position: as many as fit the margins
+  // (Margins: left, top, right, bottom), aligned horizontally and vertically.
+  void LayoutTextBox(TkvTextItem& Item, TkvHAlignment HAlign, const TkvRect& Margins, double BoxHeight,
+                     double BoxWidth, TkvVAlignment VAlign);
 
   // A new bitmap of an image item's picture as the back end writes it: in the item's pixel
   // format, on its brush, sized, stretched, cropped or centred by its settings and the back
@@ -419,6 +496,8 @@ private:
   bool CanDrawImages() const;
   void InitDocument();
   void FinalizeDocument();
+  // Forgets the tables and paragraphs of a document.
+  void ResetTextLayoutState();
   // After a failure inside a document: closes it, deleting its files, with EngineStatus esError.
   void AbortAfterFailure();
   void DeleteCreatedFiles();
@@ -429,6 +508,28 @@ private:
   void ClosePageCanvas(bool translate);
   void FireEvent(const TNotifyEvent& handler);
   bool CanAddShape() const;
+  // A document is open, the back end draws text and ItemsToRender accepts it.
+  bool CanDrawText() const;
+  // A text item at a native position with the engine's font, brush, effects, rotation and
+  // alignment.
+  std::unique_ptr<TkvTextItem> NewTextItem(double x, double y, const WideString& text) const;
+  // Makes a band the target of new items, each list keeping its own running position; EndBand
+  // returns to the current page.
+  void BeginBand(TkvBandItem* band, TkvBandType type);
+  void EndBand(TkvBandItem* band);
+  void ClearBand(TkvBandItem* band);
+  // The open table has a last row with a cell at ColumnNo.
+  bool IsOpenTableCell(int ColumnNo) const;
+  // Appends a row of a native height to the open table; returns NewRow's result.
+  double AddTableRow(double nativeHeight);
+  // Native content height of a page: its height less margins, header and footer.
+  static double ContentHeight(const TkvPageSettings& page);
+  // A paragraph or continuation at the band's top-left corner, filling the band's width less
+  // the indents, with the engine's formatting, font, brush and effects.
+  std::unique_ptr<TkvParagraphItem> NewParagraphItem(double y) const;
+  // Wraps text into a paragraph and returns the height it has left (native).
+  double PourIntoParagraph(TkvParagraphItem& paragraph, const WideString& text);
+  double ParagraphLineHeight(const TkvParagraphItem& paragraph) const;
   // Creates the shape item from unit points (converted here) and an optional unit size that
   // follows them, snapshots Pen and Brush, and appends it.
   void AddShape(TkvShapeType type, bool isFill, TkvPoints points, const TkvPoint* size = nullptr);
@@ -436,6 +537,8 @@ private:
   std::vector<std::unique_ptr<TkvPageItem>> FPages;
   // Every table item of the document, the open one included; pages only list them.
   std::vector<std::unique_ptr<TkvTableItem>> FTableItems;
+  // Closed tables by table number, so that rendering finds each table's own page records.
+  std::vector<const TkvTableItem*> FClosedTables;
   int FTextRotationAngle = 0;
   TkvHAlignment FTextAlignment = TkvHAlignment::haLeft;
   TkvRect FBandRect;
@@ -464,8 +567,9 @@ private:
   TkvImageItem* FImageItem = nullptr;
   TkvImageStream* FImageStream = nullptr;
   TkvShapeItem* FShapeItem = nullptr;
-  TkvParagraphItem* FParagraphItem = nullptr;
-  std::vector<TkvParagraphItem*> FParaItem;
+  // The open paragraph and its continuations, owned until they are placed on pages.
+  std::unique_ptr<TkvParagraphItem> FParagraphItem;
+  std::vector<std::unique_ptr<TkvParagraphItem>> FParaItem;
   std::unique_ptr<TkvImageSettings> FImageSettings;
   std::unique_ptr<TkvTextFormatting> FTextFormatting;
   std::unique_ptr<TkvTableSettings> FTableSettings;

@@ -50,6 +50,7 @@ void TkvCustomDocumentEngine::InitDocument() {
   FWatermarkItem = std::make_unique<TkvBandItem>();
   FStampItem = std::make_unique<TkvBandItem>();
   FImageResourceList.clear();
+  ResetTextLayoutState();
   FEngineStateList.clear();
   FDefaultState = SaveEngineState();
   FEngineFileNames.Clear();
@@ -134,19 +135,30 @@ void TkvCustomDocumentEngine::FinalizeDocument() {
   FDefaultState = -1;
   FPages.clear();
   // After the pages: their lists name the tables.
-  FTableItem = nullptr;
-  FTableItems.clear();
+  ResetTextLayoutState();
   FCurrentBand = nullptr;
   FTextItem = nullptr;
   FImageItem = nullptr;
   FImageStream = nullptr;
   FShapeItem = nullptr;
-  FParagraphItem = nullptr;
   FCurrentPage = 0;
   FPageCount = 0;
   FTextRotationAngle = 0;
   FTextAlignment = TkvHAlignment::haLeft;
   FIsDocumentStarted = false;
+}
+
+void TkvCustomDocumentEngine::ResetTextLayoutState() {
+  FTableItem = nullptr;
+  FIsTableStarted = false;
+  FTableItems.clear();
+  FClosedTables.clear();
+  RowsOnPage.clear();
+  TableOnLastpage.clear();
+  FParagraphItem.reset();
+  FParaItem.clear();
+  FIsParaStarted.clear();
+  FIsParagraphStarted = false;
 }
 
 void TkvCustomDocumentEngine::AbortAfterFailure() {

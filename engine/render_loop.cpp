@@ -176,19 +176,6 @@ void TkvCustomDocumentEngine::SortTextItemList(TList<TkvDocumentItem>& list) {
   }
 }
 
-void TkvCustomDocumentEngine::RenderTextBoxItem(TkvTextBoxItem& item) {
-  const double x = item.X(), y = item.Y(), w = item.BoxWidth(), h = item.Boxheight();
-  const TkvFrame& frame = item.Frame();
-  if (frame.IsLeft()) RenderLine(item.Pen(), x, y, x, y + h);
-  if (frame.IsTop()) RenderLine(item.Pen(), x, y, x + w, y);
-  if (frame.IsRight()) RenderLine(item.Pen(), x + w, y, x + w, y + h);
-  if (frame.IsBottom()) RenderLine(item.Pen(), x, y + h, x + w, y + h);
-  // The background without an outline; the text lines then draw on a clear brush.
-  item.Pen().SetStyle(TPenStyle::psClear);
-  RenderRectangle(item.Pen(), &item.Brush(), x, y, x + w, y + h);
-  item.Brush().SetStyle(TBrushStyle::bsClear);
-}
-
 void TkvCustomDocumentEngine::RenderPageBorder() {
   const TkvPageItem* page = CurrentPageItem();
   if (!page) return;

@@ -8,10 +8,30 @@ namespace seitenwerk {
 
 namespace {
 
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// Placeholders are matched without regard to case; their names are plain ASCII.
+std::size_t FindPlaceholder(const WideString& text, const WideString& placeholder, std::size_t from) {
+  if (placeholder.empty() || text.size() < placeholder.size()) return WideString::npos;
+  for (std::size_t pos = from; pos + placeholder.size() <= text.size(); ++pos) {
+    std::size_t i = 0;
+    while (i < placeholder.size() && FoldAscii(text[pos + i]) == FoldAscii(placeholder[i])) ++i;
+    if (i == placeholder.size()) return pos;
+  }
+  return WideString::npos;
+}
+
 void ReplaceAll(WideString& text, const WideString& placeholder, const WideString& value) {
-  for (std::size_t pos = text.find(placeholder); pos != WideString::npos;
-       pos = text.find(placeholder, pos + value.size()))
+  for (std::size_t pos = FindPlaceholder(text, placeholder, 0); pos != WideString::npos;
+       pos = FindPlaceholder(text, placeholder, pos + value.size()))
     text.replace(pos, placeholder.size(), value);
+}
+
+bool IsPageVariable(const WideString& name) {
+  const auto is = [&name](const WideString& page) {
+    return name.size() == page.size() && FindPlaceholder(name, page, 0) == 0;
+  };
+  return is(u"Pg#") || is(u"PgCnt");
 }
 
 WideString Decimal(int value) { return Utf8ToWide(std::to_string(value)); }
@@ -45,7 +65,8 @@ void TkvCustomDocumentEngine::ReplaceVariables(const WideString& Text, bool Repl
   } dates[] = {{u"<%ShortDate%>", "%x"}, {u"<%ShortTime%>", "%H:%M"}, {u"<%LongDate%>", "%A, %e %B %Y"},
                {u"<%LongTime%>", "%X"}};
   for (const auto& date : dates)
-    if (Result.find(date.placeholder) != WideString::npos) ReplaceAll(Result, date.placeholder, FormatNow(date.format));
+    if (FindPlaceholder(Result, date.placeholder, 0) != WideString::npos)
+      ReplaceAll(Result, date.placeholder, FormatNow(date.format));
   ReplaceAll(Result, u"<%Author%>", FDocInfo->Author());
   ReplaceAll(Result, u"<%Creator%>", FDocInfo->Creator());
   ReplaceAll(Result, u"<%Subject%>", FDocInfo->Subject());
@@ -64,7 +85,7 @@ void TkvCustomDocumentEngine::ReplaceVariables(const WideString& Text, bool Repl
       continue;
     }
     const WideString name = Result.substr(start + 2, end - start - 2);
-    if (name.empty() || name == u"Pg#" || name == u"PgCnt") {
+    if (name.empty() || IsPageVariable(name)) {
       pos = end + 2;
       continue;
     }

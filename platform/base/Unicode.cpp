@@ -142,6 +142,12 @@ std::string WideToUtf8(const WideString& wide) {
   return out;
 }
 
+std::size_t CharLengthAt(const WideString& text, std::size_t position) {
+  const bool pair = position + 1 < text.size() && text[position] >= 0xD800 && text[position] <= 0xDBFF &&
+                    text[position + 1] >= 0xDC00 && text[position + 1] <= 0xDFFF;
+  return pair ? 2 : 1;
+}
+
 int AnsiCodePage() { return gAnsiCodePage.Get(); }
 
 void SetAnsiCodePage(int codePage) {

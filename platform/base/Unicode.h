@@ -8,6 +8,9 @@ namespace seitenwerk {
 using WideString = std::u16string;
 
 WideString Utf8ToWide(const std::string& utf8);
+// Code units of the character at a position: 2 for a surrogate pair, else 1 (texts are cut
+// between characters, never inside a pair).
+std::size_t CharLengthAt(const WideString& text, std::size_t position);
 std::string WideToUtf8(const WideString& wide);
 
 // The system ANSI code page: Windows-1252 unless set at start-up.

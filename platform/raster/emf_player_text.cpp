@@ -122,6 +122,13 @@ double SelectDrawingFont(cairo_t* cr, const TFontObject& font) {
   return em;
 }
 
+// cairo's FreeType fonts cannot be made 64 Ki pixels or more high on the device (the failed
+// attempt also leaks); glyphs that large are larger than any raster the player draws.
+bool Drawable(double em, const cairo_matrix_t& toDevice) {
+  const double deviceEm = em * std::sqrt(std::abs(toDevice.xx * toDevice.yy - toDevice.xy * toDevice.yx));
+  return deviceEm > 0 && deviceEm < 65536;
+}
+
 // One glyph per character, placed at the record's advances or at the font's own.
 struct TGlyphRun {
   std::vector<cairo_glyph_t> Glyphs;
@@ -219,7 +226,7 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   cairo_set_matrix(cr, &textMatrix);
   cairo_rotate(cr, -font.Escapement / 10.0 * std::numbers::pi / 180);
   const double em = SelectDrawingFont(cr, font);
-  if (em == 0) return;
+  if (em == 0 || !Drawable(em, textMatrix)) return;
   cairo_font_extents_t extents;
   cairo_font_extents(cr, &extents);
   TGlyphRun run = LayOutGlyphs(cairo_get_scaled_font(cr), text, advances);

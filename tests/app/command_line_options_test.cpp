@@ -1,12 +1,19 @@
 // The command line's own options beyond the window's choices.
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app/CommandLine.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/JpegImage.h"
+#include "security/PdfDocEncoding.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
@@ -92,6 +99,111 @@ TEST(CommandLineOptionsTest, DocumentInformationComesFromTheOptions) {
                            "Keywords:        a, b"})
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
   EXPECT_EQ(RunSeitenwerk({"x.bmp", "-o", pdf, "--title"}).Status, 2);
+}
+
+std::string WritePasswordFile(const TempDir& dir, const std::string& name, const std::string& line) {
+  const std::string path = dir.File(name);
+  std::ofstream(path, std::ios::binary) << line << "\n";
+  return path;
+}
+
+// Passwords with letters beyond ASCII open the file in qpdf, poppler and MuPDF alike; the
+// permissions are those --allow names.
+TEST(CommandLineOptionsTest, EncryptionTakesItsPasswordsFromFiles) {
+  TempDir dir;
+  const std::string user = WritePasswordFile(dir, "user", "grün"), owner = WritePasswordFile(dir, "owner", "Öffnen€");
+  const std::string pdf = dir.File("secret.pdf");
+  ASSERT_EQ(RunSeitenwerk({app_fixtures::Example("rings.jpg").string(), "--encrypt", "128", "--user-password-file", user,
+                           "--owner-password-file", owner, "--allow", "print,copy", "-o", pdf})
+                .Status,
+            0);
+  EXPECT_FALSE(testing_support::QpdfCheck(pdf, "wrong"));
+  for (const auto& [password, popplerOption] : {std::pair{"grün", "-upw"}, std::pair{"Öffnen€", "-opw"}}) {
+    EXPECT_TRUE(testing_support::QpdfCheck(pdf, password)) << password;
+    // poppler's tools hand the argument's bytes on as they are: they get the encoded password.
+    const auto info = testing_support::RunProgram(
+        {"pdfinfo", popplerOption, WideToPdfDocEncoding(Utf8ToWide(password)), pdf});
+    EXPECT_EQ(info.ExitCode, 0) << password << ": " << info.Output;
+    const auto page = testing_support::RenderWithMutool(pdf, 1, 96, password);
+    EXPECT_GT(page.Width, 0) << password;
+  }
+  const auto shown = testing_support::RunProgram({"qpdf", "--show-encryption", "--password=grün", pdf});
+  EXPECT_NE(shown.Output.find("R = 3"), std::string::npos) << shown.Output;
+  EXPECT_NE(shown.Output.find("extract for any purpose: allowed"), std::string::npos) << shown.Output;
+  EXPECT_NE(shown.Output.find("print high resolution: not allowed"), std::string::npos) << shown.Output;
+  EXPECT_NE(shown.Output.find("modify other: not allowed"), std::string::npos) << shown.Output;
+}
+
+TEST(CommandLineOptionsTest, EncryptionOptionsThatCannotWorkAreRefused) {
+  TempDir dir;
+  const std::string picture = app_fixtures::Example("rings.jpg").string();
+  const std::string pdf = dir.File("secret.pdf");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{picture, "--encrypt", "56", "-o", pdf}, 2},
+      {{picture, "--allow", "print", "-o", pdf}, 2},
+      {{picture, "--encrypt", "40", "--allow", "print,fly", "-o", pdf}, 2},
+      {{picture, "--encrypt", "40", "--user-password-file", dir.File("missing"), "-o", pdf}, 1},
+      // The euro sign has a byte in PDFDocEncoding; a Chinese letter has none.
+      {{picture, "--encrypt", "40", "--user-password-file", WritePasswordFile(dir, "cjk", "中"), "-o", pdf}, 1},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunSeitenwerk(c.args);
+    EXPECT_EQ(r.Status, c.status) << r.Err;
+    EXPECT_FALSE(r.Err.empty());
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << r.Err;
+  }
+}
+
+// The real program on a pseudo-terminal: it asks for both passwords and shows none of them.
+TEST(CommandLineOptionsTest, WithoutPasswordFilesATerminalAsksForThePasswords) {
+  TempDir dir;
+  const std::string program = (std::filesystem::path(SEITENWERK_BINARY_DIR) / "seitenwerk").string();
+  const std::string pdf = dir.File("asked.pdf");
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setsid();
+    const int terminal = ::open(slave.c_str(), O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(terminal, fd);
+    const std::string picture = app_fixtures::Example("rings.jpg").string();
+    ::execl(program.c_str(), program.c_str(), picture.c_str(), "--encrypt", "40", "-o", pdf.c_str(), nullptr);
+    ::_exit(127);
+  }
+  std::string screen;
+  // Reads what the program shows until text appears (or ten seconds pass).
+  const auto waitFor = [&](const std::string& text) {
+    for (int i = 0; i < 1000 && screen.find(text) == std::string::npos; ++i) {
+      pollfd ready{master, POLLIN, 0};
+      if (::poll(&ready, 1, 10) > 0) {
+        char buffer[256];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) screen.append(buffer, std::size_t(n));
+      }
+    }
+    return screen.find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(waitFor("User password")) << screen;
+  ASSERT_EQ(::write(master, "offen\n", 6), 6);
+  EXPECT_TRUE(waitFor("Owner password")) << screen;
+  ASSERT_EQ(::write(master, "chef\n", 5), 5);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  waitFor("never shown");
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+  EXPECT_EQ(screen.find("offen"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("chef"), std::string::npos) << screen;
+  EXPECT_TRUE(testing_support::QpdfCheck(pdf, "offen"));
+  EXPECT_TRUE(testing_support::QpdfCheck(pdf, "chef"));
+  EXPECT_FALSE(testing_support::QpdfCheck(pdf));
 }
 
 }  // namespace

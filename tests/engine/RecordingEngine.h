@@ -30,6 +30,24 @@ public:
   }
 
   std::vector<std::string> calls;
+  // Every text item rendered, one entry per line, with its placeholders replaced as a back end
+  // replaces them just before output.
+  struct RenderedText {
+    int page;
+    double x;
+    double y;
+    std::string text;
+    TFontStyles style;
+    TkvHAlignment alignment;
+  };
+  std::vector<RenderedText> texts;
+  // Every image item rendered: its resource index and the rectangle it is shown in.
+  struct RenderedImage {
+    int page;
+    int index;
+    TkvRect displayRect;
+  };
+  std::vector<RenderedImage> images;
   // When set, BeginDocumentOutput creates FileName + "." + FileExtension, and EndDocumentOutput
   // also creates secondFile when that is set (a back end that writes two files).
   bool createFiles = false;
@@ -61,6 +79,10 @@ public:
   using TkvCustomDocumentEngine::UnitRectToNative;
   using TkvCustomDocumentEngine::UnitToNativeX;
   using TkvCustomDocumentEngine::UnitToNativeY;
+  using TkvCustomDocumentEngine::WrapText;
+  using TkvCustomDocumentEngine::WrapTextList;
+  using TkvCustomDocumentEngine::GetTextSize;
+  using TkvCustomDocumentEngine::GetAnsiTextSize;
   using TkvCustomDocumentEngine::FNoSorting;
   using TkvCustomDocumentEngine::FTableItem;
   using TkvCustomDocumentEngine::FYFactor;
@@ -76,11 +98,28 @@ protected:
     Log("EndDocumentOutput");
     if (!secondFile.empty()) CreateFile(secondFile);
   }
-  void RenderTextItem(TkvTextItem& item) override { Log("RenderTextItem", item.X(), item.Y()); }
-  void RenderImageItem(TkvImageItem& item) override { Log("RenderImageItem", item.IndexNo()); }
+  void RenderTextItem(TkvTextItem& item) override {
+    Log("RenderTextItem", item.X(), item.Y());
+    for (int i = 0; i < item.Lines().Count(); ++i) {
+      WideString text;
+      ReplaceVariables(item.Lines().Strings(i), true, text);
+      texts.push_back({CurrentPage(), item.X(), item.Y(), WideToUtf8(text), item.Font().Style(), item.Alignment()});
+    }
+  }
+  void RenderImageItem(TkvImageItem& item) override {
+    Log("RenderImageItem", item.IndexNo());
+    images.push_back({CurrentPage(), item.IndexNo(), item.DisplayRect()});
+  }
   void RenderImageStreamItem(TkvImageStream& item) override { Log("RenderImageStreamItem", item.IndexNo()); }
-  void RenderTableItem(TkvTableItem&) override { Log("RenderTableItem"); }
-  void RenderParagraphItem(TkvParagraphItem&) override { Log("RenderParagraphItem"); }
+  // Logged, then laid out by the engine into the calls below.
+  void RenderTableItem(TkvTableItem& item) override {
+    Log("RenderTableItem");
+    TkvCustomPlainSheetEngine::RenderTableItem(item);
+  }
+  void RenderParagraphItem(TkvParagraphItem& item) override {
+    Log("RenderParagraphItem");
+    TkvCustomPlainSheetEngine::RenderParagraphItem(item);
+  }
   void RenderOtherItem(TkvDocumentItem&) override { Log("RenderOtherItem"); }
   void RenderClipItem(TkvClipItem&) override { Log("RenderClipItem"); }
   void RenderPathItem(TkvPathItem&) override { Log("RenderPathItem"); }

@@ -644,6 +644,11 @@ TEST(EmfPlayerTest, TextStandsAtItsReferencePointByAlignment) {
   EXPECT_GT(Ink(turned, Rect(20, 30, 50, 90)), 50);
   EXPECT_EQ(Ink(turned, Rect(50, 0, 100, 100)), 0);
 
+  // Glyphs beyond what a font can be scaled to are not drawn; making them would fail inside cairo
+  // and lose memory (the sanitizer build reports that).
+  const TBitmap huge = Render(Join({One(font(-70000, 0)), One(Select(1)), One(text(50, 50, u"HH"))}));
+  EXPECT_EQ(Ink(huge, Rect(0, 0, 100, 100)), 0);
+
   // The record's advances place each character: the second H 60 units after the first.
   for (bool noRect : {false, true}) {
     SCOPED_TRACE(noRect ? "without rectangle" : "with rectangle");
