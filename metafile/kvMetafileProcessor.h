@@ -193,6 +193,7 @@ private:
   void DoArcLike(const TEmrArc& r, TkvShapeType type);
   void DoFillRgn(const TEmrRegion& r);
   void DoPaintRgn(const TEmrRegion& r);
+  void DoGradientFill(const TEmrGradientFill& r);
   void DoSetPixel(const TEmrSetPixel& r);
   // A box under a world transform that turns or shears it: its outline mapped point by point.
   bool IsTurningTransform() const;

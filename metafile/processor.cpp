@@ -124,6 +124,7 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_PIE: if (FProcessShape) DoArcLike(TEmrArc(r), ST::stPie); break;
     case EMR_FILLRGN: if (FProcessShape) DoFillRgn(TEmrRegion(r)); break;
     case EMR_PAINTRGN: if (FProcessShape) DoPaintRgn(TEmrRegion(r)); break;
+    case EMR_GRADIENTFILL: if (FProcessShape) DoGradientFill(TEmrGradientFill(r)); break;
     case EMR_SETPIXELV: if (FProcessShape) DoSetPixel(TEmrSetPixel(r)); break;
 
     // Paths and clipping.

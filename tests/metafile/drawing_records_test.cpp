@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
+#include "platform/imaging/Bitmap.h"
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
 
@@ -307,6 +309,37 @@ TEST(MetafileDrawing, BoxesUnderATurningTransformFollowIt) {
     return std::any_of(ellipse.begin(), ellipse.end(), [&](const TkvPoint& p) { return std::hypot(p.X - q.X, p.Y - q.Y) < 1e-6; });
   };
   EXPECT_TRUE(near({100, 20}) && near({80, 20}) && near({90, 0}) && near({90, 40}));
+}
+
+
+TEST(MetafileDrawing, GradientRectanglesBecomeRampImagesAndTrianglesTheirMeanColour) {
+  auto gradient = [](std::uint32_t mode, std::vector<std::array<int, 5>> vertices, std::vector<std::uint32_t> parts) {
+    TEmfRecordBuilder r(EMR_GRADIENTFILL);
+    r.Rect(Rect(0, 0, 0, 0)).U32(static_cast<std::uint32_t>(vertices.size()))
+        .U32(static_cast<std::uint32_t>(parts.size() / (mode == GRADIENT_FILL_TRIANGLE ? 3 : 2))).U32(mode);
+    for (const auto& v : vertices)
+      r.I32(v[0]).I32(v[1]).U16(static_cast<std::uint16_t>(v[2])).U16(static_cast<std::uint16_t>(v[3]))
+          .U16(static_cast<std::uint16_t>(v[4])).U16(0);
+    for (std::uint32_t p : parts) r.U32(p);
+    return r;
+  };
+  ProcessorHarness h;
+  h.Play({gradient(GRADIENT_FILL_RECT_H, {{10, 0, 0, 0, 0}, {110, 20, 0xFF00, 0xFF00, 0xFF00}}, {0, 1}),
+          gradient(GRADIENT_FILL_TRIANGLE, {{0, 0, 0xFF00, 0, 0}, {30, 0, 0xFF00, 0, 0}, {0, 30, 0, 0, 0}}, {0, 1, 2}),
+          // A part naming a vertex that is not there is left out.
+          gradient(GRADIENT_FILL_RECT_V, {{0, 0, 0, 0, 0}}, {0, 5})});
+  ASSERT_EQ(h.Items().size(), 2u);
+  const auto& ramp = h.Item<TkvImageItem>(0);
+  EXPECT_EQ((std::array<double, 4>{ramp.X(), ramp.Y(), ramp.Width(), ramp.Height()}), (std::array<double, 4>{10, 0, 100, 20}));
+  const auto* bitmap = dynamic_cast<const TBitmap*>(h.Engine().GetImageResource(ramp.IndexNo())->Graphic.get());
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(bitmap->Width(), 100);
+  EXPECT_LT(ColorToRGB(bitmap->Pixel(0, 0)) & 0xFF, 8u);
+  EXPECT_NEAR(double(ColorToRGB(bitmap->Pixel(50, 0)) & 0xFF), 128, 4);
+  EXPECT_GT(ColorToRGB(bitmap->Pixel(99, 0)) & 0xFF, 247u);
+  const auto& triangle = h.Item<TkvShapeItem>(1);
+  EXPECT_EQ(triangle.ShapeType(), TkvShapeType::stPolygon);
+  EXPECT_EQ(triangle.Brush()->Color(), RGB(170, 0, 0));
 }
 
 }  // namespace seitenwerk
