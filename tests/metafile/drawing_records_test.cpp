@@ -257,9 +257,13 @@ TEST(MetafileDrawing, BinaryRasterOperationsLookAsOnAWhitePage) {
             Simple(EMR_SETROP2, c.rop2), Box(EMR_ELLIPSE, 0, 0, 5, 5)});
     const auto& shape = h.Item<TkvShapeItem>(0);
     EXPECT_EQ(shape.Pen().Style() == TPenStyle::psClear, !c.pen);
-    if (c.pen) EXPECT_EQ(shape.Pen().Color(), *c.pen);
+    if (c.pen) {
+      EXPECT_EQ(shape.Pen().Color(), *c.pen);
+    }
     EXPECT_EQ(shape.Brush()->Style() == TBrushStyle::bsClear, !c.brush);
-    if (c.brush) EXPECT_EQ(shape.Brush()->Color(), *c.brush);
+    if (c.brush) {
+      EXPECT_EQ(shape.Brush()->Color(), *c.brush);
+    }
   }
 }
 
