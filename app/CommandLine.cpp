@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <ostream>
 
@@ -9,6 +10,7 @@
 #include "app/PasswordInput.h"
 #include "app/Version.h"
 #include "pdf/kvPDFEng.h"
+#include "platform/imaging/PictureBudget.h"
 #include "platform/base/Unicode.h"
 
 namespace seitenwerk {
@@ -30,6 +32,23 @@ std::string* InfoEntry(TDocumentInfoOptions& info, const std::string& option) {
   if (option == "--subject") return &info.Subject;
   if (option == "--keywords") return &info.Keywords;
   return nullptr;
+}
+
+int ThreadCount(const std::string& text) {
+  int value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 1024)
+    throw ECommandLineError("--threads takes a number from 0 (every core) to 1024, not " + text);
+  return value;
+}
+
+// A size in MiB, as bytes.
+std::int64_t MemoryBudget(const std::string& mebibytes) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(mebibytes.data(), mebibytes.data() + mebibytes.size(), value);
+  if (error != std::errc() || end != mebibytes.data() + mebibytes.size() || value < 1 || value > (std::int64_t{1} << 30))
+    throw ECommandLineError("--memory-budget takes a whole number of MiB from 1 to 1073741824, not " + mebibytes);
+  return value << 20;
 }
 
 TkvPDFEncryptionLevel EncryptionLevel(const std::string& bits) {
@@ -131,6 +150,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (std::string* entry = InfoEntry(result.Info, arg)) {
       if (i + 1 >= args.size()) throw ECommandLineError("option " + arg + " needs a text");
       *entry = args[++i];
+    } else if (arg == "--threads") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option --threads needs a number");
+      result.Threads = ThreadCount(args[++i]);
+    } else if (arg == "--memory-budget") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option --memory-budget needs a size in MiB");
+      result.MemoryBudget = MemoryBudget(args[++i]);
     } else if (arg == "--encrypt") {
       if (i + 1 >= args.size()) throw ECommandLineError("option --encrypt needs 40 or 128");
       result.Encryption.Enabled = true;
@@ -173,6 +198,11 @@ std::string CommandLineHelp() {
          "                       standard error, write the rest, and exit with status 1\n"
          "  --title TEXT, --author TEXT, --subject TEXT, --keywords TEXT\n"
          "                       the PDF's document information\n"
+         "  --threads N          compress on at most N threads (default 0: every core the\n"
+         "                       program may use)\n"
+         "  --memory-budget MIB  the memory a picture may spend on bitmaps whose data does not\n"
+         "                       prove their size (RLE bitmaps, JPEG or PNG inside metafiles);\n"
+         "                       a picture beyond it fails (default 256)\n"
          "  --encrypt 40|128     encrypt the PDF (RC4 with a 40 or 128 bit key)\n"
          "  --user-password-file FILE   the password that opens the PDF: the first line of FILE\n"
          "  --owner-password-file FILE  the password that gives every right: the first line of FILE\n"
@@ -216,7 +246,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   TConversionProgress& progress = errIsTerminal ? static_cast<TConversionProgress&>(bar) : silent;
   TConversionResult result;
   try {
+    if (commandLine.MemoryBudget > 0) SetPictureMemoryBudget(commandLine.MemoryBudget);
     const auto engine = CreateConverterEngine();
+    engine->Compression().SetThreads(commandLine.Threads);
     ApplyDocumentInfo(*engine, commandLine.Info);
     ApplyEncryption(*engine, commandLine.Encryption);
     result = RunConversion(*engine, commandLine.Job, progress);

@@ -39,6 +39,10 @@ struct TCommandLine {
   TConversionJob Job;
   TDocumentInfoOptions Info;
   TEncryptionOptions Encryption;
+  // --memory-budget in bytes; 0 keeps the program's default.
+  std::int64_t MemoryBudget = 0;
+  // --threads: how many threads deflate; 0 for every core the process may use.
+  int Threads = 0;
 };
 
 // Parses the arguments that follow the program name. Raises ECommandLineError.

@@ -1,6 +1,7 @@
 // The lossless raster path end to end: 50 bitmaps of 800 x 600 converted into one PDF, against
 // the floor that no such converter can beat, zlib alone deflating the same raw RGB samples at
-// the level the PDF writer uses (zlib's default).
+// the level the PDF writer uses (zlib's default), on one core. The conversion runs with 1 and 4
+// deflating threads, with large streams deflated whole or in blocks.
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENWERK_BENCH=ON -DSEITENWERK_TESTS=OFF
 //   cmake --build build/bench --target conversion_bench && build/bench/bench/conversion_bench
@@ -28,12 +29,12 @@ namespace {
 constexpr int kPictures = 50, kWidth = 800, kHeight = 600;
 
 // A photo-like picture: smooth gradients with a little noise, different for every index.
-TBitmap Picture(int index) {
-  TBitmap bitmap(kWidth, kHeight, TPixelFormat::pf24bit);
+TBitmap Picture(int index, int width = kWidth, int height = kHeight) {
+  TBitmap bitmap(width, height, TPixelFormat::pf24bit);
   std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(index);
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     std::uint8_t* row = bitmap.ScanLine(y);
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       noise ^= noise << 13;
       noise ^= noise >> 17;
       noise ^= noise << 5;
@@ -73,15 +74,44 @@ const Fixture& Pictures() {
   return fixture;
 }
 
+// Arguments: the number of deflating threads, and whether large streams are deflated in blocks
+// (0: every stream whole, the bytes one thread writes).
 void BM_FiftyBitmapsIntoOnePdf(benchmark::State& state) {
   const Fixture& f = Pictures();
   const auto engine = CreateConverterEngine();
+  engine->Compression().SetThreads(static_cast<int>(state.range(0)));
+  engine->Compression().SetParallelBlocks(state.range(1) != 0);
   TSilentProgress progress;
   const std::string output = (f.Folder / "album").string();
   for (auto _ : state) RunConversion(*engine, {f.Files, TOutputMode::omOneDocument, false, output}, progress);
   state.counters["bytes"] = static_cast<double>(fs::file_size(output + ".pdf"));
 }
-BENCHMARK(BM_FiftyBitmapsIntoOnePdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FiftyBitmapsIntoOnePdf)
+    ->ArgsProduct({{1, 4}, {0, 1}})
+    ->ArgNames({"threads", "blocks"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One picture of 3000 x 2000: only blocks let more than one thread deflate it.
+void BM_OneLargeBitmap(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path() / "seitenwerk-large-bitmap-bench";
+  fs::create_directories(folder);
+  const std::string file = (folder / "large.bmp").string();
+  Picture(0, 3000, 2000).SaveToFile(file);
+  const auto engine = CreateConverterEngine();
+  engine->Compression().SetThreads(static_cast<int>(state.range(0)));
+  engine->Compression().SetParallelBlocks(state.range(1) != 0);
+  TSilentProgress progress;
+  const std::string output = (folder / "large").string();
+  for (auto _ : state) RunConversion(*engine, {{file}, TOutputMode::omOneDocument, false, output}, progress);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(output + ".pdf"));
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_OneLargeBitmap)
+    ->ArgsProduct({{1, 4}, {0, 1}})
+    ->ArgNames({"threads", "blocks"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ZlibFloor(benchmark::State& state) {
   const Fixture& f = Pictures();
@@ -98,7 +128,7 @@ void BM_ZlibFloor(benchmark::State& state) {
   }
   state.counters["bytes"] = bytes;
 }
-BENCHMARK(BM_ZlibFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -9,7 +9,9 @@ function(seitenwerk_library folder)
   set(dir ${Seitenwerk_SOURCE_DIR}/${folder})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   add_library(sw_${name} ${sources})
-  set_target_properties(sw_${name} PROPERTIES OUTPUT_NAME seitenwerk_${name} EXPORT_NAME ${name})
+  # Shared, the installed libraries find each other beside themselves wherever they are installed.
+  set_target_properties(sw_${name} PROPERTIES OUTPUT_NAME seitenwerk_${name} EXPORT_NAME ${name}
+    INSTALL_RPATH "\$ORIGIN")
   # In the build the headers are included by their folders from the source tree; installed, they
   # keep those folders under include/seitenwerk/.
   target_include_directories(sw_${name} PUBLIC

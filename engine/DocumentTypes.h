@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/base/BiDiMode.h"
 #include "platform/base/Set.h"
 
 namespace seitenwerk {
@@ -74,9 +75,6 @@ enum class TkvOutputImageFormat { ifBMP, ifJPEG, ifGIF, ifPNG, ifMetafile, ifCCI
 
 enum class TkvTextRenderMode { trmFill, trmStroke, trmFillStroke };
 enum class TkvTextRise { trNormal, trSuperscript, trSubscript };
-
-// Reading order of a text item's characters.
-enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // Result of a modal setup dialog.
 enum class TModalResult { mrNone, mrOk, mrCancel };

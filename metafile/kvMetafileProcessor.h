@@ -273,8 +273,8 @@ private:
   int FWidth = 0;
   int FHeight = 0;
   TXForm FXForm;
-  // Saved states under their key text, searched front to back.
-  std::vector<std::pair<std::string, std::unique_ptr<TkvMetaState>>> FMetaState;
+  // Saved states; a state's key is its index, as restoring pops every state saved after it.
+  std::vector<std::unique_ptr<TkvMetaState>> FMetaState;
   TPoint FViewPortOrigin;
   TSize FViewPortExtent{1, 1};
   TPoint FWindowOrigin;

@@ -1,6 +1,7 @@
 // The processor's lifecycle, the enumeration of a metafile and the record dispatch.
 
 #include "metafile/kvMetafileProcessor.h"
+#include "platform/imaging/PictureBudget.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/pictures/Metafile.h"
@@ -33,6 +34,8 @@ void TkvMetafileProcessor::Execute(std::span<const std::uint8_t> AEnhancedMetafi
   FStartX = AStartX;
   FStartY = AStartY;
   const TEmfReader reader(AEnhancedMetafile);
+  // Bitmaps inside the records share one budget.
+  const TPictureBudgetScope budget;
   bool ended = false;
   try {
     reader.Enumerate([&](const TEmfRecord& record) {

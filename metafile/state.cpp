@@ -222,6 +222,8 @@ void TkvMetafileProcessor::DoSimpleState(const TEmrValue& r) {
 }
 
 void TkvMetafileProcessor::DoSaveDC() {
+  // Beyond the deepest nesting a save is ignored; its restore then restores an older state.
+  if (FMetaState.size() >= MaxSavedDeviceStates) return;
   auto state = std::make_unique<TkvMetaState>();
   state->FFont.Assign(*FCurrentFont);
   state->FBrush.Assign(*FCurrentBrush);
@@ -235,17 +237,16 @@ void TkvMetafileProcessor::DoSaveDC() {
   state->FWinOrg = FWindowOrigin;
   state->FViewOrg = FViewPortOrigin;
   state->FTextAlign = FTextAlignment;
-  FMetaState.emplace_back(std::to_string(FMetaState.size()), std::move(state));
+  FMetaState.push_back(std::move(state));
 }
 
 void TkvMetafileProcessor::DoRestoreDC(const TEmrRestoreDC& r) {
   std::int64_t n = r.Relative();
   if (!FMetaState.empty() && n != 0) {
     if (n < 0) n += static_cast<std::int64_t>(FMetaState.size());
-    const std::string key = std::to_string(n);
-    for (auto it = FMetaState.begin(); it != FMetaState.end(); ++it) {
-      if (it->first != key) continue;
-      const TkvMetaState& s = *it->second;
+    if (n >= 0 && n < static_cast<std::int64_t>(FMetaState.size())) {
+      const auto it = FMetaState.begin() + n;
+      const TkvMetaState& s = **it;
       FCurrentFont->Assign(s.FFont);
       FCurrentBrush->Assign(s.FBrush);
       FCurrentPen->Assign(s.FPen);
@@ -259,10 +260,8 @@ void TkvMetafileProcessor::DoRestoreDC(const TEmrRestoreDC& r) {
       FTextColor = s.FCurrentTextColor;
       FTextAlignment = s.FTextAlign;
       UpdateMapFactors();
-      // Restoring a state pops every state saved after it as well: a later SaveDC reuses their
-      // keys, and a stale entry under the same key would be restored in place of the new one.
+      // Restoring a state pops every state saved after it as well, so that keys stay indices.
       FMetaState.erase(it, FMetaState.end());
-      break;
     }
   }
   FClipRect = {};

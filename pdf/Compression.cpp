@@ -9,8 +9,6 @@
 
 namespace seitenwerk {
 
-namespace {
-
 int ZlibLevel(TkvCompressionLevel level) {
   switch (level) {
     case TkvCompressionLevel::clFastest: return 0;
@@ -19,6 +17,8 @@ int ZlibLevel(TkvCompressionLevel level) {
   }
   return Z_DEFAULT_COMPRESSION;
 }
+
+namespace {
 
 [[noreturn]] void RaiseZlibError(const z_stream& z, int code) {
   throw EZCompressionError(z.msg != nullptr ? std::string(z.msg) : std::string(zError(code)));

@@ -17,12 +17,26 @@ public:
   void SetEnabled(bool enabled) { FEnabled = enabled; }
   TkvCompressionLevel Level() const { return FLevel; }
   void SetLevel(TkvCompressionLevel level) { FLevel = level; }
+  // Threads that deflate: 0 (the default) for every core the process may use, otherwise at
+  // most that many; 1 deflates on the writing thread.
+  int Threads() const { return FThreads; }
+  void SetThreads(int threads) { FThreads = threads < 0 ? 0 : threads; }
+  // Streams larger than one block are deflated in blocks at the same time and joined into one
+  // zlib stream: a few bytes larger, and the same bytes whatever the number of threads. Off,
+  // every stream is deflated whole and the file is byte for byte what one thread writes.
+  bool ParallelBlocks() const { return FParallelBlocks; }
+  void SetParallelBlocks(bool value) { FParallelBlocks = value; }
   void Assign(const TkvCompression& source) { *this = source; }
 
 private:
   bool FEnabled = true;
   TkvCompressionLevel FLevel = TkvCompressionLevel::clMaxCompress;
+  int FThreads = 0;
+  bool FParallelBlocks = true;
 };
+
+// The zlib level of a setting: 0, 1 or Z_DEFAULT_COMPRESSION.
+int ZlibLevel(TkvCompressionLevel level);
 
 // Deflates the whole of source (from its start) onto dest, or copies it when enabled is false;
 // returns the number of bytes added to dest. clFastest stores without compressing (zlib level 0),

@@ -26,6 +26,10 @@ public:
   // key followed by the integer in decimal.
   TPdfDictionary& Add(std::string_view key, std::int64_t value);
   TPdfDictionary& Add(std::string_view key, int value) { return Add(key, static_cast<std::int64_t>(value)); }
+  // key followed by "<" hexDigits ">": a string in hexadecimal.
+  TPdfDictionary& AddHexString(std::string_view key, std::string_view hexDigits);
+  // key followed by "[" items "]".
+  TPdfDictionary& AddArray(std::string_view key, std::string_view items);
   // key followed by the number with four decimals (FormatNumber).
   TPdfDictionary& AddNumber(std::string_view key, double value);
   // Text without a key (a nested dictionary's brackets, an entry the caller formatted).

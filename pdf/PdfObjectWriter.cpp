@@ -1,6 +1,10 @@
 #include "pdf/PdfObjectWriter.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "pdf/ParallelDeflate.h"
+#include "pdf/WorkerPool.h"
 
 namespace seitenwerk {
 
@@ -35,41 +39,80 @@ std::string TPdfStreamLength::Value() const {
   return Object.Assigned() ? FormatObjRef(Object) : std::to_string(Bytes);
 }
 
-TkvPDFObjectOutput::TkvPDFObjectOutput(TStream& output, std::int64_t start, TkvPDFObjectWriter& document)
-    : FOutput(&output), FStart(start), FDocument(&document) {}
+struct TkvQueuedStream {
+  TPdfObjRef Obj;
+  TPdfStreamLength Length;
+  TPdfStreamDictionary Dictionary;
+  std::shared_ptr<TMemoryStream> Data;  // the data as given; the input of Job
+  std::unique_ptr<TkvDeflateJob> Job;   // null when the data is written as given
+};
+
+TkvOutputItem::TkvOutputItem() = default;
+TkvOutputItem::TkvOutputItem(TkvOutputItem&&) noexcept = default;
+TkvOutputItem& TkvOutputItem::operator=(TkvOutputItem&&) noexcept = default;
+TkvOutputItem::~TkvOutputItem() = default;
 
 void TkvPDFObjectOutput::WriteObject(std::string_view text, TPdfObjRef obj, bool closeObject) {
-  RecordOffset(OutputSize(), obj);
-  WriteText(FrameObject(text, obj, closeObject));
+  MarkObject(obj);
+  Append(FrameObject(text, obj, closeObject));
+}
+
+TPdfStreamLength TkvPDFObjectOutput::PrepareLength(const TPdfStreamOptions& options) {
+  TPdfStreamLength length;
+  if (options.Length == TPdfLengthForm::lfIndirect)
+    length.Object = options.LengthObject.Assigned() ? options.LengthObject : Document().GetNewObjNo();
+  length.Flate = options.Deflate && Document().Compression().Enabled();
+  return length;
+}
+
+void TkvPDFObjectOutput::EmitStream(TPdfObjRef obj, const TPdfStreamLength& length, std::string_view dictionary,
+                                    const TMemoryStream& encoded) {
+  WriteObject(dictionary, obj, false);
+  Append("stream\r\n");
+  Append({reinterpret_cast<const char*>(encoded.Memory()), static_cast<std::size_t>(encoded.Bytes().size())});
+  Append("\r\nendstream\r\nendobj\r\n");
+  if (length.Object.Assigned()) WriteObject(std::to_string(length.Bytes), length.Object, true);
 }
 
 std::int64_t TkvPDFObjectOutput::WriteStreamObject(TPdfObjRef obj, TPdfBytes data, const TPdfStreamOptions& options,
                                                    const TPdfStreamDictionary& dictionary) {
-  TPdfStreamLength length;
-  if (options.Length == TPdfLengthForm::lfIndirect)
-    length.Object = options.LengthObject.Assigned() ? options.LengthObject : Document().GetNewObjNo();
-  const TkvCompression& compression = Document().Compression();
-  length.Flate = options.Deflate && compression.Enabled();
-
+  TPdfStreamLength length = PrepareLength(options);
   TMemoryStream encoded;
-  if (length.Flate)
-    DeflateBytes(data.data(), data.size(), encoded, compression.Level());
+  if (length.Flate && Document().Compression().ParallelBlocks() && data.size() > kDeflateBlockSize)
+    encoded = Document().StartDeflate(data, nullptr)->Result();
+  else if (length.Flate)
+    // Deflated whole: nothing to share out, so no hand-over to another thread.
+    DeflateBytes(data.data(), data.size(), encoded, Document().Compression().Level());
   else
     encoded.WriteBuffer(data.data(), data.size());
   length.Bytes = encoded.Size();
   Document().Encrypt(encoded, obj);
-
-  WriteObject(dictionary(length), obj, false);
-  WriteText("stream\r\n");
-  FOutput->WriteBuffer(encoded.Memory(), static_cast<std::size_t>(encoded.Size()));
-  WriteText("\r\nendstream\r\nendobj\r\n");
-  if (length.Object.Assigned()) WriteObject(std::to_string(length.Bytes), length.Object, true);
+  EmitStream(obj, length, dictionary(length), encoded);
   return length.Bytes;
 }
 
+void TkvPDFObjectOutput::QueueStreamObject(TPdfObjRef obj, std::shared_ptr<TMemoryStream> data,
+                                           const TPdfStreamOptions& options, TPdfStreamDictionary dictionary) {
+  if (!data) data = std::make_shared<TMemoryStream>();
+  auto stream = std::make_unique<TkvQueuedStream>();
+  stream->Obj = obj;
+  stream->Length = PrepareLength(options);
+  stream->Dictionary = std::move(dictionary);
+  if (stream->Length.Flate) stream->Job = Document().StartDeflate(PdfBytes(*data), data);
+  stream->Data = std::move(data);
+  AppendStream(std::move(stream));
+}
+
 TkvPDFObjectWriter::TkvPDFObjectWriter(TStream& output)
-    : TkvPDFObjectOutput(output, output.Size(), *this) {
+    : TkvPDFObjectOutput(*this), FFile(&output), FStart(output.Size()), FPool(std::make_unique<TkvWorkerPool>(0)) {
   output.Seek(0, TSeekOrigin::soEnd);
+}
+
+TkvPDFObjectWriter::~TkvPDFObjectWriter() = default;
+
+std::int64_t TkvPDFObjectWriter::OutputSize() {
+  Drain(true);
+  return FFile->Size() - FStart;
 }
 
 void TkvPDFObjectWriter::AddXRefEntry(std::int64_t offset, TPdfObjRef obj) {
@@ -82,11 +125,103 @@ void TkvPDFObjectWriter::AddXRefEntry(std::int64_t offset, TPdfObjRef obj) {
 void TkvPDFObjectWriter::SetStreamEncoding(const TkvCompression& compression, TPdfStreamEncryptor encryptor) {
   FCompression = &compression;
   FEncryptor = std::move(encryptor);
+  Drain(true);
+  const int cores = UsableCores();
+  const int threads = compression.Threads() > 0 ? std::min(compression.Threads(), cores) : cores;
+  // One thread deflates on the caller's thread, exactly as a writer without threads.
+  FPool = std::make_unique<TkvWorkerPool>(threads > 1 ? threads : 0);
+}
+
+std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartDeflate(TPdfBytes data, std::shared_ptr<const void> keepAlive) {
+  return std::make_unique<TkvDeflateJob>(*FPool, data, std::move(keepAlive), FCompression->Level(),
+                                         FCompression->ParallelBlocks());
+}
+
+void TkvPDFObjectWriter::Append(std::string_view bytes) {
+  if (Direct())
+    FFile->WriteBuffer(bytes.data(), bytes.size());
+  else
+    ReadyTail().Bytes += bytes;
+}
+
+void TkvPDFObjectWriter::MarkObject(TPdfObjRef obj) {
+  if (Direct()) {
+    AddXRefEntry(FFile->Size() - FStart, obj);
+  } else {
+    TkvOutputItem& tail = ReadyTail();
+    tail.Objects.emplace_back(tail.Bytes.size(), obj);
+  }
+}
+
+TkvOutputItem& TkvPDFObjectWriter::ReadyTail() {
+  if (FQueue.empty() || FQueue.back().Stream) FQueue.emplace_back();
+  return FQueue.back();
+}
+
+void TkvPDFObjectWriter::AppendStream(std::unique_ptr<TkvQueuedStream> stream) {
+  FQueuedInput += stream->Data->Bytes().size();
+  ++FQueuedStreams;
+  TkvOutputItem item;
+  item.Stream = std::move(stream);
+  FQueue.push_back(std::move(item));
+  Drain(false);
+}
+
+void TkvPDFObjectWriter::AppendItems(std::vector<TkvOutputItem>& items) {
+  for (TkvOutputItem& item : items) {
+    if (item.Stream) {
+      AppendStream(std::move(item.Stream));
+    } else if (Direct()) {
+      WriteItem(item);
+    } else {
+      FQueue.push_back(std::move(item));
+    }
+  }
+  items.clear();
+  Drain(false);
+}
+
+void TkvPDFObjectWriter::Drain(bool wait) {
+  // Bounded, so that pages do not pile up in memory while the threads deflate: a few streams
+  // per thread, and not more than this many bytes of their data.
+  constexpr std::size_t kMaxQueuedInput = 64u << 20;
+  const std::size_t maxStreams = 2 * static_cast<std::size_t>(FPool->Threads()) + 2;
+  while (!FQueue.empty()) {
+    TkvOutputItem& head = FQueue.front();
+    const bool full = FQueuedInput > kMaxQueuedInput || FQueuedStreams > maxStreams;
+    if (head.Stream && head.Stream->Job && !head.Stream->Job->Ready() && !wait && !full) return;
+    TkvOutputItem item = std::move(head);
+    FQueue.pop_front();
+    WriteItem(item);
+  }
+}
+
+void TkvPDFObjectWriter::WriteItem(TkvOutputItem& item) {
+  FWritingQueue = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FWritingQueue};
+  if (!item.Stream) {
+    const std::int64_t start = FFile->Size() - FStart;
+    for (const auto& [offset, obj] : item.Objects) AddXRefEntry(start + static_cast<std::int64_t>(offset), obj);
+    FFile->WriteBuffer(item.Bytes.data(), item.Bytes.size());
+    return;
+  }
+  TkvQueuedStream& stream = *item.Stream;
+  FQueuedInput -= stream.Data->Bytes().size();
+  --FQueuedStreams;
+  TMemoryStream encoded = stream.Job ? stream.Job->Result() : std::move(*stream.Data);
+  stream.Data.reset();
+  stream.Length.Bytes = encoded.Size();
+  Encrypt(encoded, stream.Obj);
+  EmitStream(stream.Obj, stream.Length, stream.Dictionary(stream.Length), encoded);
 }
 
 void TkvPDFObjectWriter::WriteHeader() { WriteText("%PDF-1.4\r\n%\xE2\xE3\xCF\xD3\r\n"); }
 
 void TkvPDFObjectWriter::WriteXRefAndTrailer(const std::string& trailerEntries) {
+  Drain(true);
   FXRefTable.resize(static_cast<std::size_t>(FLastObjNo) + 1, -1);
   for (int objNo = 1; objNo <= FLastObjNo; ++objNo)
     if (FXRefTable[static_cast<std::size_t>(objNo)] < 0) WriteObject("null", TPdfObjRef(objNo), true);
@@ -100,16 +235,24 @@ void TkvPDFObjectWriter::WriteXRefAndTrailer(const std::string& trailerEntries) 
   WriteText(text);
 }
 
-TkvPDFObjectBuffer::TkvPDFObjectBuffer(TkvPDFObjectWriter& document) : TkvPDFObjectOutput(FBuffer, 0, document) {}
+void TkvPDFObjectBuffer::Append(std::string_view bytes) { ReadyTail().Bytes += bytes; }
 
-void TkvPDFObjectBuffer::MoveToFile() {
-  TkvPDFObjectWriter& document = Document();
-  const std::int64_t start = document.OutputSize();
-  for (const auto& [offset, obj] : FOffsets) document.AddXRefEntry(start + offset, obj);
-  if (FBuffer.Size() > 0) document.WriteText({reinterpret_cast<const char*>(FBuffer.Memory()),
-                                              static_cast<std::size_t>(FBuffer.Size())});
-  FOffsets.clear();
-  FBuffer.Clear();
+void TkvPDFObjectBuffer::MarkObject(TPdfObjRef obj) {
+  TkvOutputItem& tail = ReadyTail();
+  tail.Objects.emplace_back(tail.Bytes.size(), obj);
 }
+
+void TkvPDFObjectBuffer::AppendStream(std::unique_ptr<TkvQueuedStream> stream) {
+  TkvOutputItem item;
+  item.Stream = std::move(stream);
+  FItems.push_back(std::move(item));
+}
+
+TkvOutputItem& TkvPDFObjectBuffer::ReadyTail() {
+  if (FItems.empty() || FItems.back().Stream) FItems.emplace_back();
+  return FItems.back();
+}
+
+void TkvPDFObjectBuffer::MoveToFile() { Document().AppendItems(FItems); }
 
 }  // namespace seitenwerk

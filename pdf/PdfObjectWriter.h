@@ -4,7 +4,9 @@
 // object numbers are handed out before their objects are written, so forward references work.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,38 +80,65 @@ using TPdfStreamDictionary = std::function<std::string(const TPdfStreamLength& l
 using TPdfStreamEncryptor = std::function<void(TMemoryStream& data, TPdfObjRef obj)>;
 
 class TkvPDFObjectWriter;
+class TkvDeflateJob;
+class TkvWorkerPool;
+
+// A stream object whose data is still being deflated on the worker threads.
+struct TkvQueuedStream;
+
+// Bytes ready for the file, and where objects start in them; or a stream still being deflated.
+struct TkvOutputItem {
+  std::string Bytes;
+  std::vector<std::pair<std::size_t, TPdfObjRef>> Objects;  // offset in Bytes, object
+  std::unique_ptr<TkvQueuedStream> Stream;
+  TkvOutputItem();
+  TkvOutputItem(TkvOutputItem&&) noexcept;
+  TkvOutputItem& operator=(TkvOutputItem&&) noexcept;
+  ~TkvOutputItem();
+};
 
 // Where framed objects go: the file itself, or a buffer whose objects reach the file later.
+// Objects always reach the file in the order in which they were written here.
 class TkvPDFObjectOutput {
 public:
   virtual ~TkvPDFObjectOutput() = default;
   TkvPDFObjectOutput(const TkvPDFObjectOutput&) = delete;
   TkvPDFObjectOutput& operator=(const TkvPDFObjectOutput&) = delete;
 
-  // Bytes written so far (offsets count from the writer's start).
-  std::int64_t OutputSize() { return FOutput->Size() - FStart; }
   // Writes bytes as they are.
-  void WriteText(std::string_view bytes) { FOutput->WriteBuffer(bytes.data(), bytes.size()); }
+  void WriteText(std::string_view bytes) { Append(bytes); }
   // Writes text as one indirect object (see FrameObject) and records its offset.
   void WriteObject(std::string_view text, TPdfObjRef obj, bool closeObject);
   // One stream object in one pass: the data is deflated (when options and the document say so)
   // into a single buffer, encrypted there in place, and written after the dictionary that
   // dictionary() returns for it:
   //   obj: <dictionary> "stream" CR LF <data> CR LF "endstream" CR LF "endobj" CR LF
-  // followed, for an indirect length, by the length object. Returns the encoded byte count.
+  // followed, for an indirect length, by the length object. dictionary() is called before this
+  // returns. Returns the encoded byte count.
   std::int64_t WriteStreamObject(TPdfObjRef obj, TPdfBytes data, const TPdfStreamOptions& options,
                                  const TPdfStreamDictionary& dictionary);
+  // The same, but the data is deflated on the worker threads while the caller goes on; the
+  // object still reaches the file in its place. The stream owns data, and dictionary is called
+  // later on this thread, so it must own what it uses (capture by value). Numbers (the length
+  // object's included) are allocated now, as WriteStreamObject would.
+  void QueueStreamObject(TPdfObjRef obj, std::shared_ptr<TMemoryStream> data, const TPdfStreamOptions& options,
+                         TPdfStreamDictionary dictionary);
 
 protected:
-  // start: the size of output where this writer's first byte goes.
-  TkvPDFObjectOutput(TStream& output, std::int64_t start, TkvPDFObjectWriter& document);
-  // Records that object obj starts at offset of this output.
-  virtual void RecordOffset(std::int64_t offset, TPdfObjRef obj) = 0;
+  explicit TkvPDFObjectOutput(TkvPDFObjectWriter& document) : FDocument(&document) {}
+  // Appends bytes at the end of this output.
+  virtual void Append(std::string_view bytes) = 0;
+  // Records that object obj starts at the end of this output.
+  virtual void MarkObject(TPdfObjRef obj) = 0;
+  virtual void AppendStream(std::unique_ptr<TkvQueuedStream> stream) = 0;
   TkvPDFObjectWriter& Document() { return *FDocument; }
+  // The object, its stream framing and the length object of encoded data.
+  void EmitStream(TPdfObjRef obj, const TPdfStreamLength& length, std::string_view dictionary,
+                  const TMemoryStream& encoded);
+  // The length entry's parts that are known before the data is encoded.
+  TPdfStreamLength PrepareLength(const TPdfStreamOptions& options);
 
 private:
-  TStream* FOutput;
-  std::int64_t FStart;
   TkvPDFObjectWriter* FDocument;  // numbers and stream encoding
 };
 
@@ -120,7 +149,10 @@ public:
   // so a stream that already holds data gets a file whose offsets are right relative to its
   // header.
   explicit TkvPDFObjectWriter(TStream& output);
+  ~TkvPDFObjectWriter() override;
 
+  // Bytes in the file so far; streams still being deflated are written first.
+  std::int64_t OutputSize();
   TPdfObjRef LastObj() const { return TPdfObjRef(FLastObjNo); }
   // The next free object number (the first is 6).
   TPdfObjRef GetNewObjNo() { return TPdfObjRef(++FLastObjNo); }
@@ -129,12 +161,15 @@ public:
 
   // How stream data is encoded: the compression settings are read at every stream (they stay
   // owned by the caller and must outlive the writer); without an encryptor nothing is encrypted.
-  // By default streams are deflated at zlib's default level.
+  // The threads that deflate are started here, from the settings' Threads and the cores the
+  // process may use. By default streams are deflated at zlib's default level on this thread.
   void SetStreamEncoding(const TkvCompression& compression, TPdfStreamEncryptor encryptor);
   const TkvCompression& Compression() const { return *FCompression; }
   void Encrypt(TMemoryStream& data, TPdfObjRef obj) const {
     if (FEncryptor) FEncryptor(data, obj);
   }
+  // Starts deflating data; keepAlive keeps it valid until the job is done.
+  std::unique_ptr<TkvDeflateJob> StartDeflate(TPdfBytes data, std::shared_ptr<const void> keepAlive);
 
   // "%PDF-1.4" and the binary comment line.
   void WriteHeader();
@@ -143,36 +178,58 @@ public:
   // gets a null object first, so that the table stays complete.
   void WriteXRefAndTrailer(const std::string& trailerEntries);
 
+  // Items of a buffer, in their order, after everything written so far.
+  void AppendItems(std::vector<TkvOutputItem>& items);
+
 protected:
-  void RecordOffset(std::int64_t offset, TPdfObjRef obj) override { AddXRefEntry(offset, obj); }
+  void Append(std::string_view bytes) override;
+  void MarkObject(TPdfObjRef obj) override;
+  void AppendStream(std::unique_ptr<TkvQueuedStream> stream) override;
 
 private:
+  TkvOutputItem& ReadyTail();
+  // Writes finished items from the front of the queue; with wait, all of them; otherwise it
+  // waits only while the queue holds more than its bound.
+  void Drain(bool wait);
+  void WriteItem(TkvOutputItem& item);
+  bool Direct() const { return FQueue.empty() || FWritingQueue; }
+
+  TStream* FFile;
+  std::int64_t FStart;
   int FLastObjNo = kResourcesObj.Number();
   // Byte offset per object number; -1 while the object is not written.
   std::vector<std::int64_t> FXRefTable;
   TkvCompression FDefaultCompression;
   const TkvCompression* FCompression = &FDefaultCompression;
   TPdfStreamEncryptor FEncryptor;
+  std::unique_ptr<TkvWorkerPool> FPool;  // before FQueue: queued jobs finish before it stops
+  std::deque<TkvOutputItem> FQueue;      // what waits for a stream in front of it
+  std::size_t FQueuedInput = 0;          // bytes the queued streams still hold
+  std::size_t FQueuedStreams = 0;
+  bool FWritingQueue = false;            // Drain is writing an item: bytes go to the file
 };
 
 // Objects written ahead of their place in the file (a page's images, which follow its content
-// stream): numbered and encoded by the document's writer, kept here, and appended with their
-// offsets by MoveToFile.
+// stream): numbered and encoded by the document's writer, kept here, and appended in order by
+// MoveToFile.
 class TkvPDFObjectBuffer : public TkvPDFObjectOutput {
 public:
-  explicit TkvPDFObjectBuffer(TkvPDFObjectWriter& document);
+  explicit TkvPDFObjectBuffer(TkvPDFObjectWriter& document) : TkvPDFObjectOutput(document) {}
 
-  bool Empty() { return OutputSize() == 0; }
+  bool Empty() const { return FItems.empty(); }
   // Appends the buffered objects to the file, records their offsets there, and empties the
   // buffer.
   void MoveToFile();
 
 protected:
-  void RecordOffset(std::int64_t offset, TPdfObjRef obj) override { FOffsets.emplace_back(offset, obj); }
+  void Append(std::string_view bytes) override;
+  void MarkObject(TPdfObjRef obj) override;
+  void AppendStream(std::unique_ptr<TkvQueuedStream> stream) override;
 
 private:
-  TMemoryStream FBuffer;
-  std::vector<std::pair<std::int64_t, TPdfObjRef>> FOffsets;  // offset in FBuffer, object
+  TkvOutputItem& ReadyTail();
+
+  std::vector<TkvOutputItem> FItems;
 };
 
 }  // namespace seitenwerk

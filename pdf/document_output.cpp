@@ -91,7 +91,8 @@ std::string TkvCustomPDFEngine::GetResourceEntries() const {
     for (std::size_t i = 0; i < FXObjectResources.size(); ++i)
       for (std::size_t j = 0; j < FXObjectResources[i].size(); ++j)
         if (FXObjectResources[i][j].Assigned())
-          text.Add("/" + ImageResourceName(static_cast<int>(i), static_cast<int>(j)) + " ", FXObjectResources[i][j]);
+          text.Append("/")
+              .Add(ImageResourceName(static_cast<int>(i), static_cast<int>(j)) + " ", FXObjectResources[i][j]);
     if (FBGImageObj.Assigned()) text.Add(" /Img0 ", FBGImageObj);
     text.Append(" >>");
   }
@@ -106,17 +107,17 @@ std::string TkvCustomPDFEngine::GetProcSet() const {
 }
 
 std::string TkvCustomPDFEngine::GetDocInfoEntries() {
-  const std::string date = "<" + HexOfBytes(EncryptString(FCreationTime, kDocInfoObj, 0)) + ">";
+  const std::string date = HexOfBytes(EncryptString(FCreationTime, kDocInfoObj, 0));
   TPdfDictionary text;
-  text.Add("/CreationDate ", date).Add("/ModDate ", date);
-  text.Add("/Producer ", "<" + EncodeTextString(kProducer, kDocInfoObj) + ">");
+  text.AddHexString("/CreationDate ", date).AddHexString("/ModDate ", date);
+  text.AddHexString("/Producer ", EncodeTextString(kProducer, kDocInfoObj));
   const TkvDocInfo& info = DocInfo();
   const std::pair<const char*, const WideString*> entries[] = {
       {"/Author ", &info.Author()}, {"/Keywords ", &info.Keywords()}, {"/Creator ", &info.Creator()},
       {"/Title ", &info.Title()},   {"/Subject ", &info.Subject()},
   };
   for (const auto& [key, value] : entries)
-    if (!IsBlank(*value)) text.Add(key, "<" + EncodeTextString(*value, kDocInfoObj) + ">");
+    if (!IsBlank(*value)) text.AddHexString(key, EncodeTextString(*value, kDocInfoObj));
   return std::move(text.EndLine()).Text();
 }
 

@@ -15,17 +15,18 @@ constexpr const char* kBackgroundPattern = "PI";
 
 TPdfObjRef TkvCustomPDFEngine::WritePatternImageObject(const TBitmap& Bitmap, bool samples) {
   const TkvImageSettings& settings = ImageSettings();
-  const std::unique_ptr<TMemoryStream> data =
-      samples ? BitmapToRGB(Bitmap) : EncodeJPEG(Bitmap, settings.JPEGQuality());
+  std::unique_ptr<TMemoryStream> data = samples ? BitmapToRGB(Bitmap) : EncodeJPEG(Bitmap, settings.JPEGQuality());
   const std::string filter = samples ? GetImageFilter(TkvOutputImageFormat::ifBMP) : "/Filter/DCTDecode";
+  const int width = Bitmap.Width();
+  const int height = Bitmap.Height();
   const TPdfObjRef obj = GetNewObjNo();
-  WriteImageStreamObject(obj, PdfBytes(*data), samples, [&](const TPdfStreamLength& length) {
+  WriteImageStreamObject(obj, std::move(data), samples, [=](const TPdfStreamLength& length) {
     TPdfDictionary dictionary;
     dictionary.Add("/Type", "/XObject")
         .Add("/Subtype", "/Image")
         .Add("/Name", "/Img0")
-        .Add("/Width ", Bitmap.Width())
-        .Add("/Height ", Bitmap.Height())
+        .Add("/Width ", width)
+        .Add("/Height ", height)
         .Add("/BitsPerComponent ", "8")
         .Add("/ColorSpace", "/DeviceRGB")
         .Append(filter)

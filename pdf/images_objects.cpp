@@ -99,20 +99,22 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
   AddXObjectResource(Item.IndexNo(), j, obj);
 
   const bool deflate = format == TkvOutputImageFormat::ifBMP;
-  WriteImageStreamObject(obj, PdfBytes(*data), deflate, [&](const TPdfStreamLength& length) {
+  const std::string filter = GetImageFilter(format);
+  const int width = bitmap->Width();
+  const int height = bitmap->Height();
+  WriteImageStreamObject(obj, std::move(data), deflate, [=](const TPdfStreamLength& length) {
     TPdfDictionary dictionary("<< ");
     dictionary.Add("/Type", "/XObject")
         .Add("/Subtype", "/Image")
         .Add("/Name/", name)
-        .Add("/Width ", bitmap->Width())
-        .Add("/Height ", bitmap->Height())
+        .Add("/Width ", width)
+        .Add("/Height ", height)
         .Add("/BitsPerComponent ", IsFax(format) ? "1" : "8")
-        .Append(GetImageFilter(format));
+        .Append(filter);
     if (IsFax(format))
       dictionary.Add("/ColorSpace", "/DeviceGray")
           .Append(" /DecodeParms [<</K " + std::string(format == TkvOutputImageFormat::ifCCITT3 ? "0" : "-1") +
-                  " /Columns " + std::to_string(bitmap->Width()) + " /Rows " + std::to_string(bitmap->Height()) +
-                  " >>]");
+                  " /Columns " + std::to_string(width) + " /Rows " + std::to_string(height) + " >>]");
     else
       dictionary.Add("/ColorSpace", "/DeviceRGB");
     return std::move(dictionary.Add("/Length ", length.Value()).Append(">>")).Text();
@@ -120,9 +122,10 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
   WriteContent(GetImagePlacement(name, Item));
 }
 
-void TkvCustomPDFEngine::WriteImageStreamObject(TPdfObjRef obj, TPdfBytes samples, bool deflate,
-                                                const TPdfStreamDictionary& dictionary) {
-  FPageObjects->WriteStreamObject(obj, samples, TPdfStreamOptions::Make(deflate, TPdfLengthForm::lfDirect), dictionary);
+void TkvCustomPDFEngine::WriteImageStreamObject(TPdfObjRef obj, std::shared_ptr<TMemoryStream> samples, bool deflate,
+                                                TPdfStreamDictionary dictionary) {
+  FPageObjects->QueueStreamObject(obj, std::move(samples), TPdfStreamOptions::Make(deflate, TPdfLengthForm::lfDirect),
+                                  std::move(dictionary));
 }
 
 void TkvCustomPDFEngine::RenderImageStreamItem(TkvImageStream& Item) {
@@ -142,28 +145,31 @@ void TkvCustomPDFEngine::RenderImageStreamItem(TkvImageStream& Item) {
   const std::string name = ImageResourceName(Item.IndexNo(), 0);
   AddXObjectResource(Item.IndexNo(), 0, obj);
 
-  TMemoryStream data;
-  data.CopyFrom(Item.Stream(), 0);
+  auto data = std::make_shared<TMemoryStream>();
+  data->CopyFrom(Item.Stream(), 0);
   // The colour space comes from the data; data that is no JPEG fails here and ends the document.
   TJPEGImage jpeg;
-  data.SetPosition(0);
-  jpeg.LoadFromStream(data);
+  data->SetPosition(0);
+  jpeg.LoadFromStream(*data);
   std::string colourSpace = "/ColorSpace/DeviceRGB";
   if (jpeg.Grayscale()) colourSpace = "/ColorSpace/DeviceGray";
   // Four-component data is CMYK; Adobe's inverted samples are read back through /Decode.
   if (jpeg.CMYK()) colourSpace = jpeg.AdobeInverted() ? "/ColorSpace/DeviceCMYK/Decode [1 0 1 0 1 0 1 0]"
                                                       : "/ColorSpace/DeviceCMYK";
-  const std::int64_t size = data.Size();
-  WriteImageStreamObject(obj, PdfBytes(data), false, [&](const TPdfStreamLength& length) {
+  const std::int64_t size = data->Size();
+  const std::string filter = GetImageFilter(TkvOutputImageFormat::ifJPEG);
+  const int width = Item.ImageWidth();
+  const int height = Item.ImageHeight();
+  WriteImageStreamObject(obj, std::move(data), false, [=](const TPdfStreamLength& length) {
     TPdfDictionary dictionary("<< ");
     dictionary.Add("/Type", "/XObject")
         .Add("/Subtype", "/Image")
         .Add("/Name/", name)
-        .Add("/Width ", Item.ImageWidth())
-        .Add("/Height ", Item.ImageHeight())
+        .Add("/Width ", width)
+        .Add("/Height ", height)
         .Add("/BitsPerComponent ", "8")
         .Append(colourSpace)
-        .Append(GetImageFilter(TkvOutputImageFormat::ifJPEG))
+        .Append(filter)
         .Add("/Length ", length.Value())
         .Append(">>");
     return std::move(dictionary).Text();

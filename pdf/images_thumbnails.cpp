@@ -58,15 +58,18 @@ void TkvCustomPDFEngine::SettleThumbnail() {
   bitmap.SetPixelFormat(request->ImagePixelFormat);
   const bool jpeg = request->OutputImageFormat == TkvOutputImageFormat::ifJPEG;
   const TkvOutputImageFormat format = jpeg ? TkvOutputImageFormat::ifJPEG : TkvOutputImageFormat::ifBMP;
-  const std::unique_ptr<TMemoryStream> data = jpeg ? EncodeJPEG(bitmap, request->JPEGQuality) : BitmapToRGB(bitmap);
-  WriteImageStreamObject(request->ObjNo, PdfBytes(*data), !jpeg, [&](const TPdfStreamLength& length) {
+  std::unique_ptr<TMemoryStream> data = jpeg ? EncodeJPEG(bitmap, request->JPEGQuality) : BitmapToRGB(bitmap);
+  const std::string filter = GetImageFilter(format);
+  const int width = bitmap.Width();
+  const int height = bitmap.Height();
+  WriteImageStreamObject(request->ObjNo, std::move(data), !jpeg, [=](const TPdfStreamLength& length) {
     TPdfDictionary dictionary;
-    dictionary.Add("/Width ", bitmap.Width())
-        .Add("/Height ", bitmap.Height())
+    dictionary.Add("/Width ", width)
+        .Add("/Height ", height)
         .Add("/ColorSpace ", "/DeviceRGB")
         .Add(" /BitsPerComponent ", "8")
         .Add(" /Length ", length.Value())
-        .Append(GetImageFilter(format))
+        .Append(filter)
         .EndLine();
     return std::move(dictionary).Text();
   });

@@ -72,8 +72,8 @@ void TkvCustomPDFEngine::WriteEncryptionDictionary() {
   text.Add("/V ", full ? 2 : 1).Add("/R ", full ? 3 : 2).Add("/P ", FPDFEncrypt->PermissionValue());
   if (full) text.Add("/Length ", 128);
   text.Add("/Filter", "/Standard")
-      .Add("/O ", "<" + HexOfBytes(FPDFEncrypt->OwnerKey()) + ">")
-      .Add("/U ", "<" + HexOfBytes(FPDFEncrypt->UserKey()) + ">")
+      .AddHexString("/O ", HexOfBytes(FPDFEncrypt->OwnerKey()))
+      .AddHexString("/U ", HexOfBytes(FPDFEncrypt->UserKey()))
       .EndLine();
   WriteObject(text.Text(), FEncryptionObjNo, true);
 }

@@ -182,9 +182,11 @@ protected:
   static std::unique_ptr<TMemoryStream> BitmapToRGB(const TBitmap& Bitmap);
   std::string GetImageFilter(TkvOutputImageFormat Format) const;
   // Writes an image stream object into the page's image buffer: the samples, deflated when
-  // deflate and Compression say so, after the dictionary that dictionary(length) gives.
-  void WriteImageStreamObject(TPdfObjRef obj, TPdfBytes samples, bool deflate,
-                              const TPdfStreamDictionary& dictionary);
+  // deflate and Compression say so (on the worker threads, while the next items render), after
+  // the dictionary that dictionary(length) gives. The dictionary is made when the object reaches
+  // the file, so it keeps copies of what it needs.
+  void WriteImageStreamObject(TPdfObjRef obj, std::shared_ptr<TMemoryStream> samples, bool deflate,
+                              TPdfStreamDictionary dictionary);
   // Fax-coded samples of a monochrome rendering of the bitmap; null in this class.
   virtual std::unique_ptr<TMemoryStream> EncodeBitmapCCITT(const TBitmap& Bitmap, TkvOutputImageFormat Format);
   // A picture that a tiling pattern paints (the background picture, a pattern brush) as an

@@ -94,7 +94,7 @@ void TkvCustomPDFEngine::WriteOutlines() {
     }
 
     TPdfDictionary text;
-    text.Add("/Title ", "<" + EncodeTextString(item.Title(), objNo) + ">");
+    text.AddHexString("/Title ", EncodeTextString(item.Title(), objNo));
     const std::string url = Trimmed(item.URL());
     const auto pageIndex = static_cast<std::size_t>(item.PageNumber() - 1);
     if (!url.empty()) {
@@ -105,7 +105,7 @@ void TkvCustomPDFEngine::WriteOutlines() {
       const TkvPageInfo& page = *FPageList[pageIndex];
       const double x = UnitToNativeX(item.X()) * FPixelToPointMultiplier;
       const double y = page.Height - UnitToNativeY(item.Y()) * FPixelToPointMultiplier;
-      text.Add("/Dest ", "[" + FormatObjRef(page.ObjNo) + " /XYZ " + FormatNumber(x) + " " + FormatNumber(y) + " null]");
+      text.AddArray("/Dest ", FormatObjRef(page.ObjNo) + " /XYZ " + FormatNumber(x) + " " + FormatNumber(y) + " null");
     }
     text.Add("/Parent ", chain.ParentObjNo);
     if (i > 0) text.Add("/Prev ", chain.ObjNos[i - 1]);
@@ -114,7 +114,7 @@ void TkvCustomPDFEngine::WriteOutlines() {
       // Top-level entries open, deeper ones closed.
       text.Add("/First ", chain.Children.First)
           .Add("/Last ", chain.Children.Last)
-          .Add("/Count ", (chain.TopLevel ? "" : "-") + std::to_string(chain.Children.Count));
+          .Add("/Count ", chain.TopLevel ? chain.Children.Count : -chain.Children.Count);
     WriteObject(text.EndLine().Text(), objNo, true);
     chain.Children = {};
     chain.ChildrenWritten = false;

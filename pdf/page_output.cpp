@@ -73,7 +73,7 @@ std::string TkvCustomPDFEngine::GetPageEntries(TPdfObjRef /*pageObj*/) {
       .Add("/Resources ", kResourcesObj)
       .Add("/Contents ", FContentsObjNo);
   const std::size_t first = FAnnots.find_first_not_of(' ');
-  if (first != std::string::npos) text.Add("/Annots ", "[" + FAnnots.substr(first) + "]");
+  if (first != std::string::npos) text.AddArray("/Annots ", std::string_view(FAnnots).substr(first));
   text.Append(FViewerPreferences.PageTransitionEntries());
   text.Append(GetThumbnailEntry());
   return std::move(text).Text();

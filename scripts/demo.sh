@@ -10,7 +10,7 @@ cmake --build "$build" --target seitenwerk
 # The pictures of examples/, not its folder of library examples.
 pictures=()
 for file in "$root"/examples/*; do
-  [[ -f "$file" ]] && pictures+=("$file")
+  if [[ -f "$file" ]]; then pictures+=("$file"); fi
 done
 "$build/seitenwerk" "${pictures[@]}" -o "$root/build/examples.pdf"
 echo "wrote build/examples.pdf"

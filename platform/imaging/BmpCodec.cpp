@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/Exceptions.h"
+#include "platform/imaging/PictureBudget.h"
 
 namespace seitenwerk {
 
@@ -303,6 +304,12 @@ TBitmap Decode(Bytes info, Bytes bits, std::size_t tableEnd) {
     Fail("the pixel data is truncated (" + std::to_string(bits.size()) + " bytes for " + std::to_string(h.Width) +
          " x " + std::to_string(h.Height) + " pixels)");
   const TPixelFormat format = TargetFormat(h);
+  // RLE data proves no size: an end-of-bitmap marker stands for any area. (Beyond the bitmap
+  // limit the bitmap refuses itself.)
+  const std::uint64_t bytes = stride * static_cast<std::uint64_t>(h.Height);
+  if (rle && bytes <= static_cast<std::uint64_t>(MaxBitmapBytes))
+    ChargePictureMemory(bytes, "an RLE bitmap of " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
+                                   " pixels");
   TBitmap bitmap(static_cast<int>(h.Width), static_cast<int>(h.Height), format);
   if (!palette.empty()) bitmap.SetPalette(std::move(palette));
   if (rle) {

@@ -74,6 +74,10 @@ std::size_t EmfFixedSize(std::uint32_t type);
 // True when the record is long enough for the fixed part of its type.
 inline bool HoldsFixedPart(const TEmfRecord& r) { return r.Size() >= EmfFixedSize(r.Type()); }
 
+// The deepest nesting of saved device-context states that a reader of records keeps: a lying
+// file could save without end, and real drawings stay far below it.
+constexpr std::size_t MaxSavedDeviceStates = 100000;
+
 // How a view treats an array whose count the record gives: kWhole refuses a record that does not
 // hold all of it (EMetafileError); kHeld cuts the count to the elements the record really holds.
 enum class TEmfArrays { kWhole, kHeld };

@@ -115,16 +115,24 @@ void TEmfWriter::AddRaw(std::span<const std::uint8_t> record) {
 }
 
 std::uint32_t TEmfWriter::NewHandle() {
-  const auto free = std::find(FHandles.begin() + 1, FHandles.end(), false);
-  const std::size_t handle = static_cast<std::size_t>(free - FHandles.begin());
-  if (free == FHandles.end()) FHandles.push_back(true); else *free = true;
+  // The lowest free handle, as a device context hands them out.
+  std::size_t handle = FHandles.size();
+  if (!FFreeHandles.empty()) {
+    handle = FFreeHandles.top();
+    FFreeHandles.pop();
+    FHandles[handle] = true;
+  } else {
+    FHandles.push_back(true);
+  }
   FHandleHighWater = std::max(FHandleHighWater, handle + 1);
   if (FHandleHighWater > 0xFFFF) throw EMetafileError("Too many objects in one metafile");
   return static_cast<std::uint32_t>(handle);
 }
 
 void TEmfWriter::FreeHandle(std::uint32_t handle) {
-  if (handle > 0 && handle < FHandles.size()) FHandles[handle] = false;
+  if (handle == 0 || handle >= FHandles.size() || !FHandles[handle]) return;
+  FHandles[handle] = false;
+  FFreeHandles.push(handle);
 }
 
 std::vector<std::uint8_t> TEmfWriter::Finish(const TRect& frame, const WideString& description) {

@@ -4,6 +4,8 @@
 // and fills in the header when the metafile is finished.
 
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <span>
 #include <string>
 #include <vector>
@@ -114,6 +116,8 @@ private:
   std::vector<std::uint8_t> FData;
   std::size_t FRecordCount = 0;
   std::vector<bool> FHandles{true};  // handle 0 is the metafile itself
+  // Freed handles, the lowest on top.
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> FFreeHandles;
   std::size_t FHandleHighWater = 1;
   TRect FBounds;
   bool FHasBounds = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <queue>
 #include <string>
 
 #include "platform/base/Arithmetic.h"
@@ -90,6 +91,7 @@ struct TObject {
   bool font = false;
   std::uint8_t charset = 0;  // of a font
   std::vector<TRect> rects;  // for regions, logical units
+  std::uint64_t serial = 0;  // of a region: tells it from a later one in the same slot
 };
 
 class TConverter {
@@ -113,6 +115,7 @@ public:
     if ((type != 1 && type != 2) || headerWords < kHeaderWords || (version != 0x0100 && version != 0x0300))
       throw EMetafileError("Not a Windows metafile");
     FObjects.resize(std::min<std::size_t>(FFile.U16(offset + 10), kMaxObjects));
+    for (std::size_t slot = 0; slot < FObjects.size(); ++slot) FFreeSlots.push(slot);
     offset += std::size_t{headerWords} * 2;
     const std::vector<TByteView> records = Records(offset);
 
@@ -195,9 +198,9 @@ private:
 
   // A new object takes the lowest free slot.
   void AddObject(TObject object) {
-    const auto free = std::find_if(FObjects.begin(), FObjects.end(), [](const auto& o) { return !o; });
-    if (free != FObjects.end()) {
-      *free = std::move(object);
+    if (!FFreeSlots.empty()) {
+      FObjects[FFreeSlots.top()] = std::move(object);
+      FFreeSlots.pop();
     } else if (FObjects.size() < kMaxObjects) {
       FObjects.push_back(std::move(object));
     } else if (object.handle != 0) {
@@ -220,7 +223,12 @@ private:
   }
 
   void SelectRegion(const TObject& region) {
+    // Selecting the region that already is the clip, under the same window, changes nothing.
+    const TSelectedRegion selected{region.serial, FWindowOrg, FWindowExt};
+    if (FClipRegion == selected) return;
+    FClipRegion = selected;
     std::vector<TRect> device;
+    device.reserve(region.rects.size());
     for (const TRect& r : region.rects) {
       const TPoint a = ToDevice({r.Left, r.Top}), b = ToDevice({r.Right, r.Bottom});
       device.push_back(TRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)});
@@ -240,6 +248,18 @@ private:
   TByteView FFile;
   TEmfWriter FWriter;
   std::vector<std::optional<TObject>> FObjects;
+  // Free slots, the lowest on top.
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> FFreeSlots;
+  std::uint64_t FRegions = 0;
+  // The region selected as the clip and the window it was mapped through; none once another
+  // record changed the clip.
+  struct TSelectedRegion {
+    std::uint64_t serial;
+    TPoint org;
+    TSize ext;
+    bool operator==(const TSelectedRegion&) const = default;
+  };
+  std::optional<TSelectedRegion> FClipRegion;
   std::uint8_t FCharset = 1;
   TPoint FWindowOrg;
   TSize FWindowExt;
@@ -331,6 +351,7 @@ void TConverter::Convert(const TWmfRecord& record) {
       TObject o;
       o.kind = TObject::Region;
       o.rects = TWmrCreateRegion(record).Rects();
+      o.serial = ++FRegions;
       return AddObject(std::move(o));
     }
     default: return ConvertParameters(TWmrParameters(record));
@@ -353,6 +374,7 @@ void TConverter::ConvertParameters(const TWmrParameters& r) {
         FCharset = FSaved[keep].charset;
         FSaved.resize(keep);
       }
+      FClipRegion.reset();
       return FWriter.RestoreDC(n);
     }
     case META_SETBKMODE: return FWriter.Value(EMR_SETBKMODE, r.W(0));
@@ -386,9 +408,15 @@ void TConverter::ConvertParameters(const TWmrParameters& r) {
       b.Point(r.PointYX(2)).U32(r.D(0));
       return FWriter.Add(std::move(b));
     }
-    case META_EXCLUDECLIPRECT: return FWriter.ClipRect(EMR_EXCLUDECLIPRECT, r.RectBRTL(0));
-    case META_INTERSECTCLIPRECT: return FWriter.ClipRect(EMR_INTERSECTCLIPRECT, r.RectBRTL(0));
-    case META_OFFSETCLIPRGN: return FWriter.Point(EMR_OFFSETCLIPRGN, r.PointYX(0));
+    case META_EXCLUDECLIPRECT:
+      FClipRegion.reset();
+      return FWriter.ClipRect(EMR_EXCLUDECLIPRECT, r.RectBRTL(0));
+    case META_INTERSECTCLIPRECT:
+      FClipRegion.reset();
+      return FWriter.ClipRect(EMR_INTERSECTCLIPRECT, r.RectBRTL(0));
+    case META_OFFSETCLIPRGN:
+      FClipRegion.reset();
+      return FWriter.Point(EMR_OFFSETCLIPRGN, r.PointYX(0));
     case META_RECTANGLE: return FWriter.Box(EMR_RECTANGLE, r.RectBRTL(0));
     case META_ELLIPSE: return FWriter.Box(EMR_ELLIPSE, r.RectBRTL(0));
     case META_ROUNDRECT: return FWriter.RoundRect(r.RectBRTL(2), {r.S(1), r.S(0)});
@@ -419,6 +447,7 @@ void TConverter::ConvertParameters(const TWmrParameters& r) {
       if (!o) return;
       if (o->handle != 0) FWriter.DeleteObject(o->handle);
       FObjects[index].reset();
+      FFreeSlots.push(index);
       return;
     }
     case META_CREATEPENINDIRECT: {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/Rect.h"
+#include "platform/imaging/Bitmap.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/WindowViewport.h"
@@ -62,10 +63,16 @@ struct TPaletteObject {
 
 using TGdiObject = std::variant<TPenObject, TBrushObject, TFontObject, TPaletteObject>;
 
-// One region of the clip, in target pixels; the clip is the intersection of its elements.
+// One region of the clip, in target pixels.
 struct TClipElement {
   std::vector<cairo_path_data_t> Path;
   cairo_fill_rule_t Rule = CAIRO_FILL_RULE_WINDING;
+};
+
+// The clip: the intersection of its elements. Never changed once made, so that saved states
+// share it rather than copy its paths.
+struct TClip {
+  std::vector<TClipElement> Elements;
 };
 
 struct TDCState {
@@ -84,7 +91,7 @@ struct TDCState {
   double MiterLimit = 10;
   double CurrentX = 0, CurrentY = 0;  // logical units
   std::shared_ptr<const TPaletteObject> Palette;  // none: the default palette
-  std::vector<TClipElement> Clip;
+  std::shared_ptr<const TClip> Clip;  // none: only the destination clips
 };
 
 class TPlayer {
@@ -151,11 +158,16 @@ private:
   // EMR_FILLRGN: the region filled with the brush the record names.
   void FillRegionWith(const TEmrRegion& r);
   void SetPixel(const TEmrSetPixel& r);
-  // Clipping (emf_player_drawing.cpp).
-  // Clips cr to the destination and the clip region; (originX, originY) is the target pixel at
-  // cr's top-left corner.
+  // Clipping (emf_player_clip.cpp).
+  // Clips cr to the destination and the clip region, with an identity matrix moved by the
+  // origin and no path; (originX, originY) is the target pixel at cr's top-left corner.
   void ApplyClip(cairo_t* cr, double originX = 0, double originY = 0) const;
+  // To be called after clipping the target further than ApplyClip did.
+  void ClipChangedOnTarget();
   void CombineClip(TClipElement element, std::uint32_t mode);
+  // Makes elements the clip; a clip too complex for cairo becomes the pixel boxes it covers.
+  void SetClip(std::vector<TClipElement> elements);
+  TClipElement PixelBoxes(const std::vector<TClipElement>& elements) const;
   void ClipRect(const TRect& rect, bool exclude);
   void ExtSelectClipRgn(const TEmrRegion& r);
   void OffsetClip(double dx, double dy);
@@ -200,6 +212,9 @@ private:
   TDCState FState;
   std::vector<TDCState> FSaved;
   std::map<std::uint32_t, TGdiObject> FObjects;
+  // The clip last handed to cairo on FCr, valid while FClipApplied.
+  mutable std::shared_ptr<const TClip> FAppliedClip;
+  mutable bool FClipApplied = false;
   bool FInPath = false;
   bool FPathReady = false;  // a closed bracket holds a path for the path records
 };
@@ -207,9 +222,14 @@ private:
 // The pixels of a DIB as a cairo surface (premultiplied ARGB); with keepAlpha the DIB's own
 // alpha (assumed premultiplied, as alpha blending expects it) is kept, else every pixel is opaque.
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha);
+std::shared_ptr<cairo_surface_t> SurfaceFromBitmap(TBitmap bitmap, bool keepAlpha);
 std::shared_ptr<cairo_surface_t> WrapSurface(cairo_surface_t* surface);
 // Adds a path copied from a cairo context, in the coordinates of cr's current matrix.
 void AppendPath(cairo_t* cr, const std::vector<cairo_path_data_t>& path);
+// cr's current path in device coordinates (the matrix is reset to identity).
+std::vector<cairo_path_data_t> CopyDevicePath(cairo_t* cr);
+// An axis-aligned rectangle as path data.
+std::vector<cairo_path_data_t> RectanglePath(double left, double top, double right, double bottom);
 
 }  // namespace emf_player
 

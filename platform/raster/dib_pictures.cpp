@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Streams.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/imaging/JpegImage.h"
+#include "platform/imaging/PictureBudget.h"
 
 namespace seitenwerk {
 
@@ -21,7 +23,20 @@ std::uint32_t Compression(std::span<const std::uint8_t> info) {
   return info[16] | (info[17] << 8) | (info[18] << 16) | (std::uint32_t{info[19]} << 24);
 }
 
+std::string PixelsText(std::uint64_t width, std::uint64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// Decoded once the size its header declares is within the picture's budget.
 TBitmap DecodePng(std::span<const std::uint8_t> bits) {
+  // Signature, then the IHDR chunk: length, type, width and height (big-endian).
+  if (bits.size() >= 24) {
+    auto big = [&](std::size_t at) {
+      return std::uint64_t{bits[at]} << 24 | std::uint64_t{bits[at + 1]} << 16 | std::uint64_t{bits[at + 2]} << 8 | bits[at + 3];
+    };
+    const std::uint64_t width = big(16), height = big(20);
+    ChargePictureMemory(width * height * 4, "a PNG bitmap of " + PixelsText(width, height));
+  }
   struct TReader {
     std::span<const std::uint8_t> Bytes;
     std::size_t Position = 0;
@@ -77,6 +92,9 @@ TBitmap DecodeDIBPicture(std::span<const std::uint8_t> info, std::span<const std
       stream.SetPosition(0);
       TJPEGImage jpeg;
       jpeg.LoadFromStream(stream);
+      // The decoded rows and their copies.
+      const std::uint64_t width = jpeg.Width(), height = jpeg.Height();
+      ChargePictureMemory(width * height * 7, "a JPEG bitmap of " + PixelsText(width, height));
       return jpeg.Bitmap();
     }
     case 5: return DecodePng(bits);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/Exceptions.h"
+#include "platform/imaging/PictureBudget.h"
 #include "platform/raster/EmfPlayer.h"
 #include "platform/raster/EmfPlayerContext.h"
 
@@ -124,8 +125,7 @@ void TPlayer::ModifyWorldTransform(const TXForm& xform, std::uint32_t mode) {
 }
 
 void TPlayer::SaveDC() {
-  // A lying file could save without end; the depth of real drawings stays far below this.
-  if (FSaved.size() >= 100000) throw EMetafileError("EMF saves too many device-context states");
+  if (FSaved.size() >= MaxSavedDeviceStates) throw EMetafileError("EMF saves too many device-context states");
   FSaved.push_back(FState);
 }
 
@@ -312,6 +312,7 @@ TEmfPlayback PlayEnhancedMetafile(std::span<const std::uint8_t> emf, TBitmap& ta
                                   const TEmfPlayOptions& options) {
   TEmfPlayback result;
   if (emf.empty() || target.Empty() || dest.Width() == 0 || dest.Height() == 0) return result;
+  const TPictureBudgetScope budget;
   const int width = target.Width(), height = target.Height();
   CheckRasterSize(width, height);
   const TEmfReader reader(emf);

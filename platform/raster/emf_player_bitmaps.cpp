@@ -30,9 +30,12 @@ bool BottomUp(TByteView info) {
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha) {
   // BI_JPEG and BI_PNG: the bits are a whole picture file of their own; PNG keeps its alpha.
   const bool png = HoldsEmbeddedPicture(info.Span()) && info.U32(16) == BI_PNG;
-  TBitmap bitmap = DecodeDIBPicture(info.Span(), bits.Span());
+  return SurfaceFromBitmap(DecodeDIBPicture(info.Span(), bits.Span()), keepAlpha || png);
+}
+
+std::shared_ptr<cairo_surface_t> SurfaceFromBitmap(TBitmap bitmap, bool keepAlpha) {
   if (bitmap.Empty()) return nullptr;
-  const bool hasAlpha = (keepAlpha || png) && bitmap.PixelFormat() == TPixelFormat::pf32bit;
+  const bool hasAlpha = keepAlpha && bitmap.PixelFormat() == TPixelFormat::pf32bit;
   bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   auto surface = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.Width(), bitmap.Height()));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
@@ -219,6 +222,7 @@ void TPlayer::BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double
   cairo_new_path(FCr);
   cairo_rectangle(FCr, dx, dy, dw, dh);
   cairo_clip(FCr);
+  ClipChangedOnTarget();
   cairo_translate(FCr, dx, dy);
   cairo_scale(FCr, dw / sw, dh / sh);
   cairo_translate(FCr, -sx, -sy);

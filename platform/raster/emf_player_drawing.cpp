@@ -1,6 +1,6 @@
 // Drawing records of the player: geometry is built in logical units on a path context (whose
 // matrix maps logical units to target pixels), then filled with the brush and stroked with the
-// pen, or kept while a path bracket is open. Also the clip region.
+// pen, or kept while a path bracket is open.
 
 #include <cmath>
 #include <numbers>
@@ -11,8 +11,6 @@ namespace seitenwerk {
 
 namespace emf_player {
 
-namespace {
-
 std::vector<cairo_path_data_t> CopyDevicePath(cairo_t* cr) {
   cairo_identity_matrix(cr);
   cairo_path_t* path = cairo_copy_path(cr);
@@ -21,11 +19,6 @@ std::vector<cairo_path_data_t> CopyDevicePath(cairo_t* cr) {
   cairo_path_destroy(path);
   return data;
 }
-
-// Pixels far outside any target, for complements of regions.
-void AddEverything(cairo_t* cr) { cairo_rectangle(cr, -1e6, -1e6, 2e6, 2e6); }
-
-}  // namespace
 
 void AppendPath(cairo_t* cr, const std::vector<cairo_path_data_t>& path) {
   if (path.empty()) return;
@@ -425,20 +418,6 @@ void TPlayer::SetPixel(const TEmrSetPixel& r) {
   cairo_fill(FCr);
 }
 
-TClipElement TPlayer::RegionElement(const TEmfRegion& region, bool deviceUnits) const {
-  TClipElement element;
-  cairo_new_path(FPathCr);
-  if (deviceUnits) cairo_set_matrix(FPathCr, &FDeviceToTarget);
-  else if (!UseLogical(FPathCr)) return element;
-  for (const TRect& rect : region.Rects) {
-    const double l = rect.Left, t = rect.Top, rr = rect.Right, b = rect.Bottom;
-    if (rr > l && b > t) cairo_rectangle(FPathCr, l, t, rr - l, b - t);
-  }
-  element.Path = CopyDevicePath(FPathCr);
-  cairo_new_path(FPathCr);
-  return element;
-}
-
 void TPlayer::FillRegion(const TEmfRegion& region, const TBrushObject& brush) {
   if (FInPath) return;
   const TClipElement element = RegionElement(region, false);
@@ -446,92 +425,6 @@ void TPlayer::FillRegion(const TEmfRegion& region, const TBrushObject& brush) {
   FState.PolyFillMode = WINDING;
   FillDevicePath(element.Path, brush);
   FState.PolyFillMode = fillMode;
-}
-
-void TPlayer::ApplyClip(cairo_t* cr, double originX, double originY) const {
-  cairo_reset_clip(cr);
-  cairo_identity_matrix(cr);
-  cairo_translate(cr, -originX, -originY);
-  cairo_new_path(cr);
-  cairo_rectangle(cr, std::min(FDest.Left, FDest.Right), std::min(FDest.Top, FDest.Bottom),
-                  std::abs(FDest.Width()), std::abs(FDest.Height()));
-  cairo_clip(cr);
-  for (const TClipElement& element : FState.Clip) {
-    AppendPath(cr, element.Path);
-    cairo_set_fill_rule(cr, element.Rule);
-    cairo_clip(cr);
-  }
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-}
-
-void TPlayer::CombineClip(TClipElement element, std::uint32_t mode) {
-  std::vector<TClipElement>& clip = FState.Clip;
-  switch (mode) {
-    case RGN_AND: clip.push_back(std::move(element)); break;
-    case RGN_COPY: clip.clear(); clip.push_back(std::move(element)); break;
-    case RGN_DIFF: {
-      // Everything but the element: exact for regions whose parts do not overlap themselves.
-      TClipElement outside;
-      cairo_new_path(FPathCr);
-      cairo_identity_matrix(FPathCr);
-      AddEverything(FPathCr);
-      outside.Path = CopyDevicePath(FPathCr);
-      cairo_new_path(FPathCr);
-      outside.Path.insert(outside.Path.end(), element.Path.begin(), element.Path.end());
-      outside.Rule = CAIRO_FILL_RULE_EVEN_ODD;
-      clip.push_back(std::move(outside));
-      break;
-    }
-    case RGN_OR:
-    case RGN_XOR: {
-      // A union or symmetric difference with a clip of one part joins the two outlines; a clip of
-      // several parts is approximated by its last part.
-      if (clip.empty()) {
-        if (mode == RGN_XOR) CombineClip(std::move(element), RGN_DIFF);
-        break;
-      }
-      TClipElement joined = clip.back();
-      joined.Path.insert(joined.Path.end(), element.Path.begin(), element.Path.end());
-      joined.Rule = mode == RGN_XOR ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
-      clip.clear();
-      clip.push_back(std::move(joined));
-      break;
-    }
-    default: break;
-  }
-}
-
-void TPlayer::ClipRect(const TRect& rect, bool exclude) {
-  cairo_new_path(FPathCr);
-  if (!UseLogical(FPathCr)) return;
-  const double l = std::min(rect.Left, rect.Right), r = std::max(rect.Left, rect.Right);
-  const double t = std::min(rect.Top, rect.Bottom), b = std::max(rect.Top, rect.Bottom);
-  cairo_rectangle(FPathCr, l, t, r - l, b - t);
-  TClipElement element{CopyDevicePath(FPathCr), CAIRO_FILL_RULE_WINDING};
-  cairo_new_path(FPathCr);
-  CombineClip(std::move(element), exclude ? RGN_DIFF : RGN_AND);
-}
-
-void TPlayer::ExtSelectClipRgn(const TEmrRegion& r) {
-  const std::uint32_t mode = r.Mode();
-  if (r.DataSize() == 0) {
-    if (mode == RGN_COPY) FState.Clip.clear();
-    return;
-  }
-  CombineClip(RegionElement(r.Region(), true), mode);
-}
-
-void TPlayer::OffsetClip(double dx, double dy) {
-  // A logical distance, without the translation parts of the mapping.
-  const cairo_matrix_t m = LogicalToTarget();
-  cairo_matrix_transform_distance(&m, &dx, &dy);
-  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
-  for (TClipElement& element : FState.Clip)
-    for (std::size_t i = 0; i < element.Path.size(); i += element.Path[i].header.length)
-      for (int k = 1; k < element.Path[i].header.length; ++k) {
-        element.Path[i + k].point.x += dx;
-        element.Path[i + k].point.y += dy;
-      }
 }
 
 }  // namespace emf_player

@@ -66,7 +66,7 @@ void TPlayer::CreatePatternBrush(const TEmrCreateDibBrush& r, bool monochrome) {
     }
     brush.MonoBits = mono;
   }
-  if (!brush.Monochrome) brush.Pattern = SurfaceFromDIB(info, dib.Bits, false);
+  if (!brush.Monochrome) brush.Pattern = SurfaceFromBitmap(pattern, false);
   FObjects[r.Handle()] = brush;
 }
 

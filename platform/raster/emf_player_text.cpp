@@ -216,6 +216,7 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
     cairo_new_path(cr);
     cairo_rectangle(cr, box.Left, box.Top, box.Width, box.Height);
     cairo_clip(cr);
+    ClipChangedOnTarget();
   }
   // Text stands upright even where the mapping turns y upwards; the escapement turns it
   // counter-clockwise as seen on the target.

@@ -6,12 +6,14 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <hb-ft.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -36,11 +38,30 @@ struct TGlyphMetrics {
 };
 
 // One face at one em size: FreeType's size object and what was measured with it.
+class TFaceEntry;
+
+// A glyph of shaped text, by glyph id: its hinted advance and ABC widths in whole pixels.
+struct TShapedGlyphMetrics {
+  int Advance = 0;
+  TABC ABC;
+};
+
 struct TSizedFace {
+  TSizedFace() = default;
+  ~TSizedFace() {
+    if (HarfBuzz) hb_font_destroy(HarfBuzz);
+  }
+  TSizedFace(const TSizedFace&) = delete;
+  TSizedFace& operator=(const TSizedFace&) = delete;
+
   FT_Size Size = nullptr;  // owned by the face
   double EmPixels = 0;
   TTextMetric Metrics;
   std::unordered_map<char32_t, TGlyphMetrics> Glyphs;
+  std::unordered_map<std::uint16_t, TShapedGlyphMetrics> GlyphsById;
+  // The shaping font at this size, made on first use, and what its advance function reads.
+  hb_font_t* HarfBuzz = nullptr;
+  TFaceEntry* Entry = nullptr;
 };
 
 class TFaceEntry {
@@ -53,6 +74,8 @@ public:
     ReadTables();
   }
   ~TFaceEntry() {
+    FSizes.clear();
+    if (FHarfBuzzFace) hb_face_destroy(FHarfBuzzFace);
     if (FFace) FT_Done_Face(FFace);
   }
   TFaceEntry(const TFaceEntry&) = delete;
@@ -77,6 +100,9 @@ public:
   // The face activated at the em size, measured once per size.
   TSizedFace& AtSize(double emPixels);
   const TGlyphMetrics& Glyph(TSizedFace& sized, char32_t character);
+  // The HarfBuzz font of the face at the size, which must be the active one.
+  hb_font_t* HarfBuzzFont(TSizedFace& sized);
+  const TShapedGlyphMetrics& GlyphById(TSizedFace& sized, std::uint16_t glyph);
 
 private:
   void ReadTables();
@@ -95,6 +121,7 @@ private:
   bool FTrueTypeOutlines = false;
   char16_t FFirstChar = 0x20, FLastChar = 0xFFFF, FDefaultChar = 0, FBreakChar = 0x20;
   std::map<FT_F26Dot6, std::unique_ptr<TSizedFace>> FSizes;
+  hb_face_t* FHarfBuzzFace = nullptr;  // reads the tables through FreeType
 };
 
 // The family nibble from the PANOSE classification, or from the IBM family class when the face
@@ -266,6 +293,52 @@ const TGlyphMetrics& TFaceEntry::Glyph(TSizedFace& sized, char32_t character) {
     metrics.ABC.abcC = metrics.Advance - metrics.ABC.abcA - static_cast<int>(metrics.ABC.abcB);
   }
   return sized.Glyphs.emplace(character, metrics).first->second;
+}
+
+// HarfBuzz shapes with the face's OpenType tables at the size's scale (1/64 pixel), but takes
+// each glyph's advance hinted and rounded to whole pixels, as text measurement does. Hinting runs
+// once per glyph and size.
+hb_position_t HintedAdvance(hb_font_t*, void* fontData, hb_codepoint_t glyph, void*) {
+  auto* sized = static_cast<TSizedFace*>(fontData);
+  return sized->Entry->GlyphById(*sized, static_cast<std::uint16_t>(glyph)).Advance * 64;
+}
+
+hb_font_funcs_t* HintedAdvanceFuncs() {
+  static hb_font_funcs_t* const funcs = [] {
+    hb_font_funcs_t* f = hb_font_funcs_create();
+    hb_font_funcs_set_glyph_h_advance_func(f, HintedAdvance, nullptr, nullptr);
+    hb_font_funcs_make_immutable(f);
+    return f;
+  }();
+  return funcs;
+}
+
+hb_font_t* TFaceEntry::HarfBuzzFont(TSizedFace& sized) {
+  if (sized.HarfBuzz) return sized.HarfBuzz;
+  if (!FHarfBuzzFace) FHarfBuzzFace = hb_ft_face_create_referenced(FFace);
+  hb_font_t* tables = hb_font_create(FHarfBuzzFace);
+  const int scale = static_cast<int>(std::lround(sized.EmPixels * 64));
+  hb_font_set_scale(tables, scale, scale);
+  sized.HarfBuzz = hb_font_create_sub_font(tables);
+  hb_font_destroy(tables);  // the sub-font keeps it
+  sized.Entry = this;
+  hb_font_set_funcs(sized.HarfBuzz, HintedAdvanceFuncs(), &sized, nullptr);
+  return sized.HarfBuzz;
+}
+
+// Needs the size active.
+const TShapedGlyphMetrics& TFaceEntry::GlyphById(TSizedFace& sized, std::uint16_t glyph) {
+  const auto found = sized.GlyphsById.find(glyph);
+  if (found != sized.GlyphsById.end()) return found->second;
+  TShapedGlyphMetrics metrics;
+  if (FT_Load_Glyph(FFace, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+    const FT_Glyph_Metrics& m = FFace->glyph->metrics;
+    metrics.Advance = RoundToInt(FFace->glyph->advance.x / 64.0);
+    metrics.ABC.abcA = RoundToInt(m.horiBearingX / 64.0);
+    metrics.ABC.abcB = static_cast<unsigned>(std::max(0, RoundToInt(m.width / 64.0)));
+    metrics.ABC.abcC = metrics.Advance - metrics.ABC.abcA - static_cast<int>(metrics.ABC.abcB);
+  }
+  return sized.GlyphsById.emplace(glyph, metrics).first->second;
 }
 
 struct TPatternDeleter {
@@ -474,6 +547,26 @@ std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
   return charsets;
 }
 
+std::vector<WideString> InstalledTrueTypeFamilies() {
+  std::vector<WideString> families;
+  const auto faces = ListFaces({}, FC_FAMILY, FC_FONTFORMAT);
+  for (int i = 0; faces && i < faces->nfont; ++i) {
+    FcChar8* family = nullptr;
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(faces->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        std::string_view(reinterpret_cast<const char*>(format)) != "TrueType")
+      continue;
+    if (FcPatternGetString(faces->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+      families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
+  }
+  std::sort(families.begin(), families.end(),
+            [](const WideString& a, const WideString& b) { return WideCompareText(a, b) < 0; });
+  families.erase(std::unique(families.begin(), families.end(),
+                             [](const WideString& a, const WideString& b) { return WideCompareText(a, b) == 0; }),
+                 families.end());
+  return families;
+}
+
 bool IsSymbolOnlyFamily(const WideString& family) {
   const std::vector<TFontCharset> charsets = FontFamilyCharsets(family);
   return charsets.size() == 1 && charsets.front() == SYMBOL_CHARSET;
@@ -549,6 +642,17 @@ TABC GetCharABCWidths(const TFont& font, char32_t character) {
   const std::lock_guard<std::mutex> guard(system.Lock());
   const TSelected selected = Select(system, font);
   return selected.Entry->Glyph(*selected.Sized, character).ABC;
+}
+
+void WithShapingFace(const TFont& font, const std::function<void(const TShapingFace&)>& use) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  const TFontSystem::TResolved& resolved = system.Resolve(font);
+  const TSelected selected = Select(system, font);
+  TFaceEntry& entry = *selected.Entry;
+  TSizedFace& sized = *selected.Sized;
+  use(TShapingFace{entry.HarfBuzzFont(sized), sized.EmPixels, resolved.Face.FamilyName,
+                   [&entry, &sized](std::uint16_t glyph) { return entry.GlyphById(sized, glyph).ABC; }});
 }
 
 }  // namespace seitenwerk

@@ -5,6 +5,7 @@
 // of 0 stands for the default size. Faces and per-size metrics are cached for the life of the
 // program, so measuring many texts in a few fonts is cheap. Safe to call from any thread.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/base/GraphicsObjects.h"
 #include "platform/base/Unicode.h"
 #include "platform/text/TextMetrics.h"
+
+struct hb_font_t;
 
 namespace seitenwerk {
 
@@ -31,6 +34,9 @@ TFontFace ResolveFontFace(const TFont& font);
 
 // The families of the installed outline faces, sorted case-insensitively, each once.
 std::vector<WideString> InstalledFontFamilies();
+// The first family names of the installed faces that carry a TrueType program (outlines in a
+// glyf table, as PDF embedding needs), sorted case-insensitively, each once.
+std::vector<WideString> InstalledTrueTypeFamilies();
 // The character sets of all installed faces of the family (no substitution); empty when the
 // family is not installed.
 std::vector<TFontCharset> FontFamilyCharsets(const WideString& family);
@@ -51,5 +57,18 @@ TSize GetTextExtent(const WideString& text, const TFont& font);
 // The rounded hinted advance of one character, and its ABC widths.
 int GetCharWidth(const TFont& font, char32_t character);
 TABC GetCharABCWidths(const TFont& font, char32_t character);
+
+// The resolved face of a font prepared for shaping: a HarfBuzz font that reads the font system's
+// FreeType face, at the font's em size in 1/64 pixel, whose glyph advances are the hinted ones
+// rounded to whole pixels. `use` runs under the font system's lock and must neither keep the
+// font nor call back into the font system.
+struct TShapingFace {
+  hb_font_t* Font = nullptr;
+  double EmPixels = 0;
+  WideString FamilyName;
+  // A glyph's hinted ABC widths in whole pixels at the size, measured once per glyph.
+  std::function<TABC(std::uint16_t glyph)> GlyphABC;
+};
+void WithShapingFace(const TFont& font, const std::function<void(const TShapingFace&)>& use);
 
 }  // namespace seitenwerk

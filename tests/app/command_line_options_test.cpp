@@ -206,6 +206,66 @@ TEST(CommandLineOptionsTest, WithoutPasswordFilesATerminalAsksForThePasswords) {
   EXPECT_FALSE(testing_support::QpdfCheck(pdf));
 }
 
+// An RLE bitmap whose data is only its end marker: 1500 x 1500 pixels of 8 bits from 62 bytes.
+std::string WriteRleBomb(const TempDir& dir) {
+  std::vector<std::uint8_t> file(14 + 40 + 8 + 2, 0);
+  const auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = std::uint8_t(value >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, std::uint32_t(file.size()), 4);
+  put(10, 14 + 40 + 8, 4);
+  put(14, 40, 4);
+  put(18, 1500, 4);
+  put(22, 1500, 4);
+  put(26, 1, 2);
+  put(28, 8, 2);
+  put(30, 1, 4);  // BI_RLE8
+  put(34, 2, 4);
+  put(46, 2, 4);  // two palette entries
+  put(58, 0xFFFFFF, 4);
+  file[62] = 0;
+  file[63] = 1;  // end of bitmap
+  const std::string path = dir.File("bomb.bmp");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  return path;
+}
+
+TEST(CommandLineOptionsTest, TheMemoryBudgetRefusesPicturesWhoseDataDoesNotProveTheirSize) {
+  TempDir dir;
+  const std::string bomb = WriteRleBomb(dir);
+  const Result refused = RunSeitenwerk({"--memory-budget", "1", bomb, "-o", dir.File("small")});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("bomb.bmp"), std::string::npos) << refused.Err;
+  EXPECT_NE(refused.Err.find("budget"), std::string::npos) << refused.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("small.pdf")));
+  EXPECT_EQ(RunSeitenwerk({"--memory-budget", "0", bomb, "-o", dir.File("zero")}).Status, 2);
+  // Within the budget the same picture converts (the budget is a setting of the whole program).
+  const Result converted = RunSeitenwerk({"--memory-budget", "256", bomb, "-o", dir.File("fits")});
+  EXPECT_EQ(converted.Status, 0) << converted.Err;
+  EXPECT_EQ(app_fixtures::PageSizes(dir.File("fits.pdf")), std::vector<std::string>{"1125 x 1125"});
+}
+
+// The file is the same whatever the number of threads that compress it (the document date and
+// identifier aside, which follow the clock).
+TEST(CommandLineOptionsTest, ThreadsCapTheCompressionWithoutChangingThePages) {
+  TempDir dir;
+  const std::string picture = app_fixtures::Example("sunset.bmp").string();
+  ASSERT_EQ(RunSeitenwerk({"--threads", "1", picture, picture, "-o", dir.File("one")}).Status, 0);
+  ASSERT_EQ(RunSeitenwerk({"--threads", "4", picture, picture, "-o", dir.File("four")}).Status, 0);
+  const auto one = testing_support::RunProgram({"qpdf", "--qdf", "--static-id", dir.File("one.pdf"), "-"});
+  const auto four = testing_support::RunProgram({"qpdf", "--qdf", "--static-id", dir.File("four.pdf"), "-"});
+  ASSERT_EQ(one.ExitCode, 0);
+  const auto withoutDates = [](std::string text) {
+    for (std::size_t p = 0; (p = text.find("(D:", p)) != std::string::npos;) text.erase(p, text.find(')', p) - p);
+    return text;
+  };
+  EXPECT_EQ(withoutDates(one.Output), withoutDates(four.Output));
+  for (const char* bad : {"-1", "x", "2000"})
+    EXPECT_EQ(RunSeitenwerk({"--threads", bad, picture, "-o", dir.File("bad")}).Status, 2) << bad;
+}
+
 }  // namespace
 
 }  // namespace seitenwerk

@@ -178,6 +178,22 @@ TEST(MetafileSavedStates, RestoreDCFindsStatesRelativeToTheLastSaved) {
   }
 }
 
+// A file that saves without end keeps no more than the deepest nesting; restores go on working.
+TEST(MetafileSavedStates, SavesBeyondTheDeepestNestingAreIgnored) {
+  using namespace rec;
+  std::vector<TEmfRecordBuilder> records;
+  records.push_back(TextColor(1));
+  records.push_back(SaveDC());
+  records.push_back(TextColor(2));
+  for (std::size_t i = 1; i < MaxSavedDeviceStates + 5; ++i) records.push_back(SaveDC());
+  records.push_back(RestoreDC(-static_cast<std::int32_t>(MaxSavedDeviceStates)));
+  ProcessorHarness h;
+  h.Play(records);
+  // The first state is the oldest one kept.
+  EXPECT_EQ(h.Processor().SavedStateCount(), 0u);
+  EXPECT_EQ(h.Processor().TextColor(), 1);
+}
+
 TEST(MetafileSavedStates, RestoreBringsBackObjectsAndMappingButNotTheBackground) {
   using namespace rec;
   ProcessorHarness h;

@@ -8,6 +8,7 @@
 #include "platform/base/Streams.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/BmpCodec.h"
+#include "platform/imaging/PictureBudget.h"
 
 namespace seitenwerk {
 
@@ -136,6 +137,34 @@ TEST(BmpCodecTest, RunLengthEncodingDecodesRunsAbsoluteRunsAndDeltas) {
   rle4.Bits = {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 1};
   const TBitmap b4 = DecodeBMP(Bmp(rle4));
   EXPECT_EQ(Indices(b4), (std::vector<int>{0, 0, 0, 0, 0, /**/ 3, 1, 2, 0, 0, /**/ 1, 2, 1, 2, 1}));
+}
+
+// An RLE header may declare any size over data that is only an end-of-bitmap marker: the size is
+// checked against the picture memory budget before anything is allocated.
+TEST(BmpCodecTest, RunLengthBitmapsBeyondTheMemoryBudgetAreRefusedBeforeDecoding) {
+  Fixture huge;
+  huge.Width = 20000;
+  huge.Height = 20000;  // 400 MB at 8 bits per pixel, from a few bytes
+  huge.Compression = 1;
+  huge.Bits = {0, 1};
+  try {
+    (void)DecodeBMP(Bmp(huge));
+    ADD_FAILURE() << "decoded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find("RLE bitmap of 20000 x 20000 pixels"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("picture memory budget of 256 MiB"), std::string::npos) << e.what();
+  }
+  // The budget is a setting: 2000 x 1000 pixels (2 MB) fit four MiB and not one.
+  const std::int64_t saved = PictureMemoryBudget();
+  Fixture wide = huge;
+  wide.Width = 2000;
+  wide.Height = 1000;
+  SetPictureMemoryBudget(std::int64_t{1} << 20);
+  EXPECT_THROW((void)DecodeBMP(Bmp(wide)), EInvalidGraphic);
+  SetPictureMemoryBudget(std::int64_t{4} << 20);
+  EXPECT_EQ(DecodeBMP(Bmp(wide)).Width(), 2000);
+  SetPictureMemoryBudget(saved);
+  EXPECT_THROW(SetPictureMemoryBudget(0), EInvalidGraphicOperation);
 }
 
 TEST(BmpCodecTest, MalformedFilesRaiseClearErrors) {

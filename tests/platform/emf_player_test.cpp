@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <cairo.h>
@@ -7,6 +8,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/imaging/JpegImage.h"
+#include "platform/imaging/PictureBudget.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/EmfWriter.h"
 #include "platform/pictures/Metafile.h"
@@ -376,7 +378,49 @@ TEST(EmfPlayerTest, ClipsToRectanglesRegionsAndPaths) {
        {{55, 55, clRed}, {5, 5, clWhite}}},
       {"clip path", [&] { return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {5}))})); }, {{20, 20, clRed}, {80, 80, clWhite}}},
       {"clip path subtracted", [&] { return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {4}))})); }, {{20, 20, clWhite}, {80, 80, clRed}}},
+      {"a dozen exclusions",
+       [&] {
+         Records holes;
+         for (int i = 0; i < 12; ++i) holes.push_back(Box(EMR_EXCLUDECLIPRECT, 8 * i, 8 * i, 8 * i + 4, 8 * i + 4));
+         return clipped(holes);
+       },
+       {{1, 1, clWhite}, {89, 89, clWhite}, {6, 6, clRed}, {50, 10, clRed}, {97, 97, clRed}}},
   });
+}
+
+// A self-intersecting star of many points as an even-odd clip path: cairo cannot take such a
+// clip, so the player must not hand it over, and still clips to it.
+TEST(EmfPlayerTest, ComplexSelfIntersectingClipPathsClipWithoutCrashing) {
+  constexpr int n = 1601;
+  RecordBuilder star(EMR_POLYGON);
+  star.Rect(Rect(0, 0, 0, 0)).U32(n);
+  for (int i = 0; i < n; ++i) {
+    // Every vertex jumps 800 steps round the circle: each edge crosses hundreds of others.
+    const double a = 2 * 3.14159265358979 * ((i * 800) % n) / n;
+    star.I32(static_cast<int>(std::lround(50 + 45 * std::cos(a)))).I32(static_cast<int>(std::lround(50 + 45 * std::sin(a))));
+  }
+  for (std::uint32_t mode : {RGN_COPY, RGN_AND}) {
+    SCOPED_TRACE(mode);
+    TEmfPlayback playback;
+    const TBitmap picture =
+        Render(Join({One(U32Record(EMR_SETPOLYFILLMODE, {ALTERNATE})), One(RecordBuilder(EMR_BEGINPATH)), One(star),
+                     One(RecordBuilder(EMR_ENDPATH)), One(U32Record(EMR_SELECTCLIPPATH, {mode})), FillEverything(),
+                     One(Pen(2, 0, 3, clBlack)), One(Select(2)), One(Points(EMR_POLYLINE, {{0, 50}, {100, 50}}))}),
+               &playback);
+    EXPECT_TRUE(playback.Sound()) << playback.Error;
+    // Outside the star's circle nothing is drawn; inside, the parts an odd number of edges
+    // enclose are.
+    int red = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const TColor c = picture.Pixel(x, y);
+        const bool reddish = (c & 0xFF) > 128 && ((c >> 8) & 0xFF) < 128;
+        red += reddish;
+        if (std::hypot(x + 0.5 - 50, y + 0.5 - 50) > 47) outside += c != clWhite;
+      }
+    EXPECT_GT(red, 500);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 TEST(EmfPlayerTest, PathBracketsCollectGeometryUntilItIsFilledOrStroked) {
@@ -518,6 +562,51 @@ TEST(EmfPlayerTest, BitmapsHoldingJpegOrPngFilesDraw) {
       EXPECT_NEAR(GetBValue(got), GetBValue(want), 8) << p.x << ", " << p.y;
     }
   }
+}
+
+// Bitmaps whose data proves no size are charged against one budget per picture before they are
+// decoded: a PNG header declaring a vast picture, and RLE pattern brushes that add up.
+TEST(EmfPlayerTest, BitmapsBeyondThePictureBudgetAreSkippedBeforeDecoding) {
+  // A PNG signature and IHDR chunk declaring 30000 x 30000 pixels, with no image data.
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                   0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+  png.resize(36, 0);
+  const std::vector<std::uint8_t> info = PictureFileInfo(30000, 30000, BI_PNG, png.size());
+  RecordBuilder blit(EMR_STRETCHDIBITS);
+  const std::uint32_t offBmi = 80, offBits = offBmi + static_cast<std::uint32_t>(info.size());
+  blit.Rect(Rect(0, 0, 0, 0)).I32(0).I32(0).I32(0).I32(0).I32(16).I32(16);
+  blit.U32(offBmi).U32(static_cast<std::uint32_t>(info.size())).U32(offBits).U32(static_cast<std::uint32_t>(png.size()));
+  blit.U32(0).U32(SRCCOPY).I32(100).I32(100);
+  blit.Bytes(info).Bytes(png);
+  TEmfPlayback playback;
+  Render(Join({One(std::move(blit)), FilledRect(60, 60, 90, 90)}), &playback);
+  EXPECT_EQ(playback.SkippedRecords, 1u);
+  EXPECT_NE(playback.Error.find("PNG bitmap of 30000 x 30000 pixels"), std::string::npos) << playback.Error;
+
+  // RLE8 pattern brushes of 1000 x 1000 pixels (1 MB each) whose data is an end marker: with a
+  // budget of 1.5 MiB the first is made, the second is refused.
+  auto rleBrush = [](std::uint32_t handle) {
+    std::vector<std::uint8_t> dib;
+    auto put = [&](std::uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) dib.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(40, 4), put(1000, 4), put(1000, 4), put(1, 2), put(8, 2), put(BI_RLE8, 4), put(2, 4);
+    put(0, 4), put(0, 4), put(2, 4), put(0, 4), put(0x000000, 4), put(0xFFFFFF, 4);
+    const std::uint32_t infoSize = 48;
+    dib.push_back(0), dib.push_back(1), dib.push_back(0), dib.push_back(0);  // end of bitmap, padding
+    RecordBuilder r(EMR_CREATEDIBPATTERNBRUSHPT);
+    r.U32(handle).U32(DIB_RGB_COLORS).U32(32).U32(infoSize).U32(32 + infoSize).U32(4);
+    r.Bytes(dib);
+    return r;
+  };
+  const std::int64_t saved = PictureMemoryBudget();
+  SetPictureMemoryBudget(std::int64_t{3} << 19);
+  TEmfPlayback brushes;
+  Render(Join({One(rleBrush(1)), One(rleBrush(2))}), &brushes);
+  SetPictureMemoryBudget(saved);
+  EXPECT_EQ(brushes.SkippedRecords, 1u);
+  EXPECT_NE(brushes.Error.find("(type 94)"), std::string::npos) << brushes.Error;
+  EXPECT_NE(brushes.Error.find("picture memory budget"), std::string::npos) << brushes.Error;
 }
 
 TEST(EmfPlayerTest, GradientsTransparentBlitsAndMonochromePatterns) {

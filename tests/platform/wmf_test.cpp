@@ -120,6 +120,32 @@ TEST(WmfConverterTest, RecordsBecomeTheirEnhancedCounterparts) {
   EXPECT_EQ(DescribeEmf(result.Emf), expected);
 }
 
+// A clip region is written again only where selecting it changes the clip: a file that selects
+// one large region over and over does not repeat it in the enhanced metafile.
+TEST(WmfConverterTest, SelectingTheCurrentClipRegionAgainWritesNothing) {
+  TWmfBuilder wmf(true, 1000, 500, 1000);
+  const std::vector<std::uint16_t> region = {0, 6, 0, 0, 0, 1, 0, 100, 0, 300, 200, 2, 0, 200, 100, 300, 2};
+  wmf.Record(0x06FF, region)                          // CREATEREGION -> slot 0
+      .Record(0x012D, {0})                            // selected: written
+      .Record(0x041B, {U(40), U(30), U(20), U(10)})   // RECTANGLE
+      .Record(0x012D, {0})                            // the clip already: nothing
+      .Record(0x012C, {0})                            // SELECTCLIPREGION of it: nothing
+      .Record(0x0416, {U(40), U(30), U(20), U(10)})   // INTERSECTCLIPRECT changes the clip
+      .Record(0x012D, {0})                            // written again
+      .Record(0x020B, {U(0), U(50)})                  // SETWINDOWORG moves the region's pixels
+      .Record(0x012D, {0})                            // written again
+      .Record(0x001E, {})                             // SAVEDC
+      .Record(0x0127, {U(-1)})                        // RESTOREDC brings back an older clip
+      .Record(0x012D, {0})                            // written again
+      .Record(0x01F0, {0})                            // DELETEOBJECT
+      .Record(0x06FF, region)                         // the same shape, a new region in slot 0
+      .Record(0x012D, {0});                           // written again
+  int written = 0;
+  for (const std::string& line : DescribeEmf(ConvertWmfToEmf(wmf.Finish()).Emf))
+    written += line.rfind("CLIPRGN", 0) == 0;
+  EXPECT_EQ(written, 5);
+}
+
 }  // namespace
 
 namespace {

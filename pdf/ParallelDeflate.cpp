@@ -1,0 +1,105 @@
+#include "pdf/ParallelDeflate.h"
+
+#include <zlib.h>
+
+#include <string>
+
+#include "platform/base/Exceptions.h"
+
+namespace seitenwerk {
+
+namespace {
+
+// The two header bytes zlib writes for a 32 KiB window at this level.
+void WriteZlibHeader(TStream& out, TkvCompressionLevel level) {
+  const int zlibLevel = ZlibLevel(level) == Z_DEFAULT_COMPRESSION ? 6 : ZlibLevel(level);
+  const unsigned levelFlags = zlibLevel < 2 ? 0 : zlibLevel < 6 ? 1 : zlibLevel == 6 ? 2 : 3;
+  unsigned header = (Z_DEFLATED + (7u << 4)) << 8 | levelFlags << 6;
+  header += 31 - header % 31;
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
+  out.WriteBuffer(bytes, 2);
+}
+
+// Raw deflate data of one block: it ends on a full flush, the last one on the final block.
+void DeflateBlock(const std::uint8_t* data, std::size_t size, bool last, TkvCompressionLevel level, TStream& out) {
+  z_stream z{};
+  int code = deflateInit2(&z, ZlibLevel(level), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  if (code != Z_OK) throw EZCompressionError(zError(code));
+  // Blocks are far below zlib's 32-bit counts.
+  z.next_in = const_cast<std::uint8_t*>(data);
+  z.avail_in = static_cast<uInt>(size);
+  std::uint8_t chunk[64 * 1024];
+  const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
+  do {
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    code = deflate(&z, flush);
+    if (code == Z_STREAM_ERROR) {
+      const std::string message = z.msg != nullptr ? z.msg : zError(code);
+      deflateEnd(&z);
+      throw EZCompressionError(message);
+    }
+    out.WriteBuffer(chunk, sizeof chunk - z.avail_out);
+  } while (z.avail_out == 0);
+  deflateEnd(&z);
+}
+
+}  // namespace
+
+TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> data,
+                             std::shared_ptr<const void> keepAlive, TkvCompressionLevel level, bool blocks)
+    : FInputSize(data.size()), FLevel(level) {
+  if (!blocks || data.size() <= kDeflateBlockSize) {
+    FParts.push_back(pool.Submit<TPart>([data, keepAlive, level] {
+      TPart part;
+      DeflateBytes(data.data(), data.size(), part.Bytes, level);
+      part.InputSize = data.size();
+      return part;
+    }));
+    return;
+  }
+  for (std::size_t start = 0; start < data.size(); start += kDeflateBlockSize) {
+    const std::span<const std::uint8_t> block = data.subspan(start, std::min(kDeflateBlockSize, data.size() - start));
+    const bool last = start + block.size() == data.size();
+    FParts.push_back(pool.Submit<TPart>([block, last, keepAlive, level] {
+      TPart part;
+      DeflateBlock(block.data(), block.size(), last, level, part.Bytes);
+      part.Adler = static_cast<std::uint32_t>(adler32(1, block.data(), static_cast<uInt>(block.size())));
+      part.InputSize = block.size();
+      return part;
+    }));
+  }
+}
+
+bool TkvDeflateJob::Ready() const {
+  for (const auto& part : FParts)
+    if (part.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  return true;
+}
+
+TkvDeflateJob::~TkvDeflateJob() { WaitForAll(); }
+
+void TkvDeflateJob::WaitForAll() {
+  for (const auto& part : FParts)
+    if (part.valid()) part.wait();
+}
+
+TMemoryStream TkvDeflateJob::Result() {
+  // A failed block must not leave others reading data the caller frees as the error unwinds.
+  WaitForAll();
+  if (FParts.size() == 1) return FParts.front().get().Bytes;
+  TMemoryStream out;
+  WriteZlibHeader(out, FLevel);
+  uLong adler = 1;
+  for (auto& future : FParts) {
+    TPart part = future.get();
+    out.WriteBuffer(part.Bytes.Memory(), static_cast<std::size_t>(part.Bytes.Size()));
+    adler = adler32_combine(adler, part.Adler, static_cast<z_off_t>(part.InputSize));
+  }
+  const std::uint8_t trailer[4] = {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
+                                   static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
+  out.WriteBuffer(trailer, 4);
+  return out;
+}
+
+}  // namespace seitenwerk

@@ -1,0 +1,55 @@
+#pragma once
+// Deflate of one stream on a worker pool. Small streams, and every stream when blocks are off,
+// are deflated whole by one task: the bytes are exactly those of DeflateBytes. A larger stream
+// is cut into blocks that are deflated at the same time, each ending on a full flush, and joined
+// into one zlib stream: one header, the blocks in order, one Adler-32 combined from theirs. The
+// cut depends only on the size, so the bytes do not depend on the number of threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "pdf/Compression.h"
+#include "pdf/WorkerPool.h"
+#include "platform/base/Streams.h"
+
+namespace seitenwerk {
+
+// Input of one block; streams up to this size stay whole.
+inline constexpr std::size_t kDeflateBlockSize = 256 * 1024;
+
+class TkvDeflateJob {
+public:
+  // Starts deflating data, which keepAlive keeps valid until the tasks are done (null when the
+  // caller waits for the result itself).
+  TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> data, std::shared_ptr<const void> keepAlive,
+                TkvCompressionLevel level, bool blocks);
+  // Waits for the tasks that still read the data.
+  ~TkvDeflateJob();
+  TkvDeflateJob(const TkvDeflateJob&) = delete;
+  TkvDeflateJob& operator=(const TkvDeflateJob&) = delete;
+
+  std::size_t InputSize() const { return FInputSize; }
+  // Whether every part is deflated (Result then does not wait).
+  bool Ready() const;
+  // Waits for the parts and returns the zlib stream; raises the error of a part that failed.
+  TMemoryStream Result();
+
+private:
+  void WaitForAll();
+
+  struct TPart {
+    TMemoryStream Bytes;
+    std::uint32_t Adler = 1;
+    std::size_t InputSize = 0;
+  };
+
+  std::vector<std::future<TPart>> FParts;
+  std::size_t FInputSize;
+  TkvCompressionLevel FLevel;
+};
+
+}  // namespace seitenwerk

@@ -1,0 +1,163 @@
+#include "pdf/ParallelDeflate.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf/PdfObjectWriter.h"
+#include "platform/base/Clock.h"
+#include "tests/pdf/image_documents.h"
+
+namespace seitenwerk {
+
+namespace {
+
+// Compressible but not trivially so, different in every block.
+std::vector<std::uint8_t> Samples(std::size_t size) {
+  std::vector<std::uint8_t> data(size);
+  std::uint32_t noise = 2463534242u;
+  for (std::size_t i = 0; i < size; ++i) {
+    noise ^= noise << 13;
+    noise ^= noise >> 17;
+    noise ^= noise << 5;
+    data[i] = static_cast<std::uint8_t>(i / 97 + (noise & 3));
+  }
+  return data;
+}
+
+std::vector<std::uint8_t> Inflated(const TMemoryStream& zlibStream, std::size_t expectedSize) {
+  std::vector<std::uint8_t> out(expectedSize + 1);
+  uLongf size = static_cast<uLongf>(out.size());
+  // uncompress checks the header and the Adler-32 trailer too.
+  EXPECT_EQ(uncompress(out.data(), &size, zlibStream.Memory(), static_cast<uLong>(zlibStream.Bytes().size())), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+std::string Bytes(const TMemoryStream& stream) { return stream.AsString(); }
+
+TEST(ParallelDeflate, BlocksJoinIntoOneValidZlibStream) {
+  const std::size_t sizes[] = {0, 1000, kDeflateBlockSize, kDeflateBlockSize + 1, 3 * kDeflateBlockSize + 17};
+  const TkvCompressionLevel levels[] = {TkvCompressionLevel::clFastest, TkvCompressionLevel::clNormal,
+                                        TkvCompressionLevel::clMaxCompress};
+  TkvWorkerPool inline_(0), threads(3);
+  for (const std::size_t size : sizes)
+    for (const TkvCompressionLevel level : levels) {
+      const std::vector<std::uint8_t> data = Samples(size);
+      TMemoryStream whole;
+      DeflateBytes(data.data(), data.size(), whole, level);
+      const std::string context = std::to_string(size) + " bytes, level " + std::to_string(static_cast<int>(level));
+
+      // Deflated whole, the bytes are those of the single-threaded writer, on any pool.
+      for (TkvWorkerPool* pool : {&inline_, &threads})
+        EXPECT_EQ(Bytes(TkvDeflateJob(*pool, data, nullptr, level, false).Result()), Bytes(whole)) << context;
+
+      const TMemoryStream blocks = TkvDeflateJob(threads, data, nullptr, level, true).Result();
+      EXPECT_EQ(Inflated(blocks, size), data) << context;
+      // The cut depends on the size only: no thread count changes a byte.
+      EXPECT_EQ(Bytes(TkvDeflateJob(inline_, data, nullptr, level, true).Result()), Bytes(blocks)) << context;
+      if (size <= kDeflateBlockSize) {
+        EXPECT_EQ(Bytes(blocks), Bytes(whole)) << context;
+      }
+    }
+}
+
+// Queued streams wait for their data but keep their place among the objects around them.
+TEST(ParallelDeflate, QueuedStreamsKeepTheFileOrder) {
+  const std::vector<std::uint8_t> big = Samples(2 * kDeflateBlockSize + 5);
+  auto write = [&](int threads) {
+    TMemoryStream out;
+    TkvCompression compression;
+    compression.SetThreads(threads);
+    compression.SetParallelBlocks(false);
+    TkvPDFObjectWriter writer(out);
+    writer.SetStreamEncoding(compression, nullptr);
+    writer.WriteHeader();
+    TkvPDFObjectBuffer page(writer);
+    for (int i = 0; i < 6; ++i) {
+      const TPdfObjRef image = writer.GetNewObjNo();
+      auto data = std::make_shared<TMemoryStream>();
+      data->WriteBuffer(big.data(), big.size() - static_cast<std::size_t>(i));
+      page.QueueStreamObject(image, data, TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect),
+                             [](const TPdfStreamLength& length) { return "/Length " + length.Value() + "\r\n"; });
+      writer.WriteObject("/Type/Page\r\n", writer.GetNewObjNo(), true);
+      page.MoveToFile();
+    }
+    for (int n = 1; n <= 5; ++n) writer.WriteObject("0", TPdfObjRef(n), true);
+    writer.WriteXRefAndTrailer("/Size " + std::to_string(writer.LastObj().Number() + 1));
+    return out.AsString();
+  };
+  const std::string one = write(1);
+  EXPECT_EQ(write(4), one);
+  // The page object, then the page's image and its length object, then the next page.
+  EXPECT_LT(one.find("\n8 0 obj"), one.find("\n6 0 obj"));
+  EXPECT_LT(one.find("\n6 0 obj"), one.find("\n7 0 obj"));
+  EXPECT_LT(one.find("\n7 0 obj"), one.find("\n11 0 obj"));
+  const std::size_t table = one.find("xref\r\n0 24\r\n");
+  ASSERT_NE(table, std::string::npos);
+  for (int n = 1; n <= 23; ++n) {
+    const std::size_t offset = std::stoul(one.substr(table + 12 + 20 * static_cast<std::size_t>(n), 10));
+    const std::string header = FormatObjHeader(TPdfObjRef(n)) + "\r\n";
+    EXPECT_EQ(one.compare(offset, header.size(), header), 0) << n;
+  }
+}
+
+// A document given up while its streams are still being deflated frees them cleanly.
+TEST(ParallelDeflate, AWriterDroppedWithQueuedStreams) {
+  const std::vector<std::uint8_t> big = Samples(8 * kDeflateBlockSize);
+  TMemoryStream out;
+  TkvCompression compression;
+  compression.SetThreads(2);
+  auto writer = std::make_unique<TkvPDFObjectWriter>(out);
+  writer->SetStreamEncoding(compression, nullptr);
+  std::vector<std::weak_ptr<TMemoryStream>> queued;
+  for (int i = 0; i < 4; ++i) {
+    auto data = std::make_shared<TMemoryStream>();
+    data->WriteBuffer(big.data(), big.size());
+    queued.push_back(data);
+    writer->QueueStreamObject(writer->GetNewObjNo(), std::move(data), TPdfStreamOptions::Deflated(),
+                              [](const TPdfStreamLength& length) { return "/Length " + length.Value() + "\r\n"; });
+  }
+  writer.reset();
+  // No task still holds a picture's data.
+  for (const auto& data : queued) EXPECT_TRUE(data.expired());
+}
+
+// A multi-page picture document: the same bytes with one thread and with four when blocks are
+// off, a sound file either way, and the pictures come back exact.
+TEST(ParallelDeflate, DocumentsWithManyThreads) {
+  using namespace image_test;
+  testing_support::TempDir dir;
+  SetFixedClock(TLocalTime{2026, 12, 22, 4, 15, 0, 60});
+  const TBitmap picture = Gradient(700, 500);
+  auto write = [&](const std::string& name, int threads, bool blocks) {
+    return WritePdf(
+        dir, name,
+        [&](ImagePdfEngine& e) {
+          e.PicturePage(700, 500);
+          e.Compression().SetThreads(threads);
+          e.Compression().SetParallelBlocks(blocks);
+          e.Preferences().SetProcessAfterEachPage(true);
+        },
+        [&](ImagePdfEngine& e) {
+          for (int page = 0; page < 4; ++page) {
+            if (page > 0) e.NewPage();
+            e.DrawImage(0, 0, picture);
+          }
+        });
+  };
+  const Document exact = write("exact1", 1, false);
+  EXPECT_EQ(write("exact4", 4, false).Bytes, exact.Bytes);
+  const Document blocks = write("blocks4", 4, true);
+  EXPECT_EQ(write("blocks1", 1, true).Bytes, blocks.Bytes);
+  EXPECT_NE(blocks.Bytes, exact.Bytes);
+  for (int page = 1; page <= 4; ++page)
+    EXPECT_EQ(FirstDifference(RasterOf(picture), testing_support::RenderWithMutool(blocks.Path, page)), "") << page;
+  SetFixedClock(std::nullopt);
+}
+
+}  // namespace
+
+}  // namespace seitenwerk
