@@ -19,6 +19,13 @@ namespace {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+TkvTTFontEmbedding ParseEmbedFonts(const std::string& value) {
+  if (value == "none") return TkvTTFontEmbedding::etfNone;
+  if (value == "full") return TkvTTFontEmbedding::etfFull;
+  if (value == "subset") return TkvTTFontEmbedding::etfSubset;
+  throw ECommandLineError("--embed-fonts takes none, full or subset, not '" + value + "'");
+}
+
 // Messages may carry Windows line ends; a terminal wants plain ones.
 std::string PlainLineEnds(std::string text) {
   for (std::size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
@@ -138,6 +145,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       result.Job.Mode = TOutputMode::omOnePerPicture;
     } else if (arg == "--metafiles-as-raster") {
       result.Job.MetafilesAsRaster = true;
+    } else if (arg == "--embed-fonts") {
+      if (i + 1 >= args.size()) throw ECommandLineError("option --embed-fonts needs none, full or subset");
+      result.EmbedFonts = ParseEmbedFonts(args[++i]);
+    } else if (StartsWith(arg, "--embed-fonts=")) {
+      result.EmbedFonts = ParseEmbedFonts(arg.substr(14));
     } else if (arg == "--keep-jpeg") {
       result.Job.KeepJpeg = true;
     } else if (arg == "--keep-going") {
@@ -192,6 +204,10 @@ std::string CommandLineHelp() {
          "  -o, --output FILE    the PDF to write; \".pdf\" is added unless FILE ends in it\n"
          "  --one-per-picture    one PDF per picture, named FILE_<picture file name>.pdf\n"
          "  --metafiles-as-raster  embed WMF and EMF pictures as images drawn at their size\n"
+         "  --embed-fonts none|full|subset\n"
+         "                       TrueType fonts of the text in metafiles: not embedded, embedded\n"
+         "                       whole, or embedded with only the glyphs used (the default here;\n"
+         "                       the window keeps the engine's default, none)\n"
          "  --keep-jpeg          write JPEG pictures as their own compressed data (faster,\n"
          "                       smaller) instead of decoding and deflating their pixels\n"
          "  --keep-going         leave out pictures that cannot be converted, name each on\n"
@@ -248,6 +264,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     if (commandLine.MemoryBudget > 0) SetPictureMemoryBudget(commandLine.MemoryBudget);
     const auto engine = CreateConverterEngine();
+    engine->Preferences().SetEmbedTrueTypeFonts(commandLine.EmbedFonts);
     engine->Compression().SetThreads(commandLine.Threads);
     ApplyDocumentInfo(*engine, commandLine.Info);
     ApplyEncryption(*engine, commandLine.Encryption);

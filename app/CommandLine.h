@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ConversionRun.h"
+#include "pdf/kvCstPDFEng.h"
 #include "platform/base/Exceptions.h"
 #include "security/kvPDFCrypt3.h"
 
@@ -37,6 +38,9 @@ struct TEncryptionOptions {
 struct TCommandLine {
   TCommandLineAction Action = TCommandLineAction::caConvert;
   TConversionJob Job;
+  // Subset by default, so that a file shows the same on every machine; the window keeps the
+  // engine's own default.
+  TkvTTFontEmbedding EmbedFonts = TkvTTFontEmbedding::etfSubset;
   TDocumentInfoOptions Info;
   TEncryptionOptions Encryption;
   // --memory-budget in bytes; 0 keeps the program's default.

@@ -395,6 +395,10 @@ protected:
 
   // ---- Services for back ends ----
 
+  // The next web address ("www.", "ftp://", "http://", "https://"), e-mail address or drive path
+  // in Text at or after Position (0-based): the link text, with Position set to its start; empty
+  // when there is none.
+  static WideString FindHyperlink(const WideString& Text, int& Position);
   // Pixel extent of a text in a font. An empty text is 1 wide and as high as a blank; one
   // trailing CR LF is not measured.
   TTextSize GetTextSize(const WideString& Text, const TFont& Font) const;

@@ -7,17 +7,11 @@
 
 #include "platform/base/Colors.h"
 #include "platform/base/GraphicsObjects.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Unicode.h"
 #include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
-
-// Fixed point with exactly four decimals: the value is taken with 18 significant digits and then
-// rounded at the fourth decimal, a dropped 5 rounding away from zero (0.75 -> "0.7500").
-std::string FormatNumber(double value);
-// Shortest general form with at most 15 significant digits and no trailing zeros; exponent
-// form ("1E-6", "1.5E20") only for decimal exponents below -5 or from 15 on.
-std::string FormatNumberShort(double value);
 
 // "r g b" with each component as c / 255 with four decimals; system colours are resolved first.
 std::string FormatColor(TColor color);

@@ -82,6 +82,7 @@ std::string TkvCustomPDFEngine::GetResourceEntries() const {
     for (const auto& [name, obj] : FPattern) text.Add("/" + name + " ", obj);
     text.Append(">>").EndLine();
   }
+  text.Append(GetFontResourceEntries());
   text.Add("/ProcSet ", kProcSetObj);
   bool anyImage = false;
   for (const auto& list : FXObjectResources)
@@ -151,6 +152,7 @@ void TkvCustomPDFEngine::EndDocumentOutput() {
   WriteObject(GetProcSet(), kProcSetObj, true);
   WritePatternObjects();
   WriteBackgroundPattern();
+  WriteFontObjects();
   WriteEncryptionDictionary();
   WriteObject(GetDocInfoEntries(), kDocInfoObj, true);
   FWriter->WriteXRefAndTrailer(GetTrailerEntries());
@@ -171,6 +173,7 @@ void TkvCustomPDFEngine::ClearDocumentState() {
   FPageList.clear();
   FPattern.clear();
   FBitmapPatterns.clear();
+  FFontTable.clear();
   FBGImageObj = TPdfObjRef();
   FPDFEncrypt.reset();
   // Closes the file; the user's stream is never ours to free.

@@ -1,6 +1,7 @@
 #include "pdf/kvCstPDFEng.h"
 
 #include "pdf/PdfFormatting.h"
+#include "pdf/TextRuns.h"
 #include "platform/base/Screen.h"
 
 namespace seitenwerk {
@@ -13,7 +14,8 @@ void TkvPDFPreferences::Assign(const TkvPreferences& source) {
   }
 }
 
-TkvCustomPDFEngine::TkvCustomPDFEngine() : FPixelToPointMultiplier(72.0 / ScreenPixelsPerInch()) {
+TkvCustomPDFEngine::TkvCustomPDFEngine()
+    : FMapFont(std::make_unique<TkvMapFont>()), FPixelToPointMultiplier(72.0 / ScreenPixelsPerInch()) {
   CreatePreferences();
   SetFileExtension("pdf");
   SetFileDescription(u"Adobe PDF Files");

@@ -4,6 +4,7 @@
 // its length object, the page's images); the document-level objects follow at the end.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "engine/kvCstPlnEng.h"
+#include "fonts/kvGlyphInfo.h"
+#include "fonts/kvPDFFont3.h"
 #include "pdf/Compression.h"
 #include "pdf/ImageVariants.h"
 #include "pdf/PdfDictionary.h"
@@ -36,6 +39,19 @@ enum class TkvTTFontEmbedding { etfNone, etfFull, etfSubset };
 enum class TkvPathStatus { psNoPath, psPathBegins, psPathEnds };
 
 class TkvArcGeometry;
+struct TkvRunStore;
+struct TkvRunGeometry;
+
+// Encodings a simple font may name; the fonts written always use WinAnsiEncoding.
+enum class TkvPDFFontEncoding {
+  feWinAnsiEncoding,
+  feMacRomanEncoding,
+  feMacExpertEncoding,
+  feStandardEncoding,
+  fePDFDocEncoding
+};
+// The encoding's PDF name ("WinAnsiEncoding" …).
+std::string PDFFontEncodingName(TkvPDFFontEncoding encoding);
 
 class TkvPDFPreferences : public TkvPlainSheetPreferences {
 public:
@@ -67,6 +83,8 @@ public:
   TkvPDFEncryptionSettings& Encryption() { return FEncryption; }
   void SetEncryption(const TkvPDFEncryptionSettings& value) { FEncryption.Assign(value); }
   TkvPDFPreferences& Preferences();
+  TkvPDFFontEncoding FontEncoding() const { return FFontEncoding; }
+  void SetFontEncoding(TkvPDFFontEncoding value) { FFontEncoding = value; }
   void SetPreferences(const TkvPreferences& value) { TkvCustomPlainSheetEngine::SetPreferences(value); }
 
   // Requests a thumbnail of a picture (registered as an image resource first) or of an image
@@ -169,6 +187,62 @@ protected:
   void AddXObjectResource(int imageIndex, int variant, TPdfObjRef obj);
   // Lists a pattern in the resource dictionary, in the order of registration.
   void AddPatternResource(const std::string& name, TPdfObjRef obj) { FPattern.emplace_back(name, obj); }
+
+  // --- Font objects ---
+  // The index in FFontTable (resource name "/F" + index) of the font object for text in AFont:
+  // the first one with the same face, bold, italic, kind (AIsCID: Type0) and direction; when
+  // none matches, a new one is measured, given an object number and appended. Sizes share one
+  // font object. The caller records the use (AddUsedGlyphs or AddUsedCharacters).
+  int LookupFont(const TFont& AFont, bool AIsCID, bool AIsIdentityH = true);
+  // Faces listed in FontEmbedExcludeList are never embedded.
+  bool IsFontEmbedExcluded(const WideString& AFaceName) const;
+  // The font dictionaries, descriptors, CMaps and programs of every font of FFontTable, in
+  // table order; at the end of the document.
+  void WriteFontObjects();
+  // "/Font <<" … ">>" of the resource dictionary; empty without fonts.
+  std::string GetFontResourceEntries() const;
+
+  // The document's fonts; owned, index = resource number.
+  std::vector<std::unique_ptr<TkvPDFFont>> FFontTable;
+
+  // --- Text in page content ---
+  // One line of text: analysed into runs of one script and direction, written run by run in
+  // visual order with the fonts the runs need, with background, decorations and links.
+  void RenderTextItem(TkvTextItem& Item) override;
+  // Receives the runs of the line being rendered and merges neighbours that can share a font.
+  void ScriptRunCallback(const WideString& AText, int ARunIndex, std::unique_ptr<TkvGlyphInfoList>& AGlyphInfoList,
+                         const TkvRunInfo& AGlyphDetail, const TkvWordArray& ALogClust);
+  // Writes the merged runs of the current item, whose text (placeholders replaced) is Text.
+  void WriteRunStores(const WideString& Text);
+  void WriteRun(TkvRunStore& Run, int RunIndex, double CharSpacing, bool IsLastRun);
+  // Natural width of a run in pixels at the item's size: its glyph advances, or for a simple
+  // run its characters' widths in its font object.
+  double NaturalRunWidth(const TkvRunStore& Run);
+  // The filled background rectangle of a run; empty for a clear brush.
+  std::string GetTextBackground(const TBrush& Brush, const TkvRunGeometry& Geometry);
+  // "q … re W n" for an item with a clip rectangle, else empty.
+  std::string GetTextClip(const TkvTextItem& Item) const;
+  // Underline and strike-out of a run of width R pixels, placed from its baseline.
+  std::string GetTextDecorations(const TkvRunStore& Run, const TkvPDFFont& PDFFont, const TkvRunGeometry& Geometry,
+                                 double Angle, double R);
+  // Link annotations for the web addresses, e-mail addresses and paths of a horizontal line whose
+  // text box starts at left and spans top to bottom (PDF coordinates); PrefixWidth gives the
+  // pixel width of the line's first n characters.
+  void AddLinkAnnotations(const WideString& Text, const std::function<double(std::size_t)>& PrefixWidth, double left,
+                          double top, double bottom);
+  // The TJ array of a run written with the metafile's advances; Width receives the run's width.
+  std::string GetSpacedShowText(const TkvRunStore& Run, const TkvPDFFont& PDFFont, double& Width);
+
+  TkvTextItem* FCurrentTextObj = nullptr;
+  double FRunTextX = 0;
+  double FRunTextY = 0;
+  TFont FRunFont;
+  double FRunAscent = 0;  // pixels from the top of the line to its baseline
+  TWideStringList FSysFonts;
+  std::unique_ptr<TkvMapFont> FMapFont;
+  std::vector<std::unique_ptr<TkvRunStore>> FRunStoreList;
+  std::unique_ptr<TkvRunStore> FRunStore;
+  TkvPDFFontEncoding FFontEncoding = TkvPDFFontEncoding::feWinAnsiEncoding;
 
   // --- Image objects ---
   void RenderImageItem(TkvImageItem& Item) override;
@@ -294,6 +368,10 @@ private:
   // FOutlines; only called when entries exist.
   void WriteOutlines();
   std::string GetResourceEntries() const;
+  // The ToUnicode CMap stream of a Type0 font.
+  void WriteToUnicode(TkvPDFFont& font, TPdfObjRef obj);
+  // The FontFile2 stream of a font's program (whole or subset).
+  void WriteFontProgram(TkvExtMemStream& program, TPdfObjRef obj);
   std::string GetProcSet() const;
   std::string GetDocInfoEntries();
   // The per-document state as a fresh document (and a finished one) has it.

@@ -2,6 +2,7 @@
 // Text encodings: UTF-16 wide strings, UTF-8 and the system ANSI code page.
 
 #include <string>
+#include <vector>
 
 namespace seitenwerk {
 
@@ -11,6 +12,8 @@ WideString Utf8ToWide(const std::string& utf8);
 // Code units of the character at a position: 2 for a surrogate pair, else 1 (texts are cut
 // between characters, never inside a pair).
 std::size_t CharLengthAt(const WideString& text, std::size_t position);
+// The code points of a text: a surrogate pair is one, an unpaired surrogate stands for itself.
+std::vector<char32_t> CodePoints(const WideString& text);
 std::string WideToUtf8(const WideString& wide);
 
 // The system ANSI code page: Windows-1252 unless set at start-up.

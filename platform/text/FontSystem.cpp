@@ -489,20 +489,6 @@ TTextMetric MetricsFor(const TFont& font, const TSelected& selected) {
   return tm;
 }
 
-std::vector<char32_t> CodePoints(const WideString& text) {
-  std::vector<char32_t> points;
-  points.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      points.push_back(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      points.push_back(unit);
-    }
-  }
-  return points;
-}
 }  // namespace
 
 TFontFace ResolveFontFace(const TFont& font) {

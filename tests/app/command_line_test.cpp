@@ -42,6 +42,16 @@ TEST(CommandLineTest, ParsesPicturesOutputAndMode) {
   EXPECT_EQ(ParseCommandLine({"--version", "-x"}).Action, TCommandLineAction::caVersion);
 }
 
+TEST(CommandLineTest, EmbedFontsChoosesTheEmbeddingAndDefaultsToSubset) {
+  EXPECT_EQ(ParseCommandLine({"a.emf", "-o", "o"}).EmbedFonts, TkvTTFontEmbedding::etfSubset);
+  const std::pair<std::vector<std::string>, TkvTTFontEmbedding> cases[] = {
+      {{"--embed-fonts", "none", "a.emf", "-o", "o"}, TkvTTFontEmbedding::etfNone},
+      {{"a.emf", "--embed-fonts=full", "-o", "o"}, TkvTTFontEmbedding::etfFull},
+      {{"--embed-fonts=none", "--embed-fonts", "subset", "a.emf", "-o", "o"}, TkvTTFontEmbedding::etfSubset},
+  };
+  for (const auto& [args, embedding] : cases) EXPECT_EQ(ParseCommandLine(args).EmbedFonts, embedding) << args[1];
+}
+
 TEST(CommandLineTest, RejectsWhatItCannotUnderstand) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"a.bmp"}, "no output file given (-o FILE)"},
@@ -50,6 +60,9 @@ TEST(CommandLineTest, RejectsWhatItCannotUnderstand) {
       {{"a.bmp", "-o", "x", "-o", "y"}, "only one output file may be given"},
       {{"a.bmp", "--output="}, "the output file name is empty"},
       {{"a.bmp", "-o", "x", "--metafiles-as-rasters"}, "unknown option --metafiles-as-rasters"},
+      {{"a.emf", "-o", "x", "--embed-fonts"}, "option --embed-fonts needs none, full or subset"},
+      {{"a.emf", "-o", "x", "--embed-fonts=Subset"}, "--embed-fonts takes none, full or subset, not 'Subset'"},
+      {{"a.emf", "--embed-fonts", "-o", "x"}, "--embed-fonts takes none, full or subset, not '-o'"},
   };
   for (const auto& [args, message] : cases) {
     try {
@@ -66,6 +79,7 @@ TEST(CommandLineTest, HelpVersionAndUsageErrorsSetTheExitStatus) {
   EXPECT_EQ(RunCommandLine({"--help"}, out, err, false), ExitSuccess);
   EXPECT_EQ(out.str(), CommandLineHelp());
   EXPECT_NE(out.str().find("--one-per-picture"), std::string::npos);
+  EXPECT_NE(out.str().find("--embed-fonts none|full|subset"), std::string::npos);
   out.str("");
   EXPECT_EQ(RunCommandLine({"--version"}, out, err, false), ExitSuccess);
   EXPECT_EQ(out.str(), std::string(seitenwerk::ProgramName()) + " " + seitenwerk::ProgramVersion() + "\n");

@@ -1,0 +1,109 @@
+// Measuring a font object's face once, at 1000 points: widths of the codes 32..255, descriptor
+// flags and metrics, and whether the face is a TrueType face installed in the font's charset.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "fonts/kvPDFFont3.h"
+#include "platform/base/Screen.h"
+#include "platform/text/FontFiles.h"
+#include "platform/text/FontSystem.h"
+
+namespace seitenwerk {
+
+namespace {
+
+constexpr int kMeasuringPoints = 1000;
+
+// Faces that are selected through a font made by name in the symbol character set.
+bool IsSymbolFace(const WideString& name) {
+  static const WideString kSymbolFaces[] = {u"Symbol", u"Wingdings", u"Wingdings 2", u"Wingdings 3", u"Webdings",
+                                            u"Marlett"};
+  return std::find(std::begin(kSymbolFaces), std::end(kSymbolFaces), name) != std::end(kSymbolFaces);
+}
+
+// The font a symbol face is measured with: normal weight, upright, undecorated, symbol charset.
+TFont SymbolFont(const TFont& font) {
+  TFont symbol(font);
+  symbol.SetStyle({});
+  symbol.SetCharset(SYMBOL_CHARSET);
+  return symbol;
+}
+
+// Pixels of the face at 1000 points as 1/1000 em.
+double ToThousandths(double pixels) { return pixels / ScreenPixelsPerInch() * 72; }
+
+}  // namespace
+
+bool TkvPDFFont::IsTrueTypeFont(bool ACharset) {
+  const WideString face = InstalledFaceName(FFont.Name());
+  const TFont selected = IsSymbolFace(face) ? SymbolFont(FFont) : FFont;
+  const TFontFileLocation file = MatchFontFile(face, selected.Style().Contains(TFontStyle::fsBold),
+                                               selected.Style().Contains(TFontStyle::fsItalic));
+  if (file.FileName.empty()) return false;
+  if (!ACharset) return true;
+  const TFontCharset charset = FFont.Charset() == DEFAULT_CHARSET ? SystemAnsiCharset() : FFont.Charset();
+  const std::vector<TFontCharset> installed = FontFamilyCharsets(face);
+  if (FFont.Charset() == DEFAULT_CHARSET && installed.size() == 1) {
+    FFont.SetCharset(installed.front());
+    return true;
+  }
+  return std::find(installed.begin(), installed.end(), charset) != installed.end();
+}
+
+void TkvPDFFont::LoadFontInfo(bool ASubset, bool ACharset) {
+  TkvPDFFontInfo& info = *FFontInfo;
+  TFont measured;
+  measured.SetCharset(FFont.Charset());
+  measured.SetName(InstalledFaceName(FFont.Name()));
+  measured.SetPitch(FFont.Pitch());
+  measured.SetStyle(FFont.Style());
+  measured.SetSize(kMeasuringPoints);
+  if (FFont.Name() == u"Symbol") measured = SymbolFont(measured);
+
+  const TTextMetric tm = GetTextMetrics(measured);
+  const std::uint8_t pitch = tm.tmPitchAndFamily;
+  constexpr std::uint8_t kType1Bits = TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_DEVICE;
+  if ((pitch & TMPF_TRUETYPE) && IsTrueTypeFont(ACharset))
+    info.FfiType = TkvFontType::ftTrueType;
+  else if ((pitch & kType1Bits) == kType1Bits)
+    info.FfiType = TkvFontType::ftType1;
+  const bool fixedPitch = (pitch & TMPF_FIXED_PITCH) == 0;
+  if (fixedPitch) info.FfiIsFixedPitch = true;
+
+  const auto width = [&measured](char32_t c) {
+    return static_cast<std::int32_t>(std::nearbyint(ToThousandths(GetCharWidth(measured, c))));
+  };
+  if (info.FfiIsFixedPitch && !ASubset) info.FfiMaxWidth = width(U' ');
+  for (char32_t c = 32; c <= 255; ++c) info.FfiWidths[c - 32] = width(c);
+
+  info.FfiFlags = 0;
+  if (fixedPitch) info.FfiFlags += 1;
+  if (pitch & FF_ROMAN) info.FfiFlags += 2;
+  if (tm.tmCharSet == SYMBOL_CHARSET) info.FfiFlags += 4;
+  if (pitch & FF_SCRIPT) info.FfiFlags += 8;
+  if (tm.tmCharSet != SYMBOL_CHARSET) info.FfiFlags += 32;
+  if (tm.tmItalic) info.FfiFlags += 64;
+
+  info.FfiAscent = ToThousandths(tm.tmAscent);
+  info.FfiDescent = -ToThousandths(std::abs(tm.tmDescent));
+  info.FfiCapHeight = info.FfiAscent;
+  info.FfiAvgWidth = tm.tmAveCharWidth / ScreenPixelsPerInch() * 72;
+  if (!info.FfiIsFixedPitch) info.FfiMaxWidth = tm.tmMaxCharWidth / ScreenPixelsPerInch() * 72;
+  info.FfiFontBBox.Top = static_cast<int>(std::nearbyint(info.FfiAscent));
+  info.FfiFontBBox.Right = info.FfiMaxWidth;
+  info.FfiFontBBox.Bottom = static_cast<int>(std::nearbyint(info.FfiDescent));
+
+  if (info.FfiType != TkvFontType::ftTrueType) return;
+  const TOutlineTextMetric otm = GetOutlineTextMetrics(measured);
+  info.FfiItalicAngle = otm.otmItalicAngle / 10;
+  info.FfiStemV = 78;
+  const double size = FFont.Size();
+  info.FfiStrikeoutSize = size * ToThousandths(otm.otmsStrikeoutSize) / 1000;
+  info.FfiStrikeoutPosition = size * ToThousandths(otm.otmsStrikeoutPosition) / 1000;
+  info.FfiUnderscoreSize = size * ToThousandths(otm.otmsUnderscoreSize) / 1000;
+  info.FfiUnderscorePosition = size * ToThousandths(otm.otmsUnderscorePosition) / 1000;
+}
+
+}  // namespace seitenwerk
