@@ -84,7 +84,9 @@ void TkvCustomPDFEngine::EndPageOutput() {
   const TPdfObjRef pageObj = CurrentPageObjNo();
   WriteObject(GetPageEntries(pageObj) + "\r\n", pageObj, true);
 
-  WriteContent(CloseGraphicsState());
+  // The page's own "q … cm" is closed last, so that q and Q balance within the stream as PDF
+  // requires.
+  WriteContent(CloseGraphicsState() + "Q\r\n");
   const TPdfStreamOptions options = TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect, FLengthObjNo);
   WriteStreamObject(FContentsObjNo, PdfBytes(FContentStream), options, [](const TPdfStreamLength& length) {
     TPdfDictionary dictionary;

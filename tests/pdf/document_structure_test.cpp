@@ -96,7 +96,7 @@ protected:
 const std::string kEmptyPageContent =
     "q 1.0000 0 0 1.0000 0 0 cm\r\n"
     "\r\nq\r\n1.0000 1.0000 1.0000 rg n 0.0000 0.0000 600.0000 450.0000 re f \r\n\r\nQ"
-    "\r\n\r\n";
+    "\r\n\r\nQ\r\n";
 
 TEST_F(PdfDocumentTest, OnePageWithoutContentByteForByte) {
   const std::string file = Write([](TkvPDFEngine& e) { e.Compression().SetEnabled(false); });
@@ -107,7 +107,7 @@ TEST_F(PdfDocumentTest, OnePageWithoutContentByteForByte) {
       "7 0 obj\r\n<<\r\n/Length 8 0 R\r\n>>\r\nstream\r\n" +
       kEmptyPageContent +
       "\r\nendstream\r\nendobj\r\n"
-      "8 0 obj\r\n105\r\nendobj\r\n"
+      "8 0 obj\r\n108\r\nendobj\r\n"
       "1 0 obj\r\n<<\r\n/Type/Catalog/Pages 2 0 R/PageMode/UseNone/PageLayout/OneColumn/ViewerPreferences << >>"
       "\r\n>>\r\nendobj\r\n"
       "2 0 obj\r\n<<\r\n/Type/Pages/Count 1/Kids [6 0 R]\r\n>>\r\nendobj\r\n"
@@ -120,15 +120,15 @@ TEST_F(PdfDocumentTest, OnePageWithoutContentByteForByte) {
       "00560033002E0030002E0034002E003300360036>\r\n>>\r\nendobj\r\n"
       "xref\r\n0 9\r\n"
       "0000000000 65535 f\r\n"
-      "0000000356 00000 n\r\n"
-      "0000000470 00000 n\r\n"
-      "0000000609 00000 n\r\n"
-      "0000000570 00000 n\r\n"
-      "0000000529 00000 n\r\n"
+      "0000000359 00000 n\r\n"
+      "0000000473 00000 n\r\n"
+      "0000000612 00000 n\r\n"
+      "0000000573 00000 n\r\n"
+      "0000000532 00000 n\r\n"
       "0000000017 00000 n\r\n"
       "0000000168 00000 n\r\n"
-      "0000000334 00000 n\r\n"
-      "trailer\r\n<<\r\n/Root 1 0 R/Info 3 0 R/Size 9\r\n>>\r\nstartxref\r\n883\r\n%%EOF";
+      "0000000337 00000 n\r\n"
+      "trailer\r\n<<\r\n/Root 1 0 R/Info 3 0 R/Size 9\r\n>>\r\nstartxref\r\n886\r\n%%EOF";
   EXPECT_EQ(file, expected);
 
   const std::string info = testing_support::PdfInfo(FDir.File("out.pdf"));
@@ -159,8 +159,8 @@ TEST_F(PdfDocumentTest, NoBackgroundColourLeavesAnEmptyBracket) {
     e.Compression().SetEnabled(false);
     e.SetBackgroundColor(clNone);
   });
-  EXPECT_EQ(Between(file, "stream\r\n", "\r\nendstream"), "q 1.0000 0 0 1.0000 0 0 cm\r\n\r\nq\r\n\r\nQ\r\n\r\n");
-  EXPECT_EQ(Between(file, "\n8 0 obj\r\n", "\r\nendobj"), "40");
+  EXPECT_EQ(Between(file, "stream\r\n", "\r\nendstream"), "q 1.0000 0 0 1.0000 0 0 cm\r\n\r\nq\r\n\r\nQ\r\n\r\nQ\r\n");
+  EXPECT_EQ(Between(file, "\n8 0 obj\r\n", "\r\nendobj"), "43");
 }
 
 TEST_F(PdfDocumentTest, BackgroundColourAndInputResolution) {
@@ -172,7 +172,7 @@ TEST_F(PdfDocumentTest, BackgroundColourAndInputResolution) {
   });
   EXPECT_EQ(Between(file, "stream\r\n", "\r\nendstream"),
             "q 0.5000 0 0 2.0000 0 0 cm\r\n"
-            "\r\nq\r\n1.0000 0.5020 0.0000 rg n 0.0000 0.0000 600.0000 450.0000 re f \r\n\r\nQ\r\n\r\n");
+            "\r\nq\r\n1.0000 0.5020 0.0000 rg n 0.0000 0.0000 600.0000 450.0000 re f \r\n\r\nQ\r\n\r\nQ\r\n");
 }
 
 TEST_F(PdfDocumentTest, BackgroundCoversTheWholePage) {

@@ -74,14 +74,21 @@ inline std::string WriteDocument(const std::function<void(GraphicsEngine&)>& dra
   return file;
 }
 
+// The "Q" that closes the page's own "q … cm" at the very end of every page's content.
+inline const std::string kPageRestore = "Q\r\n";
+
 // What the drawing put on page 1: its content without the coordinate set-up and background
-// that every page starts with, up to and including the page's closing text.
+// that every page starts with, up to and including the closing text of what was drawn; the
+// page's own restore that follows is checked and left out.
 inline std::string Drawn(const std::function<void(GraphicsEngine&)>& draw, double width = 100,
                          double height = 100) {
   const std::string empty = PageContents(WriteDocument([](GraphicsEngine&) {}, width, height)).at(0);
-  const std::string page = PageContents(WriteDocument(draw, width, height)).at(0);
-  const std::string start = empty.substr(0, empty.size() - 4);  // without the closing "\r\n\r\n"
+  std::string page = PageContents(WriteDocument(draw, width, height)).at(0);
+  // An empty page ends "\r\n\r\n" and the restore.
+  const std::string start = empty.substr(0, empty.size() - 4 - kPageRestore.size());
   EXPECT_EQ(page.substr(0, start.size()), start);
+  EXPECT_TRUE(page.ends_with(kPageRestore)) << page;
+  page.resize(page.size() - kPageRestore.size());
   return page.substr(start.size());
 }
 

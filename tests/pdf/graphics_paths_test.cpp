@@ -218,10 +218,9 @@ TEST(Clipping, ClipItemsByModeAndState) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Drawn(c.Draw), c.Text) << c.Name;
-    // Whatever the clips left open, the page ends as balanced as an empty one.
+    // Whatever the clips left open, q and Q balance within the page's content.
     const std::string page = PageContents(WriteDocument(c.Draw)).at(0);
-    const std::string empty = PageContents(WriteDocument([](GraphicsEngine&) {})).at(0);
-    EXPECT_EQ(GraphicsStateDepth(page), GraphicsStateDepth(empty)) << c.Name;
+    EXPECT_EQ(GraphicsStateDepth(page), 0) << c.Name;
   }
 }
 

@@ -42,7 +42,7 @@ TEST(ImageObjectsTest, APictureBecomesOneDeflatedRgbObjectOverThePage) {
 
   const Document plain = WritePdf(dir, "plain", Uncompressed, [&](ImagePdfEngine& e) { e.DrawImage(0, 0, picture); });
   EXPECT_EQ(PageContents(plain.Bytes).at(0).substr(PageContents(plain.Bytes).at(0).find("\r\nQ\r\nq") + 3),
-            "\r\nq\r\n600.0000 0 0 450.0000 0.0000 0.0000 cm\r\n/Img00 Do\r\nQ\r\n\r\n");
+            "\r\nq\r\n600.0000 0 0 450.0000 0.0000 0.0000 cm\r\n/Img00 Do\r\nQ\r\n\r\nQ\r\n");
   // Without compression the samples are the rows of red, green and blue bytes, top row first.
   const std::string samples = plain.Bytes.substr(plain.Bytes.find("stream\r\n", plain.Bytes.find("/Img00/Width")) + 8,
                                                  800 * 600 * 3);
@@ -114,14 +114,14 @@ TEST(ImageObjectsTest, InclinationTurnsThePictureCounterClockwiseAboutTheTopLeft
     const std::string content = PageContents(doc.Bytes).at(0);
     return std::pair{content.substr(content.rfind("\r\nq")), doc.Path};
   };
-  const std::string still = "\r\nq\r\n30.0000 0 0 15.0000 75.0000 60.0000 cm\r\n/Img00 Do\r\nQ\r\n\r\n";
+  const std::string still = "\r\nq\r\n30.0000 0 0 15.0000 75.0000 60.0000 cm\r\n/Img00 Do\r\nQ\r\n\r\nQ\r\n";
   EXPECT_EQ(placement(0).first, still);
   EXPECT_EQ(placement(360).first, still);
   // Turned by 90 degrees the bottom-left corner lies 20 px right of the top-left one.
   const auto [turned, path] = placement(90);
   EXPECT_EQ(turned,
             "\r\nq 1 0 0 1 90.0000 75.0000 cm\r0.0000 1.0000 -1.0000 0.0000 0 0 cm\r"
-            "30.0000 0.0000 0.0000 15.0000 0 0 cm\r /Img00 Do\r\nQ\r\n\r\n");
+            "30.0000 0.0000 0.0000 15.0000 0 0 cm\r /Img00 Do\r\nQ\r\n\r\nQ\r\n");
   // Rendered: the picture's top-left pixel lands left of the turning point, its bottom-left one
   // right of it, and the picture now rises above the top-left corner.
   const auto page = testing_support::RenderWithMutool(path);
