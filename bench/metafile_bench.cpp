@@ -127,6 +127,18 @@ void BM_VectorPdfCorpus(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorPdfCorpus)->Unit(benchmark::kMillisecond);
 
+// The corpus drawings with the most bitmap transfers: pictures, masks and bands of scan lines.
+void BM_VectorPdfBitmapHeavy(benchmark::State& state) {
+  std::vector<const TCorpusFile*> files;
+  for (const auto& f : Corpus())
+    for (const char* name : {"test-031.emf", "test-040.emf", "test-068.emf", "test-142.emf", "test-164.emf",
+                             "09-raster-image.libreoffice.emf", "09-raster-image.inkscape.emf"})
+      if (f.Name == name) files.push_back(&f);
+  if (files.size() != 7) return state.SkipWithError("bitmap-heavy corpus files not found");
+  RunVectorPdf(state, files);
+}
+BENCHMARK(BM_VectorPdfBitmapHeavy)->Unit(benchmark::kMillisecond);
+
 // A typical real-world drawing of about 50 KB.
 void BM_VectorPdfTypical50KB(benchmark::State& state) {
   for (const auto& f : Corpus())

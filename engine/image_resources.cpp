@@ -12,6 +12,11 @@ int TkvCustomDocumentEngine::AddImageResource(std::unique_ptr<TGraphic> graphic)
   return static_cast<int>(FImageResourceList.size()) - 1;
 }
 
+void TkvCustomDocumentEngine::SetImageResource(int Index, std::unique_ptr<TGraphic> graphic) {
+  if (Index < 0 || Index >= static_cast<int>(FImageResourceList.size())) return;
+  FImageResourceList[static_cast<std::size_t>(Index)].Graphic = std::move(graphic);
+}
+
 int TkvCustomDocumentEngine::AddStreamResource(TMemoryStream& stream) {
   FImageResourceList.push_back(TkvImageResource{nullptr, &stream});
   return static_cast<int>(FImageResourceList.size()) - 1;

@@ -233,6 +233,15 @@ public:
   // Appends an item, taking ownership, to the current page's or open band's list. Returns it, or
   // null outside a document (the item is freed then).
   TkvDocumentItem* AddDocumentItem(std::unique_ptr<TkvDocumentItem> item);
+  // The last item of the document list new items go to; null when it is empty or outside a
+  // document. Transfers that continue the image before them look at it.
+  TkvDocumentItem* LastDocumentItem() const;
+  // The resource at an index, or null outside the list.
+  const TkvImageResource* GetImageResource(int Index) const;
+  // Append a resource and return its index.
+  int AddImageResource(std::unique_ptr<TGraphic> graphic);
+  // Replaces the graphic of a resource; an index outside the list does nothing.
+  void SetImageResource(int Index, std::unique_ptr<TGraphic> graphic);
   const TkvRect& BandRect() const { return FBandRect; }
   double UnitToNativeX(double X) const;
   double UnitToNativeY(double Y) const;
@@ -439,11 +448,7 @@ protected:
   // overrides it calls this, because the base constructor cannot reach the override.
   void CreatePreferences();
   void SetCapabilities(TkvCapabilities value) { FCapabilities = value; }
-  // The resource at an index, or null outside the list.
-  const TkvImageResource* GetImageResource(int Index) const;
   int ImageResourceCount() const { return static_cast<int>(FImageResourceList.size()); }
-  // Append a resource and return its index.
-  int AddImageResource(std::unique_ptr<TGraphic> graphic);
   int AddStreamResource(TMemoryStream& stream);
   // Creates (replacing) the output file. On failure the document is aborted, EngineStatus
   // becomes esError and EFileCreateError is raised.

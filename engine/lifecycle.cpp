@@ -208,4 +208,9 @@ TkvDocumentItem* TkvCustomDocumentEngine::AddDocumentItem(std::unique_ptr<TkvDoc
   return FCurrentBand->AddOwnedItem(std::move(item), toTextList);
 }
 
+TkvDocumentItem* TkvCustomDocumentEngine::LastDocumentItem() const {
+  if (!FCurrentBand || FCurrentBand->DocumentItems().empty()) return nullptr;
+  return FCurrentBand->DocumentItems().back();
+}
+
 }  // namespace seitenwerk

@@ -1,6 +1,10 @@
 // Drawing records: lines, boxes, arcs, polygons, polylines, Bézier curves, poly-polygons,
 // figure point lists and filled regions become shape items.
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/metafile/EmfRecords.h"
 
@@ -11,12 +15,18 @@ TkvPoint TkvMetafileProcessor::NativePoint(double x, double y) const {
   return {p.X + FStartX, p.Y + FStartY};
 }
 
-std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewShape(TkvShapeType type, const TkvPoints& points) {
+std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewPlainShape(TkvShapeType type, const TkvPoints& points) {
   auto item = std::make_unique<TkvShapeItem>(true, type);
   FShapeItem = item.get();
   item->SetPoints(points);
   item->SetPen(*FCurrentPen);
   item->SetBrush(*FCurrentBrush);
+  return item;
+}
+
+std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewShape(TkvShapeType type, const TkvPoints& points) {
+  auto item = NewPlainShape(type, points);
+  MixPenAndBrush(item->Pen(), item->Brush());
   return item;
 }
 
@@ -51,6 +61,7 @@ void TkvMetafileProcessor::DoPolyPolyline(const TEmrPolyPoly& r) {
     shape->SetPoints(points);
     shape->SetPen(*FCurrentPen);
     shape->SetBrush(*FCurrentBrush);
+    MixPenAndBrush(shape->Pen(), shape->Brush());
     item->Shapes().push_back(std::move(shape));
   }
   AppendItem(std::move(item));
@@ -72,6 +83,7 @@ void TkvMetafileProcessor::DoPolyPolygon(const TEmrPolyPoly& r) {
     for (const TPoint& p : figure) item->FPoints[next++] = NativePoint(p.X, p.Y);
   item->SetPen(*FCurrentPen);
   item->SetBrush(*FCurrentBrush);
+  MixPenAndBrush(item->Pen(), &item->Brush());
   item->SetFillAlternate(FPolyFillMode == ALTERNATE);
   AppendItem(std::move(item));
 }
@@ -103,8 +115,36 @@ void TkvMetafileProcessor::DoLineTo(const TEmrPoint& r) {
   MoveCurrentPosition(to);
 }
 
+bool TkvMetafileProcessor::IsTurningTransform() const { return FXForm.eM12 != 0 || FXForm.eM21 != 0; }
+
+TkvPoints TkvMetafileProcessor::MappedOutline(const TRect& box, TSize corner) const {
+  // Corners of radius (rx, ry); a full ellipse is a box whose corners meet.
+  const double l = std::min(box.Left, box.Right), r = std::max(box.Left, box.Right);
+  const double t = std::min(box.Top, box.Bottom), b = std::max(box.Top, box.Bottom);
+  const double rx = std::min(std::fabs(corner.cx) / 2.0, (r - l) / 2), ry = std::min(std::fabs(corner.cy) / 2.0, (b - t) / 2);
+  // Enough points per quarter that the chords stay within a quarter pixel of the arc.
+  const TkvPoint extent = MapExtent(rx, ry), origin = MapExtent(0, 0);
+  const double radius = std::max(std::hypot(extent.X - origin.X, extent.Y - origin.Y), 1.0);
+  const int perQuarter = rx > 0 && ry > 0 ? std::clamp(static_cast<int>(std::ceil(radius / 4)), 4, 90) : 0;
+  TkvPoints points;
+  const double centres[4][2] = {{r - rx, t + ry}, {r - rx, b - ry}, {l + rx, b - ry}, {l + rx, t + ry}};
+  for (int q = 0; q < 4; ++q) {
+    // Quarters clockwise from the top right, each from its start angle on.
+    for (int i = 0; i <= perQuarter; ++i) {
+      const double a = (q - 1 + double(i) / std::max(perQuarter, 1)) * std::numbers::pi / 2;
+      points.push_back(NativePoint(centres[q][0] + rx * std::cos(a), centres[q][1] + ry * std::sin(a)));
+    }
+  }
+  return points;
+}
+
 void TkvMetafileProcessor::DoBox(const TEmrRect& r, TkvShapeType type) {
   const TRect box = r.Box();
+  if (IsTurningTransform()) {
+    const TSize corner = type == TkvShapeType::stEllipse ? TSize{box.Width(), box.Height()} : TSize{0, 0};
+    AppendItem(NewShape(TkvShapeType::stPolygon, MappedOutline(box, corner)));
+    return;
+  }
   auto item = NewShape(type, {NativePoint(box.Left, box.Top), NativePoint(box.Right, box.Bottom)});
   if (type == TkvShapeType::stRectangle && FROP2 == R2_NOP) item->Pen().SetColor(FBKColor);
   AppendItem(std::move(item));
@@ -115,6 +155,10 @@ void TkvMetafileProcessor::DoRoundRect(const TEmrRoundRect& r) {
   // reference device only.
   const TRect box = r.Box();
   const TSize c = r.Corner();
+  if (IsTurningTransform()) {
+    AppendItem(NewShape(TkvShapeType::stPolygon, MappedOutline(box, c)));
+    return;
+  }
   const TkvPoint corner{c.cx * ModeScaleX() * FDeviceFactorX, c.cy * ModeScaleY() * FDeviceFactorY};
   AppendItem(NewShape(TkvShapeType::stRoundRect,
                       {NativePoint(box.Left, box.Top), NativePoint(box.Right, box.Bottom), corner}));
@@ -148,6 +192,47 @@ void TkvMetafileProcessor::DoFillRgn(const TEmrRegion& r) {
   item->Pen().SetStyle(TPenStyle::psClear);
   item->Pen().SetWidth(0);
   item->SetBrush(*brush);
+  MixPenAndBrush(item->Pen(), item->Brush());
+  AppendItem(std::move(item));
+}
+
+void TkvMetafileProcessor::DoPaintRgn(const TEmrRegion& r) {
+  // The region's rectangles (device units) filled with the current brush, without outline.
+  const TEmfRegion region = r.Region(TEmfArrays::kHeld);
+  std::vector<TRect> rects = region.Rects;
+  if (rects.empty()) rects.push_back(r.Bounds());
+  auto item = std::make_unique<TkvPolyPolygonItem>();
+  FPolyPolygonItem = item.get();
+  item->SetNoPoly(static_cast<int>(rects.size()));
+  item->SetNoPoints();
+  item->FNoPoints[0] = static_cast<int>(rects.size() * 4);
+  for (std::size_t k = 0; k < rects.size(); ++k) item->FNoPoints[k + 1] = 4;
+  item->SetPoints();
+  std::size_t next = 0;
+  for (const TRect& rect : rects) {
+    const TkvPoint a = DevicePoint(rect.Left, rect.Top), b = DevicePoint(rect.Right, rect.Bottom);
+    for (const TkvPoint& p : {TkvPoint{a.X, a.Y}, TkvPoint{b.X, a.Y}, TkvPoint{b.X, b.Y}, TkvPoint{a.X, b.Y}})
+      item->FPoints[next++] = {p.X + FStartX, p.Y + FStartY};
+  }
+  TPen pen;
+  pen.SetStyle(TPenStyle::psClear);
+  item->SetPen(pen);
+  item->SetBrush(*FCurrentBrush);
+  MixPenAndBrush(item->Pen(), &item->Brush());
+  item->SetFillAlternate(false);
+  AppendItem(std::move(item));
+}
+
+void TkvMetafileProcessor::DoSetPixel(const TEmrSetPixel& r) {
+  // One pixel of the colour: a filled square of one logical unit, without outline.
+  const TPoint p = r.Point();
+  auto item = std::make_unique<TkvShapeItem>(true, TkvShapeType::stRectangle);
+  FShapeItem = item.get();
+  item->SetPoints({NativePoint(p.X, p.Y), NativePoint(double(p.X) + 1, double(p.Y) + 1)});
+  item->Pen().SetStyle(TPenStyle::psClear);
+  TBrush brush;
+  brush.SetColor(ValidColor(r.Color()));
+  item->SetBrush(brush);
   AppendItem(std::move(item));
 }
 

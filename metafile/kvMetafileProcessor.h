@@ -163,6 +163,9 @@ private:
   void DoCreatePatternBrush(const TEmrCreateDibBrush& r);
   // The record's DIB as a bitmap; null when it is missing or does not decode.
   static std::shared_ptr<TBitmap> RecordBitmap(const TEmrCreateDibBrush& r);
+  // A transfer's DIB; empty when missing or undecodable. A band height other than 0 replaces
+  // the header's height (rows counted with the header's sign).
+  static TBitmap TransferBitmap(const TEmfDib& dib, std::int32_t bandRows = 0);
   void DoSelectObject(const TEmrValue& r);
   void DoSelectPalette(const TEmrValue& r);
   void DoDeleteObject(const TEmrValue& r);
@@ -171,8 +174,14 @@ private:
   // Drawing records.
   TkvPoint NativePoint(double x, double y) const;
   void AppendItem(std::unique_ptr<TkvDocumentItem> item);
-  // A shape of the current pen and brush, not appended yet.
+  // A shape of the current pen and brush as the binary raster operation mixes them, not
+  // appended yet; a plain shape takes them unmixed.
   std::unique_ptr<TkvShapeItem> NewShape(TkvShapeType type, const TkvPoints& points);
+  std::unique_ptr<TkvShapeItem> NewPlainShape(TkvShapeType type, const TkvPoints& points);
+  // A colour drawn with the binary raster operation on a white page; none when the page stays
+  // as it was.
+  std::optional<TColor> MixedColor(TColor color) const;
+  void MixPenAndBrush(TPen& pen, TBrush* brush) const;
   void MoveCurrentPosition(TPoint p);
   void DoPoly(const TEmrPoly& r, TkvShapeType type, bool fromCurrentPosition);
   void DoPolyPolyline(const TEmrPolyPoly& r);
@@ -183,6 +192,32 @@ private:
   void DoRoundRect(const TEmrRoundRect& r);
   void DoArcLike(const TEmrArc& r, TkvShapeType type);
   void DoFillRgn(const TEmrRegion& r);
+  void DoPaintRgn(const TEmrRegion& r);
+  void DoGradientFill(const TEmrGradientFill& r);
+  void DoSetPixel(const TEmrSetPixel& r);
+  // A box under a world transform that turns or shears it: its outline mapped point by point.
+  bool IsTurningTransform() const;
+  TkvPoints MappedOutline(const TRect& box, TSize corner) const;
+
+  // Bitmap transfers.
+  void DoBitBlt(const TEmrBitBlt& r);
+  void DoMaskBlt(const TEmrMaskBlt& r);
+  void DoStretchDIBits(const TEmrStretchDIBits& r);
+  void DoSetDIBitsToDevice(const TEmrSetDIBitsToDevice& r);
+  // An image item of the engine's image settings, not appended yet.
+  std::unique_ptr<TkvImageItem> NewImageItem();
+  // Places the source rectangle (negative extents mirror) of a transfer's bitmap into the
+  // logical destination and combines it with the image before it by the operation.
+  void TransferImage(TBitmap bitmap, TRect source, TRect dest, std::uint32_t dwRop);
+  int FindPreviousImage(const TkvImageItem& item) const;
+  void CombineBitmap(std::unique_ptr<TkvImageItem> item, const TBitmap& source, std::uint32_t dwRop);
+  void AppendBand(const TBitmap& band);
+  // Transfers without a bitmap: brush fills and pending rectangles (R native, no start offset).
+  void DoBitBltFill(const TEmrBitBlt& r);
+  void BitmaplessTransfer(const TkvRect& R);
+  void EmitPendingRectangle();
+  // Tiles a pattern bitmap over a native rectangle (start offset included) under a clip.
+  void AppendPatternTiles(const TBitmap& pattern, const TkvRect& area, bool transparent);
 
   // Paths and clipping.
   void DoPathRecord(const TEmfRecord& r, TkvPathOperation operation);
@@ -211,6 +246,11 @@ private:
   double FUpdatePathX = 0;
   std::uint8_t FBKMode = 2;
   TkvRect FClipRect;
+  // The rectangle of the last transfer without a bitmap, pending until it is emitted.
+  TkvRect FStretchBltRect;
+  bool FJustProcessedStretchBltShape = false;
+  // Counts down from each text item; bitmap-less transfers decrement it.
+  int FJustProcessedTextItem = 0;
   int FCurrentRecord = 0;
   std::vector<std::unique_ptr<TkvGDIOBJ>> FGDIOBJList;
   TkvGDIOBJ* FGDIOBJ = nullptr;
@@ -220,7 +260,10 @@ private:
   bool FIsClipRect = false;
   bool FIsIntersectClipRect = false;
   bool FIsWindowsExt = false;
+  // Between BEGINPATH and the record that ends the path.
+  bool FInPath = false;
   TkvEOFItem* FEOFItem = nullptr;
+  TkvImageItem* FImageItem = nullptr;
   TkvPolyShapeItem* FPolyShapeItem = nullptr;
   TkvShapeItem* FShapeItem = nullptr;
   TkvClipItem* FClipItem = nullptr;

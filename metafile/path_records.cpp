@@ -13,15 +13,21 @@ void TkvMetafileProcessor::DoPathRecord(const TEmfRecord& r, TkvPathOperation op
   auto item = std::make_unique<TkvPathItem>();
   FPathItem = item.get();
   item->SetPathOperation(operation);
+  if (operation == TkvPathOperation::poBeginPath) FInPath = true;
+  if (operation == TkvPathOperation::poEndPath || operation == TkvPathOperation::poAbortPath) FInPath = false;
   switch (operation) {
     case TkvPathOperation::poFillPath:
     case TkvPathOperation::poStrokeAndFillPath:
       item->SetFillAlternate(FPolyFillMode == ALTERNATE);
       [[fallthrough]];
-    case TkvPathOperation::poStrokePath:
-      item->SetPen(*FCurrentPen);
-      item->SetBrush(*FCurrentBrush);
+    case TkvPathOperation::poStrokePath: {
+      TPen pen = *FCurrentPen;
+      TBrush brush = *FCurrentBrush;
+      MixPenAndBrush(pen, &brush);
+      item->SetPen(pen);
+      item->SetBrush(brush);
       break;
+    }
     case TkvPathOperation::poSelectClipPath: item->SetMode(TEmrValue(r).Value()); break;
     default: break;
   }

@@ -126,6 +126,9 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_CHORD: if (FProcessShape) DoArcLike(TEmrArc(r), ST::stChord); break;
     case EMR_PIE: if (FProcessShape) DoArcLike(TEmrArc(r), ST::stPie); break;
     case EMR_FILLRGN: if (FProcessShape) DoFillRgn(TEmrRegion(r)); break;
+    case EMR_PAINTRGN: if (FProcessShape) DoPaintRgn(TEmrRegion(r)); break;
+    case EMR_GRADIENTFILL: if (FProcessShape) DoGradientFill(TEmrGradientFill(r)); break;
+    case EMR_SETPIXELV: if (FProcessShape) DoSetPixel(TEmrSetPixel(r)); break;
 
     // Paths and clipping.
     case EMR_BEGINPATH: DoPathRecord(r, PO::poBeginPath); break;
@@ -139,17 +142,19 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_INTERSECTCLIPRECT: DoIntersectClipRect(TEmrRect(r)); break;
     case EMR_EXTSELECTCLIPRGN: DoExtSelectClipRgn(TEmrRegion(r)); break;
 
-    // Text and font records and bitmap transfers are not translated yet: they are skipped like
-    // the ignored records.
+    // Text and font records are not translated yet: they are skipped like the ignored records.
     case EMR_SETTEXTALIGN:
     case EMR_EXTCREATEFONTINDIRECTW:
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW:
+      break;
+
+    // Bitmap transfers.
     case EMR_BITBLT:
-    case EMR_STRETCHBLT:
-    case EMR_MASKBLT:
-    case EMR_SETDIBITSTODEVICE:
-    case EMR_STRETCHDIBITS: break;
+    case EMR_STRETCHBLT: DoBitBlt(TEmrBitBlt(r)); break;
+    case EMR_MASKBLT: DoMaskBlt(TEmrMaskBlt(r)); break;
+    case EMR_STRETCHDIBITS: DoStretchDIBits(TEmrStretchDIBits(r)); break;
+    case EMR_SETDIBITSTODEVICE: DoSetDIBitsToDevice(TEmrSetDIBitsToDevice(r)); break;
 
     default: break;
   }

@@ -194,6 +194,16 @@ void TkvMetafileProcessor::DoModifyWorldTransform(const TEmrTransform& r) {
 void TkvMetafileProcessor::DoMoveToEx(const TEmrPoint& r) {
   FCurrentPathPoint = r.Point();
   FUpdatePathX = 0;
+  if (!FInPath) return;
+  // Inside a path the move starts a new figure; without it the next line would go on from the
+  // end of the last one.
+  auto item = std::make_unique<TkvPolyDrawItem>();
+  FPolyDrawItem = item.get();
+  item->FNoPoints = 1;
+  item->SetPoints();
+  item->FPoints[0] = NativePoint(FCurrentPathPoint.X, FCurrentPathPoint.Y);
+  item->FOperations[0] = PT_MOVETO;
+  AppendItem(std::move(item));
 }
 
 void TkvMetafileProcessor::DoSimpleState(const TEmrValue& r) {

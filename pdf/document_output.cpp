@@ -172,6 +172,7 @@ void TkvCustomPDFEngine::ClearDocumentState() {
   FContentStream.Clear();
   FPageList.clear();
   FPattern.clear();
+  FBitmapPatterns.clear();
   FFontTable.clear();
   FBGImageObj = TPdfObjRef();
   FPDFEncrypt.reset();

@@ -8,6 +8,7 @@
 #include "pdf/graphics_geometry.h"
 #include "pdf/graphics_style.h"
 #include "pdf/kvCstPDFEng.h"
+#include "platform/imaging/Bitmap.h"
 
 namespace seitenwerk {
 
@@ -65,10 +66,14 @@ std::string TkvCustomPDFEngine::PaintPrefix(const TPen* pen, const TBrush* brush
   // (a "Q" directly followed by a digit would read as one unknown operator).
   std::string brushColour;
   if (fill) {
-    // A hatch brush fills a path with its pattern, as it fills every other shape.
-    const std::string hatch = GetHatchPatternName(brush->Style());
-    brushColour = hatch.empty() ? FormatColor(brush->Color()) + " rg"
-                                : "/CSP cs " + FormatColor(brush->Color()) + " /" + hatch + " scn";
+    // A hatch or pattern brush fills a path with its pattern, as it fills every other shape.
+    if (brush->Bitmap() && !brush->Bitmap()->Empty()) {
+      brushColour = "/Pattern cs /" + GetBitmapPatternName(brush->Bitmap()) + " scn";
+    } else {
+      const std::string hatch = GetHatchPatternName(brush->Style());
+      brushColour = hatch.empty() ? FormatColor(brush->Color()) + " rg"
+                                  : "/CSP cs " + FormatColor(brush->Color()) + " /" + hatch + " scn";
+    }
   }
   if (!stroke) return "\r\n" + brushColour + "\r\n";
   std::string text = "\r\n" + PenOperators(*pen);

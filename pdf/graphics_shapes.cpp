@@ -45,6 +45,8 @@ std::string TkvCustomPDFEngine::PenOperators(const TPen& pen) const {
 
 std::string TkvCustomPDFEngine::FillOperators(const TBrush* brush) {
   if (!IsVisible(brush)) return "";
+  // The shape operators follow directly.
+  if (brush->Bitmap()) return BrushFillOperators(*brush) + " ";
   if (brush->Style() == TBrushStyle::bsSolid) return TPdfOperators().Color(brush->Color()).Op("rg").Text();
   const std::string name = GetHatchPatternName(brush->Style());
   if (name.empty()) return "";
@@ -255,13 +257,9 @@ void TkvCustomPDFEngine::RenderPolyShapeItem(TkvPolyShapeItem& Item, bool IsClos
   if (path.empty()) return;
   std::string text = stroke ? PenOperators(pen) : std::string();
   if (fill) {
-    const std::string colour = FormatColor(brush->Color());
-    const std::string name = brush->Style() == TBrushStyle::bsSolid ? "" : GetHatchPatternName(brush->Style());
-    if (brush->Style() == TBrushStyle::bsSolid)
-      text += colour + " rg";
-    else if (!name.empty())
-      text += "/CSP cs " + colour + " /" + name + " scn n";
-    if (brush->Style() == TBrushStyle::bsSolid || !name.empty()) {
+    const std::string colour = BrushFillOperators(*brush);
+    text += colour;
+    if (!colour.empty()) {
       text += "\r\n" + path + "\r\n" + (Item.FillAlternate() ? "f*" : "f");
       // The stroke part follows on a line of its own; "f" directly followed by a number would
       // read as one unknown operator.
@@ -297,13 +295,9 @@ void TkvCustomPDFEngine::RenderPolyPolygonItem(TkvPolyPolygonItem& Item) {
   std::string text = "\r\n";
   bool filled = false;
   if (IsVisible(&brush)) {
-    const std::string colour = FormatColor(brush.Color());
     const char* op = Item.FillAlternate() ? "f*" : "f";
-    if (brush.Style() == TBrushStyle::bsSolid) {
-      text += colour + " rg" + "\r\n" + path + "\r\n" + op;
-      filled = true;
-    } else if (const std::string name = GetHatchPatternName(brush.Style()); !name.empty()) {
-      text += "/CSP cs " + colour + " /" + name + " scn n" + "\r\n" + path + "\r\n" + op;
+    if (const std::string fill = BrushFillOperators(brush); !fill.empty()) {
+      text += fill + "\r\n" + path + "\r\n" + op;
       filled = true;
     }
   }

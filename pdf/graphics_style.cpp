@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
+#include "platform/imaging/Bitmap.h"
 
 namespace seitenwerk {
 
@@ -74,6 +76,28 @@ std::string TkvCustomPDFEngine::GetHatchPatternName(TBrushStyle BrushStyle) {
   return pattern->Name;
 }
 
+std::string TkvCustomPDFEngine::GetBitmapPatternName(const std::shared_ptr<TBitmap>& Bitmap) {
+  for (const TkvBitmapPattern& p : FBitmapPatterns)
+    if (p.Bitmap == Bitmap) return p.Name;
+  // A pattern is a few exact pixels: its samples are kept as they are.
+  TkvBitmapPattern pattern{Bitmap, "PB" + std::to_string(FBitmapPatterns.size() + 1),
+                           WritePatternImageObject(*Bitmap, true), GetNewObjNo()};
+  AddPatternResource(pattern.Name, pattern.Pattern);
+  FBitmapPatterns.push_back(std::move(pattern));
+  return FBitmapPatterns.back().Name;
+}
+
+std::string TkvCustomPDFEngine::BrushFillOperators(const TBrush& brush) {
+  if (!IsVisible(&brush)) return "";
+  // A pattern bitmap paints instead of the brush's colour and style.
+  if (brush.Bitmap() && !brush.Bitmap()->Empty())
+    return "/Pattern cs /" + GetBitmapPatternName(brush.Bitmap()) + " scn n";
+  if (brush.Style() == TBrushStyle::bsSolid) return FormatColor(brush.Color()) + " rg";
+  const std::string name = GetHatchPatternName(brush.Style());
+  if (name.empty()) return "";
+  return "/CSP cs " + FormatColor(brush.Color()) + " /" + name + " scn n";
+}
+
 void TkvCustomPDFEngine::WritePatternObject(const std::string& dictionary, const std::string& content,
                                             TPdfObjRef obj) {
   // A deflated pattern's length is known only afterwards; a stored one states it directly.
@@ -95,6 +119,15 @@ void TkvCustomPDFEngine::WritePatternObjects() {
   for (const auto& [name, objNo] : FPattern)
     if (const TkvHatchPattern* pattern = FindHatchPattern(name))
       WritePatternObject(kHatchPatternDictionary, pattern->Content, objNo);
+  // A pattern bitmap's pixel is a native pixel; its tiles start at the page's corner.
+  for (const TkvBitmapPattern& p : FBitmapPatterns) {
+    const std::string w = FormatNumber(p.Bitmap->Width() * FPixelToPointMultiplier);
+    const std::string h = FormatNumber(p.Bitmap->Height() * FPixelToPointMultiplier);
+    const std::string dictionary = "/Type/Pattern/PatternType 1/PaintType 1/Resources << /ProcSet [/PDF /ImageC] /XObject << /Img0 " +
+                                   FormatObjRef(p.Image) + " >> \r\n>>/TilingType 1/BBox [0 0 " + w + " " + h + "]/XStep " + w +
+                                   "/YStep " + h;
+    WritePatternObject(dictionary, "\r\nq\r\n" + w + " 0 0 " + h + " 0 0 cm\r\n/Img0 Do\r\nQ", p.Pattern);
+  }
 }
 
 }  // namespace seitenwerk

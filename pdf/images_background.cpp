@@ -13,9 +13,8 @@ constexpr const char* kBackgroundPattern = "PI";
 
 }  // namespace
 
-TPdfObjRef TkvCustomPDFEngine::WriteBackgroundImageObject(const TBitmap& Bitmap) {
+TPdfObjRef TkvCustomPDFEngine::WritePatternImageObject(const TBitmap& Bitmap, bool samples) {
   const TkvImageSettings& settings = ImageSettings();
-  const bool samples = settings.OutputImageFormat() == TkvOutputImageFormat::ifBMP;
   std::unique_ptr<TMemoryStream> data = samples ? BitmapToRGB(Bitmap) : EncodeJPEG(Bitmap, settings.JPEGQuality());
   const std::string filter = samples ? GetImageFilter(TkvOutputImageFormat::ifBMP) : "/Filter/DCTDecode";
   const int width = Bitmap.Width();
@@ -46,7 +45,7 @@ std::string TkvCustomPDFEngine::GetBackgroundImageFill(double PageWidth, double 
   if (!FBGImageObj.Assigned()) {
     TBitmap bitmap(picture->Width(), picture->Height());
     bitmap.Draw(0, 0, *picture);
-    FBGImageObj = WriteBackgroundImageObject(bitmap);
+    FBGImageObj = WritePatternImageObject(bitmap, ImageSettings().OutputImageFormat() == TkvOutputImageFormat::ifBMP);
   }
   // The picture's pixels count as points.
   using enum TkvBackgroundDisplayType;

@@ -133,6 +133,12 @@ protected:
   // The pattern resource name of a hatch brush style ("PH" …), registered on its first use in
   // the document; empty for styles that are not hatches.
   std::string GetHatchPatternName(TBrushStyle BrushStyle);
+  // The pattern resource name of a brush's pattern bitmap ("PB1" …), registered with its image
+  // object on the first use of that bitmap in the document.
+  std::string GetBitmapPatternName(const std::shared_ptr<TBitmap>& Bitmap);
+  // The colour operators that make a brush the fill colour (solid, hatch or pattern bitmap);
+  // empty for a brush that paints nothing.
+  std::string BrushFillOperators(const TBrush& brush);
   // Writes one pattern object: its dictionary entries, then the content as a stream whose
   // length is direct, or indirect when compressed.
   void WritePatternObject(const std::string& dictionary, const std::string& content, TPdfObjRef obj);
@@ -260,8 +266,10 @@ protected:
                               TPdfStreamDictionary dictionary);
   // Fax-coded samples of a monochrome rendering of the bitmap; null in this class.
   virtual std::unique_ptr<TMemoryStream> EncodeBitmapCCITT(const TBitmap& Bitmap, TkvOutputImageFormat Format);
-  // The background picture as an image object in the page's image buffer; its object number.
-  TPdfObjRef WriteBackgroundImageObject(const TBitmap& Bitmap);
+  // A picture that a tiling pattern paints (the background picture, a pattern brush) as an
+  // image object named Img0 in the page's image buffer, as raw samples or JPEG; its object
+  // number.
+  TPdfObjRef WritePatternImageObject(const TBitmap& Bitmap, bool samples);
   // The background picture's part of a page's background block (empty without a picture),
   // writing the picture's object on the first page that needs it.
   std::string GetBackgroundImageFill(double PageWidth, double PageHeight);
@@ -304,6 +312,15 @@ protected:
   TPdfObjRef FOutlines;  // the outline root; allocated with the catalog when entries exist
   TMemoryStream FContentStream;                 // the current page's content
   std::vector<std::pair<std::string, TPdfObjRef>> FPattern;  // pattern resource name, object
+  // Pattern bitmaps of brushes in this document: the bitmap (kept alive), its resource name, its
+  // image object and its pattern object.
+  struct TkvBitmapPattern {
+    std::shared_ptr<TBitmap> Bitmap;
+    std::string Name;
+    TPdfObjRef Image;
+    TPdfObjRef Pattern;
+  };
+  std::vector<TkvBitmapPattern> FBitmapPatterns;
   std::vector<std::vector<TPdfObjRef>> FXObjectResources;     // per image index: object per variant
   std::vector<std::unique_ptr<TkvPageInfo>> FPageList;       // index = page number - 1; null when skipped
   TPdfObjRef FBGImageObj;  // unassigned while the background picture is not written

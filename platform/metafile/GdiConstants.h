@@ -128,8 +128,10 @@ constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, 
                         BI_ALPHABITFIELDS = 6;
 
 // Ternary raster operations: the whole code, and its operation byte (bits 16 to 23).
-constexpr std::uint32_t SRCCOPY = 0x00CC0020;
-constexpr std::uint8_t ROP3_BLACKNESS = 0x00, ROP3_SRCCOPY = 0xCC, ROP3_PATCOPY = 0xF0, ROP3_WHITENESS = 0xFF;
+constexpr std::uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
+                        PATCOPY = 0x00F00021, WHITENESS = 0x00FF0062;
+constexpr std::uint8_t ROP3_BLACKNESS = 0x00, ROP3_DSTINVERT = 0x55, ROP3_SRCCOPY = 0xCC, ROP3_PATCOPY = 0xF0,
+                       ROP3_WHITENESS = 0xFF;
 
 // Alpha blending: the source's own alpha is used.
 constexpr std::uint32_t AC_SRC_ALPHA = 1;

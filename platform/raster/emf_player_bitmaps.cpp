@@ -8,7 +8,8 @@
 #include "platform/base/Streams.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/imaging/JpegImage.h"
-#include "platform/imaging/PictureBudget.h"
+#include "platform/imaging/RasterOperations.h"
+#include "platform/raster/DibPictures.h"
 #include "platform/raster/EmfPlayerContext.h"
 
 namespace seitenwerk {
@@ -16,18 +17,6 @@ namespace seitenwerk {
 namespace emf_player {
 
 namespace {
-
-bool UsesSource(std::uint8_t rop) { return ((rop >> 2) ^ rop) & 0x33; }
-bool UsesPattern(std::uint8_t rop) { return ((rop >> 4) ^ rop) & 0x0F; }
-
-// The ternary operation on one byte of pattern, source and destination: bit n of rop is the
-// result for the combination n = 4p + 2s + d.
-std::uint8_t Rop3(std::uint8_t rop, std::uint8_t p, std::uint8_t s, std::uint8_t d) {
-  unsigned result = 0;
-  for (int n = 0; n < 8; ++n)
-    if ((rop >> n) & 1) result |= unsigned(n & 4 ? p : ~p) & unsigned(n & 2 ? s : ~s) & unsigned(n & 1 ? d : ~d);
-  return static_cast<std::uint8_t>(result);
-}
 
 // A DIB's rows count from the bottom unless its height is negative.
 bool BottomUp(TByteView info) {
@@ -38,71 +27,10 @@ bool BottomUp(TByteView info) {
 
 }  // namespace
 
-namespace {
-
-std::string PixelsText(std::uint64_t width, std::uint64_t height) {
-  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
-}
-
-// A DIB whose bits are a whole PNG file, decoded by cairo once the size its header declares is
-// within the picture's budget.
-std::shared_ptr<cairo_surface_t> SurfaceFromPng(TByteView bits) {
-  // Signature, then the IHDR chunk: length, type, width and height (big-endian).
-  if (bits.Contains(0, 24)) {
-    auto big = [&](std::size_t at) {
-      return std::uint64_t{bits.U8(at)} << 24 | std::uint64_t{bits.U8(at + 1)} << 16 |
-             std::uint64_t{bits.U8(at + 2)} << 8 | bits.U8(at + 3);
-    };
-    const std::uint64_t width = big(16), height = big(20);
-    ChargePictureMemory(width * height * 4, "a PNG bitmap of " + PixelsText(width, height));
-  }
-  struct TReader {
-    TByteView Bytes;
-    std::size_t Position = 0;
-  } reader{bits};
-  auto surface = WrapSurface(cairo_image_surface_create_from_png_stream(
-      [](void* closure, unsigned char* data, unsigned int length) {
-        auto* r = static_cast<TReader*>(closure);
-        if (!r->Bytes.Contains(r->Position, length)) return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(data, r->Bytes.Data() + r->Position, length);
-        r->Position += length;
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &reader));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw EInvalidGraphic("Invalid bitmap: its PNG data does not decode");
-  if (cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_ARGB32) return surface;
-  // Other formats are copied into premultiplied ARGB.
-  auto argb = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface.get()),
-                                                     cairo_image_surface_get_height(surface.get())));
-  cairo_t* cr = cairo_create(argb.get());
-  cairo_set_source_surface(cr, surface.get(), 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  return argb;
-}
-
-}  // namespace
-
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha) {
-  // BI_JPEG and BI_PNG: the bits are a whole picture file of their own.
-  const std::uint32_t compression = info.Size() >= 20 && info.U32(0) >= 40 ? info.U32(16) : BI_RGB;
-  if (compression == BI_PNG) return SurfaceFromPng(bits);
-  TBitmap bitmap;
-  if (compression == BI_JPEG) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bits.Data(), bits.Size());
-    stream.SetPosition(0);
-    TJPEGImage jpeg;
-    jpeg.LoadFromStream(stream);
-    // The decoded rows and their copy as a surface.
-    const std::uint64_t width = jpeg.Width(), height = jpeg.Height();
-    ChargePictureMemory(width * height * 7, "a JPEG bitmap of " + PixelsText(width, height));
-    bitmap = jpeg.Bitmap();
-  } else {
-    bitmap = DecodeDIB(info.Span(), bits.Span());
-  }
-  return SurfaceFromBitmap(std::move(bitmap), keepAlpha);
+  // BI_JPEG and BI_PNG: the bits are a whole picture file of their own; PNG keeps its alpha.
+  const bool png = HoldsEmbeddedPicture(info.Span()) && info.U32(16) == BI_PNG;
+  return SurfaceFromBitmap(DecodeDIBPicture(info.Span(), bits.Span()), keepAlpha || png);
 }
 
 std::shared_ptr<cairo_surface_t> SurfaceFromBitmap(TBitmap bitmap, bool keepAlpha) {
@@ -177,7 +105,7 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
                    double dx, double dy, double dw, double dh, std::uint32_t ropCode) {
   if (FInPath || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
   const auto rop = static_cast<std::uint8_t>(ropCode >> 16);
-  const bool source = UsesSource(rop);
+  const bool source = Rop3UsesSource(rop);
   if (source && !image) return;
   if (source) {
     // Only the part of the source rectangle that lies on the image is drawn.
@@ -265,7 +193,7 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
     return surface;
   };
   const auto coverage = layer(false);
-  const auto pattern = UsesPattern(rop) ? layer(true) : nullptr;
+  const auto pattern = Rop3UsesPattern(rop) ? layer(true) : nullptr;
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);

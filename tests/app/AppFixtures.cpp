@@ -45,17 +45,6 @@ std::vector<std::string> PageSizes(const std::string& pdfPath) {
   return sizes;
 }
 
-int ImageCount(const std::string& pdfPath) {
-  const auto r = testing_support::RunProgram({"pdfimages", "-list", pdfPath});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  // Two header lines, then one line per image.
-  std::istringstream lines(r.Output);
-  int count = -2;
-  for (std::string l; std::getline(lines, l);)
-    if (!l.empty()) ++count;
-  return count;
-}
-
 }  // namespace app_fixtures
 
 }  // namespace seitenwerk

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PdfClients.h"
+
 namespace seitenwerk {
 
 namespace app_fixtures {
@@ -21,8 +23,7 @@ std::string WriteJunk(const std::filesystem::path& folder, const std::string& na
 std::set<std::string> FilesIn(const std::filesystem::path& folder);
 // Every page's size as pdfinfo prints it, e.g. "240 x 150".
 std::vector<std::string> PageSizes(const std::string& pdfPath);
-// The number of images pdfimages -list finds.
-int ImageCount(const std::string& pdfPath);
+using testing_support::ImageCount;
 
 }  // namespace app_fixtures
 

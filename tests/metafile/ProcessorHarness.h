@@ -26,6 +26,7 @@ public:
     SetInputXRes(inputRes);
     SetInputYRes(inputRes);
   }
+  using TkvCustomDocumentEngine::ImageResourceCount;
   // The current page's items in list order.
   const TList<TkvDocumentItem>& PageItems() const { return CurrentPageItem()->DocumentItems(); }
 };

@@ -6,6 +6,7 @@
 
 #include "platform/metafile/GdiConstants.h"
 #include "platform/metafile/EmfRecords.h"
+#include "platform/imaging/BmpCodec.h"
 #include "platform/metafile/EmfWriter.h"
 
 namespace seitenwerk {
@@ -89,6 +90,47 @@ inline TEmfRecordBuilder PolyPoly(std::uint32_t type, std::initializer_list<std:
     else
       r.I32(x).I32(y);
   }
+  return r;
+}
+
+// Bit-block transfers. A transfer carries its DIB after the fixed fields; without one its bitmap
+// fields are zero.
+struct TTransferDest {
+  std::int32_t X, Y, Cx, Cy;
+};
+inline void AppendDIB(TEmfRecordBuilder& r, std::size_t fieldsAt, std::size_t fixedSize, const TDIBParts* dib) {
+  while (r.Offset() < fixedSize) r.U32(0);
+  if (!dib) return;
+  r.PatchU32(fieldsAt, static_cast<std::uint32_t>(fixedSize));
+  r.PatchU32(fieldsAt + 4, static_cast<std::uint32_t>(dib->Info.size()));
+  r.PatchU32(fieldsAt + 8, static_cast<std::uint32_t>(fixedSize + dib->Info.size()));
+  r.PatchU32(fieldsAt + 12, static_cast<std::uint32_t>(dib->Bits.size()));
+  r.Bytes(dib->Info).Bytes(dib->Bits);
+}
+// EMR_BITBLT, or EMR_STRETCHBLT when a source size is given.
+inline TEmfRecordBuilder BitBlt(const TRect& bounds, TTransferDest d, std::uint32_t rop, const TDIBParts* dib,
+                                const TSize* sourceSize = nullptr, TPoint source = {}) {
+  TEmfRecordBuilder r(sourceSize ? EMR_STRETCHBLT : EMR_BITBLT);
+  r.Rect(bounds).I32(d.X).I32(d.Y).I32(d.Cx).I32(d.Cy).U32(rop).I32(source.X).I32(source.Y).XForm(TXForm{}).U32(0).U32(0);
+  r.U32(0).U32(0).U32(0).U32(0);  // bitmap fields, patched by AppendDIB
+  if (sourceSize) r.I32(sourceSize->cx).I32(sourceSize->cy);
+  AppendDIB(r, 84, sourceSize ? 108 : 100, dib);
+  return r;
+}
+inline TEmfRecordBuilder StretchDIBits(const TRect& bounds, TTransferDest d, const TRect& source, std::uint32_t rop,
+                                       const TDIBParts* dib) {
+  TEmfRecordBuilder r(EMR_STRETCHDIBITS);
+  r.Rect(bounds).I32(d.X).I32(d.Y).I32(source.Left).I32(source.Top).I32(source.Width()).I32(source.Height());
+  r.U32(0).U32(0).U32(0).U32(0).U32(0).U32(rop).I32(d.Cx).I32(d.Cy);
+  AppendDIB(r, 48, 80, dib);
+  return r;
+}
+inline TEmfRecordBuilder SetDIBitsToDevice(const TRect& bounds, TPoint dest, TSize source, std::uint32_t startScan,
+                                           std::uint32_t scans, const TDIBParts* dib) {
+  TEmfRecordBuilder r(EMR_SETDIBITSTODEVICE);
+  r.Rect(bounds).I32(dest.X).I32(dest.Y).I32(0).I32(0).I32(source.cx).I32(source.cy);
+  r.U32(0).U32(0).U32(0).U32(0).U32(0).U32(startScan).U32(scans);
+  AppendDIB(r, 48, 76, dib);
   return r;
 }
 

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "platform/imaging/Bitmap.h"
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
 
@@ -226,6 +232,118 @@ TEST(MetafileDrawing, CountsBeyondTheRecordAreCutToWhatItHolds) {
   ASSERT_EQ(lines.Shapes().size(), 1u) << "only the counts the record holds";
   EXPECT_TRUE(lines.Shapes()[0]->GetPoints().empty());
   EXPECT_EQ(h.Processor().CurrentPathPoint(), (TPoint{4, 4}));
+}
+
+
+TEST(MetafileDrawing, BinaryRasterOperationsLookAsOnAWhitePage) {
+  // A red pen and a blue brush under each operation: the colours drawn, or nothing where the
+  // operation leaves a white page as it is.
+  struct Case {
+    std::uint32_t rop2;
+    std::optional<TColor> pen, brush;
+  };
+  const std::optional<TColor> none;
+  const Case cases[] = {
+      {R2_COPYPEN, clRed, clBlue},       {R2_NOP, none, none},
+      {R2_NOT, clBlack, clBlack},        {R2_XORPEN, RGB(0, 255, 255), RGB(255, 255, 0)},
+      {R2_MASKPEN, clRed, clBlue},       {R2_MERGEPEN, none, none},
+      {R2_NOTCOPYPEN, RGB(0, 255, 255), RGB(255, 255, 0)}, {R2_BLACK, clBlack, clBlack},
+      {R2_WHITE, clWhite, clWhite},      {R2_NOTMERGEPEN, clBlack, clBlack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rop2);
+    ProcessorHarness h;
+    h.Play({CreatePen(1, 0, 1, clRed), SelectObject(1), CreateBrush(2, 0, clBlue), SelectObject(2),
+            Simple(EMR_SETROP2, c.rop2), Box(EMR_ELLIPSE, 0, 0, 5, 5)});
+    const auto& shape = h.Item<TkvShapeItem>(0);
+    EXPECT_EQ(shape.Pen().Style() == TPenStyle::psClear, !c.pen);
+    if (c.pen) {
+      EXPECT_EQ(shape.Pen().Color(), *c.pen);
+    }
+    EXPECT_EQ(shape.Brush()->Style() == TBrushStyle::bsClear, !c.brush);
+    if (c.brush) {
+      EXPECT_EQ(shape.Brush()->Color(), *c.brush);
+    }
+  }
+}
+
+TEST(MetafileDrawing, PixelsAndPaintedRegionsAreFilledSquares) {
+  ProcessorHarness h;
+  h.NewProcessor(10, 20);
+  TEmfRecordBuilder paint(EMR_PAINTRGN);
+  // Bounds, region size, then the region: header (size, type, count, size, bounds), two rectangles.
+  paint.Rect(Rect(0, 0, 30, 10)).U32(64).U32(32).U32(1).U32(2).U32(32).Rect(Rect(0, 0, 30, 10));
+  paint.Rect(Rect(0, 0, 10, 10)).Rect(Rect(20, 0, 30, 10));
+  h.Play({std::move(TEmfRecordBuilder(EMR_SETPIXELV).I32(3).I32(4).U32(clRed)), CreateBrush(1, 0, clBlue), SelectObject(1),
+          std::move(paint)});
+  ASSERT_EQ(h.Items().size(), 2u);
+  const auto& pixel = h.Item<TkvShapeItem>(0);
+  EXPECT_EQ(pixel.GetPoints(), (TkvPoints{{13, 24}, {14, 25}}));
+  EXPECT_EQ(pixel.Brush()->Color(), clRed);
+  EXPECT_EQ(pixel.Pen().Style(), TPenStyle::psClear);
+  const auto& region = h.Item<TkvPolyPolygonItem>(1);
+  EXPECT_EQ(region.NoPoly(), 2);
+  EXPECT_EQ(region.FPoints[4], (TkvPoint{30, 20})) << "the second rectangle's first corner";
+  EXPECT_EQ(region.Brush().Color(), clBlue);
+  EXPECT_EQ(region.Pen().Style(), TPenStyle::psClear);
+}
+
+TEST(MetafileDrawing, BoxesUnderATurningTransformFollowIt) {
+  // A quarter turn: logical (x, y) goes to (−y, x).
+  ProcessorHarness h;
+  h.Play({SetWorldTransform({0, 1, -1, 0, 100, 0}), Box(EMR_RECTANGLE, 10, 20, 30, 60), Box(EMR_ELLIPSE, 0, 0, 40, 20),
+          std::move(Box(EMR_ROUNDRECT, 0, 0, 40, 20).I32(10).I32(10))});
+  ASSERT_EQ(h.Items().size(), 3u);
+  const auto& rect = h.Item<TkvShapeItem>(0);
+  EXPECT_EQ(rect.ShapeType(), TkvShapeType::stPolygon);
+  EXPECT_EQ(rect.GetPoints(), (TkvPoints{{80, 30}, {40, 30}, {40, 10}, {80, 10}}));
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    const auto& outline = h.Item<TkvShapeItem>(i);
+    EXPECT_EQ(outline.ShapeType(), TkvShapeType::stPolygon);
+    ASSERT_GT(outline.GetPoints().size(), 16u);
+    // Every point lies in the turned box: x in [80, 100], y in [0, 40].
+    for (const TkvPoint& p : outline.GetPoints()) {
+      EXPECT_TRUE(p.X >= 80 - 1e-9 && p.X <= 100 + 1e-9 && p.Y >= -1e-9 && p.Y <= 40 + 1e-9) << p.X << ", " << p.Y;
+    }
+  }
+  // The ellipse passes through the ends of its axes.
+  const auto& ellipse = h.Item<TkvShapeItem>(1).GetPoints();
+  auto near = [&](TkvPoint q) {
+    return std::any_of(ellipse.begin(), ellipse.end(), [&](const TkvPoint& p) { return std::hypot(p.X - q.X, p.Y - q.Y) < 1e-6; });
+  };
+  EXPECT_TRUE(near({100, 20}) && near({80, 20}) && near({90, 0}) && near({90, 40}));
+}
+
+
+TEST(MetafileDrawing, GradientRectanglesBecomeRampImagesAndTrianglesTheirMeanColour) {
+  auto gradient = [](std::uint32_t mode, std::vector<std::array<int, 5>> vertices, std::vector<std::uint32_t> parts) {
+    TEmfRecordBuilder r(EMR_GRADIENTFILL);
+    r.Rect(Rect(0, 0, 0, 0)).U32(static_cast<std::uint32_t>(vertices.size()))
+        .U32(static_cast<std::uint32_t>(parts.size() / (mode == GRADIENT_FILL_TRIANGLE ? 3 : 2))).U32(mode);
+    for (const auto& v : vertices)
+      r.I32(v[0]).I32(v[1]).U16(static_cast<std::uint16_t>(v[2])).U16(static_cast<std::uint16_t>(v[3]))
+          .U16(static_cast<std::uint16_t>(v[4])).U16(0);
+    for (std::uint32_t p : parts) r.U32(p);
+    return r;
+  };
+  ProcessorHarness h;
+  h.Play({gradient(GRADIENT_FILL_RECT_H, {{10, 0, 0, 0, 0}, {110, 20, 0xFF00, 0xFF00, 0xFF00}}, {0, 1}),
+          gradient(GRADIENT_FILL_TRIANGLE, {{0, 0, 0xFF00, 0, 0}, {30, 0, 0xFF00, 0, 0}, {0, 30, 0, 0, 0}}, {0, 1, 2}),
+          // A part naming a vertex that is not there is left out.
+          gradient(GRADIENT_FILL_RECT_V, {{0, 0, 0, 0, 0}}, {0, 5})});
+  ASSERT_EQ(h.Items().size(), 2u);
+  const auto& ramp = h.Item<TkvImageItem>(0);
+  EXPECT_EQ((std::array<double, 4>{ramp.X(), ramp.Y(), ramp.Width(), ramp.Height()}), (std::array<double, 4>{10, 0, 100, 20}));
+  const auto* bitmap = dynamic_cast<const TBitmap*>(h.Engine().GetImageResource(ramp.IndexNo())->Graphic.get());
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(bitmap->Width(), 100);
+  EXPECT_LT(ColorToRGB(bitmap->Pixel(0, 0)) & 0xFF, 8u);
+  EXPECT_NEAR(double(ColorToRGB(bitmap->Pixel(50, 0)) & 0xFF), 128, 4);
+  EXPECT_GT(ColorToRGB(bitmap->Pixel(99, 0)) & 0xFF, 247u);
+  const auto& triangle = h.Item<TkvShapeItem>(1);
+  EXPECT_EQ(triangle.ShapeType(), TkvShapeType::stPolygon);
+  EXPECT_EQ(triangle.Brush()->Color(), RGB(170, 0, 0));
 }
 
 }  // namespace seitenwerk

@@ -48,29 +48,33 @@ TEST(MetafilePaths, PathRecordsStandBetweenTheirFigures) {
     w.Empty(EMR_ABORTPATH);
   });
   const auto& items = h.Items();
-  ASSERT_EQ(items.size(), 10u);
+  ASSERT_EQ(items.size(), 11u);
   const PO expected[] = {PO::poBeginPath, PO::poCloseFigure, PO::poEndPath, PO::poFillPath, PO::poStrokeAndFillPath,
                          PO::poStrokePath, PO::poSelectClipPath, PO::poAbortPath};
   std::vector<PO> operations;
   for (auto* item : items)
     if (auto* path = dynamic_cast<TkvPathItem*>(item)) operations.push_back(path->PathOperation());
   EXPECT_EQ(operations, std::vector<PO>(std::begin(expected), std::end(expected)));
-  EXPECT_EQ(h.Item<TkvShapeItem>(1).ShapeType(), TkvShapeType::stLine);
-  EXPECT_EQ(h.Item<TkvShapeItem>(2).GetPoints(), (TkvPoints{{10, 0}, {10, 10}}));
+  // The move inside the path starts its figure.
+  const auto& move = h.Item<TkvPolyDrawItem>(1);
+  EXPECT_EQ(move.FPoints, (std::vector<TkvPoint>{{0, 0}}));
+  EXPECT_EQ(move.FOperations, (std::vector<std::uint8_t>{PT_MOVETO}));
+  EXPECT_EQ(h.Item<TkvShapeItem>(2).ShapeType(), TkvShapeType::stLine);
+  EXPECT_EQ(h.Item<TkvShapeItem>(3).GetPoints(), (TkvPoints{{10, 0}, {10, 10}}));
 
   const auto& begin = h.Item<TkvPathItem>(0);
   EXPECT_EQ(begin.Pen(), nullptr);
-  const auto& fill = h.Item<TkvPathItem>(5);
+  const auto& fill = h.Item<TkvPathItem>(6);
   EXPECT_FALSE(fill.FillAlternate()) << "winding";
   ASSERT_NE(fill.Pen(), nullptr);
   EXPECT_EQ(fill.Pen()->Color(), clRed);
   EXPECT_EQ(fill.Brush()->Color(), clBlue);
-  EXPECT_TRUE(h.Item<TkvPathItem>(6).FillAlternate());
-  const auto& stroke = h.Item<TkvPathItem>(7);
+  EXPECT_TRUE(h.Item<TkvPathItem>(7).FillAlternate());
+  const auto& stroke = h.Item<TkvPathItem>(8);
   ASSERT_NE(stroke.Pen(), nullptr);
   EXPECT_EQ(stroke.Pen()->Width(), 2);
   EXPECT_FALSE(stroke.FillAlternate());
-  EXPECT_EQ(h.Item<TkvPathItem>(8).Mode(), 1u);
+  EXPECT_EQ(h.Item<TkvPathItem>(9).Mode(), 1u);
 }
 
 TEST(MetafileClipping, RegionsBecomeClipItemsInDeviceUnits) {

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "pdf/kvPDFEng.h"
 #include "platform/base/Screen.h"
+#include "platform/imaging/BmpCodec.h"
+#include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfWriter.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/pictures/MetafileCanvas.h"
@@ -112,9 +115,9 @@ double Similarity(const Picture& page, const Picture& reference) {
 
 }  // namespace
 
-// Drawings of shapes only, and the similarity each must reach (the hatch drawing's writer turns
-// two of its patterns into other hatches). The others, with text or bitmaps, are measured and
-// listed, not checked.
+// Drawings of shapes and pictures, and the similarity each must reach (the hatch drawing's writer
+// turns two of its patterns into other hatches). The others, with text, are measured and listed,
+// not checked.
 const std::map<std::string, double> kShapeDrawings = {
     {"01-lines-dashes.inkscape.emf", 0.90},      {"01-lines-dashes.libreoffice.emf", 0.95},
     {"02-fill-rules.inkscape.emf", 0.95},        {"02-fill-rules.libreoffice.emf", 0.93},
@@ -124,6 +127,8 @@ const std::map<std::string, double> kShapeDrawings = {
     {"02-fill-rules.inkscape.wmf", 0.91},        {"02-fill-rules.libreoffice.wmf", 0.95},
     {"03-ellipses-arcs.inkscape.wmf", 0.95},     {"05-beziers.inkscape.wmf", 0.95},
     {"06-hatch-patterns.inkscape.wmf", 0.78},    {"07-text-fonts.inkscape-textpath.wmf", 0.95},
+    {"09-raster-image.inkscape.emf", 0.93},      {"09-raster-image.libreoffice.emf", 0.79},
+    {"09-raster-image.inkscape.wmf", 0.93},      {"09-raster-image.libreoffice.wmf", 0.79},
 };
 
 TEST(MetafileVectorPdf, ShapeDrawingsLookLikeTheirReferences) {
@@ -200,6 +205,79 @@ TEST(MetafileVectorPdf, OneDrawingInEveryMapModeLooksTheSame) {
     EXPECT_EQ(InkBounds(page), InkBounds(text)) << "placed like the MM_TEXT drawing";
     EXPECT_GE(Similarity(page, text), 0.97);
   }
+}
+
+
+namespace {
+
+// Whether a metafile has a bit-block transfer that carries a bitmap.
+bool HasTransferredBitmap(const TMetafile& metafile) {
+  bool found = false;
+  TEmfReader(metafile.EmfData()).Enumerate([&](const TEmfRecord& r) {
+    std::size_t bmiField = 0;
+    switch (r.Type()) {
+      case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: bmiField = 84; break;
+      case EMR_STRETCHDIBITS: case EMR_SETDIBITSTODEVICE: bmiField = 48; break;
+      default: return;
+    }
+    if (r.Bytes().Contains(bmiField, 16) && r.U32(bmiField + 4) != 0 && r.U32(bmiField + 12) != 0) found = true;
+  });
+  return found;
+}
+
+}  // namespace
+
+TEST(MetafileVectorPdf, EveryCorpusFileWithBitmapsHasImageObjects) {
+  TempDir dir;
+  const std::pair<const char*, const char*> folders[] = {
+      {"emf", ".emf"}, {"emf-uemf", ".emf"}, {"emf-written", ".emf"}, {"emf-plus", ".emf"}, {"wmf", ".wmf"}};
+  std::size_t withBitmaps = 0;
+  for (const auto& [folder, extension] : folders)
+    for (const fs::path& path : CorpusFiles(folder, extension)) {
+      TMetafile metafile;
+      metafile.LoadFromFile(path.string());
+      if (!HasTransferredBitmap(metafile)) continue;
+      SCOPED_TRACE(path.string());
+      ++withBitmaps;
+      const std::string pdf = dir.File(std::string(folder) + "-" + path.filename().string() + ".pdf");
+      WriteMetafilePdf(metafile, pdf);
+      ASSERT_TRUE(testing_support::QpdfCheck(pdf));
+      EXPECT_GE(testing_support::ImageCount(pdf), 1);
+    }
+  EXPECT_GE(withBitmaps, 25u) << "the corpus files with bitmaps were found";
+}
+
+
+TEST(MetafileVectorPdf, ShapesFilledWithAPatternBrushShowThePattern) {
+  // An ellipse and a path filled with a pattern of red and blue columns, two pixels each.
+  TBitmap columns(4, 4, TPixelFormat::pf24bit);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) columns.SetPixel(x, y, x < 2 ? clRed : clBlue);
+  const TDIBParts dib = EncodeDIB(columns);
+  TEmfWriter writer;
+  writer.Value(EMR_SELECTOBJECT, writer.CreateDibPatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, 0, dib.Info, dib.Bits));
+  writer.Value(EMR_SELECTOBJECT, ENHMETA_STOCK_OBJECT | 8);  // NULL_PEN
+  writer.Box(EMR_ELLIPSE, Rect(0, 0, 80, 80));
+  writer.Empty(EMR_BEGINPATH);
+  const TPoint triangle[] = {{100, 0}, {180, 0}, {100, 80}};
+  writer.Poly(EMR_POLYGON, triangle);
+  writer.Empty(EMR_ENDPATH);
+  writer.Box(EMR_FILLPATH, Rect(100, 0, 180, 80));
+  TMetafile metafile;
+  metafile.LoadFromEmfData(writer.Finish(Rect(0, 0, PixelsToHundredthsOfMillimetre(200), PixelsToHundredthsOfMillimetre(100))));
+  TempDir dir;
+  const std::string pdf = dir.File("pattern.pdf");
+  WriteMetafilePdf(metafile, pdf);
+  ASSERT_TRUE(testing_support::QpdfCheck(pdf));
+  const auto page = testing_support::RenderWithMutool(pdf, 1, 96);
+  for (int left : {20, 110}) {
+    SCOPED_TRACE(left);
+    std::set<unsigned> colours;
+    for (int x = left; x < left + 8; ++x) colours.insert(page.Pixel(x, 30));
+    EXPECT_TRUE(colours.count(0xFF0000u) && colours.count(0x0000FFu)) << "both columns of the pattern inside";
+  }
+  EXPECT_EQ(page.Pixel(2, 2), 0xFFFFFFu) << "outside the ellipse";
+  EXPECT_EQ(page.Pixel(175, 75), 0xFFFFFFu) << "outside the triangle";
 }
 
 }  // namespace seitenwerk

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,17 @@ RenderedPage RenderWithMutool(const std::string& pdfPath, int page, int dpi, con
   RenderedPage result = ReadPpm(out);
   std::remove(out.c_str());
   return result;
+}
+
+int ImageCount(const std::string& pdfPath) {
+  const auto r = RunProgram({"pdfimages", "-list", pdfPath});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output;
+  // Two header lines, then one line per image.
+  std::istringstream lines(r.Output);
+  int count = -2;
+  for (std::string l; std::getline(lines, l);)
+    if (!l.empty()) ++count;
+  return count;
 }
 
 }  // namespace testing_support

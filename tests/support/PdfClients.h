@@ -26,6 +26,8 @@ std::string PdfInfo(const std::string& pdfPath);
 std::string PdfToText(const std::string& pdfPath);
 // pdffonts' table.
 std::string PdfFonts(const std::string& pdfPath);
+// The number of images pdfimages -list finds.
+int ImageCount(const std::string& pdfPath);
 
 // An RGB raster of one rendered page.
 struct RenderedPage {
