@@ -25,6 +25,11 @@ void SetAnsiCodePage(int codePage);
 // document changes its encoding half-way.
 void LockAnsiCodePage();
 
+// The Windows code page of a font character set (ANSI_CHARSET 1252, RUSSIAN_CHARSET 1251,
+// SHIFTJIS_CHARSET 932, OEM_CHARSET 437, …); 0 for DEFAULT_CHARSET, SYMBOL_CHARSET and sets
+// that have none, whose meaning the caller decides.
+int CodePageOfCharset(int charset);
+
 // Converts with the ANSI code page; characters it lacks become '?'.
 std::string WideToAnsi(const WideString& wide);
 WideString AnsiToWide(const std::string& ansi);

@@ -30,33 +30,16 @@ std::int32_t Saturated(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// The Windows code page of a font character set; 0 for the symbol set, whose bytes are kept.
-int CodePageOfCharset(std::uint8_t charset) {
-  switch (charset) {
-    case 0: return 1252;
-    case 2: return 0;
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 1361;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return AnsiCodePage();
-  }
+// The code page of a WMF string in a font of this character set: 0 for the symbol set, whose bytes
+// are kept; the ANSI code page for the default set and unknown ones.
+int StringCodePage(std::uint8_t charset) {
+  if (charset == 2) return 0;
+  const int codePage = CodePageOfCharset(charset);
+  return codePage != 0 ? codePage : AnsiCodePage();
 }
 
 WideString DecodeText(const std::string& bytes, std::uint8_t charset) {
-  const int codePage = CodePageOfCharset(charset);
+  const int codePage = StringCodePage(charset);
   if (codePage != 0) {
     try {
       return CodePageToWide(bytes, codePage);

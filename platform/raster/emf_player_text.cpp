@@ -19,24 +19,11 @@ namespace emf_player {
 
 namespace {
 
-// The Windows code page of a font's character set, for 8-bit strings.
-int CodePageOfCharset(std::uint8_t charset) {
-  switch (charset) {
-    case 161: return 1253;
-    case 162: return 1254;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 163: return 1258;
-    case 204: return 1251;
-    case 238: return 1250;
-    case 222: return 874;
-    case 128: return 932;
-    case 134: return 936;
-    case 129: return 949;
-    case 136: return 950;
-    default: return AnsiCodePage();
-  }
+// The Windows code page of a font's character set, for 8-bit strings: the ANSI code page where
+// the set names none.
+int StringCodePage(std::uint8_t charset) {
+  const int codePage = CodePageOfCharset(charset);
+  return codePage != 0 ? codePage : AnsiCodePage();
 }
 
 // The platform's font for a logical font, at an em height of 1000 pixels.
@@ -182,7 +169,7 @@ TTextShift AlignmentShift(std::uint32_t align, double width, const cairo_font_ex
 
 WideString TPlayer::RecordText(const TEmrExtTextOut& r) const {
   if (r.Wide()) return r.WideText();
-  return CodePageToWide(r.AnsiText(), CodePageOfCharset(FState.Font.Charset));
+  return CodePageToWide(r.AnsiText(), StringCodePage(FState.Font.Charset));
 }
 
 void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {

@@ -48,28 +48,9 @@ struct TFontEntry {
   int CodePage = 0;  // 0: from the charset
 };
 
-// Windows code page of a font character set; 0 for those that take the document's.
-int CodePageOfCharset(int charset) {
-  switch (charset) {
-    case 2: return 1252;  // symbol fonts: bytes pass through unchanged in the low range
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return 0;
-  }
-}
+// Windows code page of a font character set; 0 for those that take the document's. A symbol font's
+// bytes pass through unchanged in the low range.
+int FontCodePage(int charset) { return charset == 2 ? 1252 : CodePageOfCharset(charset); }
 
 // Destinations without body text.
 bool IsSkippedDestination(std::string_view word) {
@@ -319,7 +300,7 @@ private:
 
   void FinishFontEntry() {
     if (!FFontOpen) return;
-    const int codePage = FFontEntry.CodePage > 0 ? FFontEntry.CodePage : CodePageOfCharset(FFontEntry.Charset);
+    const int codePage = FFontEntry.CodePage > 0 ? FFontEntry.CodePage : FontCodePage(FFontEntry.Charset);
     FFontEntry.Name += CodePageToWideSafe(FFontNameBytes, codePage > 0 ? codePage : FDocumentCodePage);
     FFontNameBytes.clear();
     std::erase_if(FFontEntry.Name, [](char16_t c) { return c < 0x20; });
@@ -398,7 +379,7 @@ private:
     const auto it = FFonts.find(format.FontNumber);
     if (it != FFonts.end()) {
       if (it->second.CodePage > 0) return it->second.CodePage;
-      if (const int cp = CodePageOfCharset(it->second.Charset)) return cp;
+      if (const int cp = FontCodePage(it->second.Charset)) return cp;
     }
     return FDocumentCodePage;
   }
