@@ -10,8 +10,8 @@
 #include "app/PasswordInput.h"
 #include "app/Version.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/imaging/PictureBudget.h"
 #include "platform/base/Unicode.h"
+#include "platform/imaging/PictureBudget.h"
 
 namespace seitenwerk {
 

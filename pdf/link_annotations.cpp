@@ -7,7 +7,7 @@ namespace seitenwerk {
 
 namespace {
 
-// A drive path as a PDF file specification: "C:\Daten\a.txt" becomes "/C/Daten/a.txt".
+// A drive path as a PDF file name: "C:\Daten\a.txt" becomes "/C/Daten/a.txt".
 std::string FileSpecification(const WideString& link) {
   WideString path = link;
   if (const auto drive = path.find(u":\\"); drive != WideString::npos) {

@@ -4,10 +4,10 @@
 #include <initializer_list>
 #include <utility>
 
-#include "platform/metafile/GdiConstants.h"
-#include "platform/metafile/EmfRecords.h"
 #include "platform/imaging/BmpCodec.h"
+#include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/EmfWriter.h"
+#include "platform/metafile/GdiConstants.h"
 
 namespace seitenwerk {
 

@@ -6,6 +6,18 @@ namespace seitenwerk {
 
 namespace text_test {
 
+void UsePixelPagesWithMargins(TkvPDFEngine& engine) {
+  engine.Preferences().SetShowSetupDialog(false);
+  engine.Preferences().SetOpenAfterCreate(false);
+  engine.SetMeasurementUnit(TkvUnitType::muPixels);
+  engine.Page().SetPaperSize(TkvPaperSize::Custom);
+  engine.Page().SetWidth(400);
+  engine.Page().SetHeight(300);
+  for (auto set : {&TkvPageSettings::SetLeftMargin, &TkvPageSettings::SetTopMargin, &TkvPageSettings::SetRightMargin,
+                   &TkvPageSettings::SetBottomMargin})
+    (engine.Page().*set)(10);
+}
+
 TFont Font(const std::string& face, int points, TFontStyles style) {
   TFont font;
   font.SetName(Utf8ToWide(face));

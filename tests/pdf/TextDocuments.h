@@ -14,6 +14,10 @@ namespace text_test {
 
 using graphics_test::GraphicsEngine;
 
+// Pages of 400 × 300 pixels with margins of 10, measured in pixels, without set-up dialog or
+// opening the file afterwards.
+void UsePixelPagesWithMargins(TkvPDFEngine& engine);
+
 // A font of a face at a size in points.
 TFont Font(const std::string& face, int points, TFontStyles style = {});
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pdf/kvPDFEng.h"
+#include "tests/pdf/TextDocuments.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
@@ -18,15 +19,7 @@ using testing_support::RenderedPage;
 // Yellow cells, red frame lines 3 pixels wide.
 std::string WriteTableDocument(const testing_support::TempDir& dir) {
   TkvPDFEngine engine;
-  engine.Preferences().SetShowSetupDialog(false);
-  engine.Preferences().SetOpenAfterCreate(false);
-  engine.SetMeasurementUnit(TkvUnitType::muPixels);
-  engine.Page().SetPaperSize(TkvPaperSize::Custom);
-  engine.Page().SetWidth(400);
-  engine.Page().SetHeight(300);
-  for (auto set : {&TkvPageSettings::SetLeftMargin, &TkvPageSettings::SetTopMargin, &TkvPageSettings::SetRightMargin,
-                   &TkvPageSettings::SetBottomMargin})
-    (engine.Page().*set)(10);
+  text_test::UsePixelPagesWithMargins(engine);
   TkvTableSettings settings;
   settings.SetColumnWidth(100);
   settings.SetRowHeight(40);

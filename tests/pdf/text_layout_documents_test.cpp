@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/kvPDFEng.h"
+#include "tests/pdf/TextDocuments.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
@@ -23,15 +24,7 @@ namespace {
 std::vector<std::string> WritePages(const testing_support::TempDir& dir, const std::function<void(TkvPDFEngine&)>& fill,
                                     std::string* fonts = nullptr, bool bands = false) {
   TkvPDFEngine engine;
-  engine.Preferences().SetShowSetupDialog(false);
-  engine.Preferences().SetOpenAfterCreate(false);
-  engine.SetMeasurementUnit(TkvUnitType::muPixels);
-  engine.Page().SetPaperSize(TkvPaperSize::Custom);
-  engine.Page().SetWidth(400);
-  engine.Page().SetHeight(300);
-  for (auto set : {&TkvPageSettings::SetLeftMargin, &TkvPageSettings::SetTopMargin, &TkvPageSettings::SetRightMargin,
-                   &TkvPageSettings::SetBottomMargin})
-    (engine.Page().*set)(10);
+  text_test::UsePixelPagesWithMargins(engine);
   if (bands) {
     engine.Page().SetHeaderHeight(30);
     engine.Page().SetFooterHeight(30);

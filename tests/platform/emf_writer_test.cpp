@@ -9,9 +9,9 @@
 #include "platform/imaging/BmpCodec.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfWriter.h"
-#include "platform/raster/EmfPlayer.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/pictures/MetafileCanvas.h"
+#include "platform/raster/EmfPlayer.h"
 #include "tests/platform/EmfText.h"
 #include "tests/support/Paths.h"
 
