@@ -70,6 +70,8 @@ void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
   if (r.StrikeOut() != 0) style.Include(TFontStyle::fsStrikeOut);
   F.SetStyle(style);
 
+  // Heights follow the points of the picture: a reference device other than the screen and the
+  // engine's input resolution scale them as they scale coordinates.
   const double lfHeight = r.Height();
   const bool scaled = IsScaledMapMode(FMapMode);
   if (FMapMode != 0 && !scaled) F.SetHeight(r.Height());
@@ -79,12 +81,13 @@ void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
     const double e = res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0;
     const double t = std::nearbyint(FViewPortExtent.cx / e);
     // A zero extent leaves the size the logical height gave.
-    if (t != 0 && FWindowExtent.cx != 0) F.SetHeight(RoundHalfEven(F.Height() / (FWindowExtent.cx / t) * e));
+    if (t != 0 && FWindowExtent.cx != 0)
+      F.SetHeight(RoundHalfEven(F.Height() / (FWindowExtent.cx / t) * e * FDeviceFactorY));
   } else if (FMapMode != 0) {
-    // Fixed modes measure the height in physical units: it is taken to device pixels as points are.
-    F.SetHeight(RoundHalfEven(F.Height() * FXForm.eM22 * std::fabs(ModeScaleY())));
+    // Fixed modes measure the height in physical units, MM_TEXT in device pixels.
+    F.SetHeight(RoundHalfEven(F.Height() * FXForm.eM22 * std::fabs(ModeScaleY()) * NativeFactorY()));
   } else {
-    F.SetSize(PointSize(lfHeight * FXForm.eM22));
+    F.SetSize(PointSize(lfHeight * FXForm.eM22 * NativeFactorY()));
   }
   if (F.Size() > 100 && FIsWindowsExt) F.SetSize(RoundHalfEven(F.Size() / 100.0));
   F.FRotateFont = r.Escapement();
