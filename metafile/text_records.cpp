@@ -148,13 +148,15 @@ void TkvMetafileProcessor::DoExtTextOut(const TEmrExtTextOut& r) {
   item->SetIsFromMetafile(true);
   item->SetIsWideString(wide);
 
-  // Advances in native units, one per character; a short array leaves the rest natural.
+  // Advances in native units, one per character; a short array leaves the spacing natural. With
+  // ETO_PDY the array holds (dx, dy) pairs, of which the horizontal advances are kept.
   const std::vector<std::int32_t> dx = r.Dx(TEmfArrays::kHeld);
+  const std::size_t stride = (options & ETO_PDY) ? 2 : 1;
   const double advanceScale = FXForm.eM11 * ModeScaleX() * NativeFactorX();
   double W = 0;
-  if (dx.size() >= r.CharCount()) {
+  if (dx.size() >= std::size_t{r.CharCount()} * stride) {
     for (std::size_t i = 0; i < r.CharCount(); ++i) {
-      item->FCharSpaceArray.push_back(dx[i] * advanceScale);
+      item->FCharSpaceArray.push_back(dx[i * stride] * advanceScale);
       W += item->FCharSpaceArray.back();
     }
   }

@@ -184,6 +184,15 @@ TEST(MetafileText, AdvancesFollowTheMappingAndTheStartOffset) {
   EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>{10, 15}));
 }
 
+TEST(MetafileText, PairedAdvancesKeepTheirHorizontalHalf) {
+  ProcessorHarness h;
+  h.Feed({Simple(EMR_SETTEXTALIGN, TA_RIGHT), TextOut({100, 0}, u"ab", {7, 3, 9, 4}, ETO_PDY)});
+  const auto texts = TextItems(h);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>{7, 9}));
+  EXPECT_DOUBLE_EQ(texts[0]->X(), 84);
+}
+
 TEST(MetafileText, UpdateModeContinuesAfterTheMeasuredText) {
   const FixedMetrics metrics;
   ProcessorHarness h;
