@@ -324,6 +324,7 @@ TEST(MetafileVectorPdf, TheWordsOfTextRecordsCanBeFoundInThePdf) {
       {"emf", ".emf"}, {"emf-uemf", ".emf"}, {"emf-written", ".emf"}, {"emf-plus", ".emf"}, {"wmf", ".wmf"}};
   std::size_t words = 0, found = 0, files = 0;
   std::vector<std::pair<double, std::string>> worst;
+  std::map<std::string, std::pair<std::size_t, std::size_t>> byFolder;  // found, words
   for (const auto& [folder, extension] : folders)
     for (const fs::path& path : CorpusFiles(folder, extension)) {
       TMetafile metafile;
@@ -341,11 +342,15 @@ TEST(MetafileVectorPdf, TheWordsOfTextRecordsCanBeFoundInThePdf) {
       for (const WideString& w : expected) here += present.count(w);
       words += expected.size();
       found += here;
+      byFolder[folder].first += here;
+      byFolder[folder].second += expected.size();
       worst.emplace_back(static_cast<double>(here) / expected.size(), std::string(folder) + "/" + path.filename().string());
     }
   std::sort(worst.begin(), worst.end());
   const double recall = words ? static_cast<double>(found) / words : 0;
   std::printf("text recall: %zu of %zu words in %zu files (%.4f)\n", found, words, files, recall);
+  for (const auto& [folder, counts] : byFolder)
+    std::printf("  %s: %zu of %zu\n", folder.c_str(), counts.first, counts.second);
   for (std::size_t i = 0; i < worst.size() && i < 10; ++i) std::printf("  %.3f %s\n", worst[i].first, worst[i].second.c_str());
   EXPECT_GE(files, 100u) << "the corpus files with text were found";
   EXPECT_GE(recall, 0.75);
