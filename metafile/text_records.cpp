@@ -110,19 +110,26 @@ void TkvMetafileProcessor::AppendOpaqueBox(const TRect& rcl) {
   }
 }
 
-WideString TkvMetafileProcessor::DecodeText(const TEmrExtTextOut& r, bool& wide) const {
+WideString TkvMetafileProcessor::DecodeText(const TEmrExtTextOut& r, bool& wide, std::vector<bool>& kept) const {
   wide = false;
+  kept.clear();
   // A string that runs past the record's end keeps the characters the record holds.
   if (!r.Wide()) {
     std::string bytes;
-    for (char c : r.AnsiText(TEmfArrays::kHeld))
+    for (char c : r.AnsiText(TEmfArrays::kHeld)) {
+      kept.push_back(c != 0);
       if (c != 0) bytes.push_back(c);
-    return AnsiToWide(bytes);
+    }
+    const WideString text = AnsiToWide(bytes);
+    // A code page of several bytes a character has no one advance per byte.
+    if (text.size() != bytes.size()) kept.clear();
+    return text;
   }
   WideString text;
   for (char16_t unit : r.WideText(TEmfArrays::kHeld)) {
     // A symbol-only font (or none chosen yet) reads the low byte as its character code.
     const char16_t c = FSymbolCharsetFontIdx == 1 ? unit : static_cast<char16_t>(unit & 0xFF);
+    kept.push_back(c != 0);
     if (c == 0) continue;
     if (FSymbolCharsetFontIdx == 1 && c == u'\u2019') {
       text.push_back(u'\'');
@@ -143,22 +150,28 @@ void TkvMetafileProcessor::DoExtTextOut(const TEmrExtTextOut& r) {
   if (r.CharCount() == 0) return;
 
   bool wide = false;
-  const WideString text = DecodeText(r, wide);
+  std::vector<bool> kept;
+  const WideString text = DecodeText(r, wide, kept);
   auto item = std::make_unique<TkvTextItem>();
   item->SetIsFromMetafile(true);
   item->SetIsWideString(wide);
 
-  // Advances in native units, one per character; a short array leaves the spacing natural. With
-  // ETO_PDY the array holds (dx, dy) pairs, of which the horizontal advances are kept.
+  // Advances in native units, one per kept character; a short array leaves the spacing natural.
+  // With ETO_PDY the array holds (dx, dy) pairs, of which the horizontal advances are kept. A
+  // dropped character's advance goes to the character before it, so the ones after stay put.
   const std::vector<std::int32_t> dx = r.Dx(TEmfArrays::kHeld);
   const std::size_t stride = (options & ETO_PDY) ? 2 : 1;
   const double advanceScale = FXForm.eM11 * ModeScaleX() * NativeFactorX();
   double W = 0;
   if (dx.size() >= std::size_t{r.CharCount()} * stride) {
+    std::vector<double>& spacing = item->FCharSpaceArray;
     for (std::size_t i = 0; i < r.CharCount(); ++i) {
-      item->FCharSpaceArray.push_back(dx[i * stride] * advanceScale);
-      W += item->FCharSpaceArray.back();
+      const double advance = dx[i * stride] * advanceScale;
+      W += advance;
+      if (i < kept.size() && kept[i]) spacing.push_back(advance);
+      else if (!spacing.empty()) spacing.back() += advance;
     }
+    if (spacing.size() != text.size()) spacing.clear();
   }
   const bool update = FTextAlignment.Contains(TA::TA_UPDATECP) && FCombineCharsToSentence;
   TkvPoint p = update ? MapPoint(FCurrentPathPoint.X, FCurrentPathPoint.Y) : MapPoint(r.Reference().X, r.Reference().Y);

@@ -193,6 +193,15 @@ TEST(MetafileText, PairedAdvancesKeepTheirHorizontalHalf) {
   EXPECT_DOUBLE_EQ(texts[0]->X(), 84);
 }
 
+TEST(MetafileText, ADroppedCharacterLeavesItsAdvanceToTheOneBefore) {
+  ProcessorHarness h;
+  h.Feed({Font(1, -16), SelectObject(1), TextOut({0, 0}, std::u16string(u"a\0b", 3), {5, 6, 7})});
+  const auto texts = TextItems(h);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Lines().Strings(0), u"ab");
+  EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>{11, 7}));
+}
+
 TEST(MetafileText, UpdateModeContinuesAfterTheMeasuredText) {
   const FixedMetrics metrics;
   ProcessorHarness h;
