@@ -112,6 +112,7 @@ public:
   const TBrush& CurrentBrush() const { return *FCurrentBrush; }
   const TkvFont& CurrentFont() const { return *FCurrentFont; }
   const TkvPalette& CurrentPalette() const { return *FCurrentPalette; }
+  const TkvEMFAlignment& TextAlignment() const { return FTextAlignment; }
   TColor TextColor() const { return FTextColor; }
   TColor BKColor() const { return FBKColor; }
   const TXForm& XForm() const { return FXForm; }
@@ -225,6 +226,20 @@ private:
   void DoExtSelectClipRgn(const TEmrRegion& r);
   void AppendClipRestore();
 
+  // Text records and fonts.
+  void DoSetTextAlign(const TEmrValue& r);
+  void DoExtCreateFont(const TEmrCreateFont& r);
+  void DoExtTextOut(const TEmrExtTextOut& r);
+  void AppendOpaqueBox(const TRect& rcl);
+  // The string of a text record as the selected font reads its codes; sets wide when a kept
+  // unit is above 255, and kept to which units of the record stay (empty when they do not map
+  // one to one onto the string's characters).
+  WideString DecodeText(const TEmrExtTextOut& r, bool& wide, std::vector<bool>& kept) const;
+  // Moves the reference point (native) to the top-left anchor the engine expects along text
+  // turned by angle degrees; W is the text's advance in native units.
+  TkvPoint AdjustTextPosition(const WideString& text, const TFont& font, int angle, double W, double X,
+                              double Y) const;
+
   TkvCustomDocumentEngine& FEngine;
   double FStartX = 0;
   double FStartY = 0;
@@ -245,6 +260,8 @@ private:
   TPoint FCurrentPathPoint;
   double FUpdatePathX = 0;
   std::uint8_t FBKMode = 2;
+  // 1 when the selected table font offers a character set besides the symbol set, −1 otherwise.
+  int FSymbolCharsetFontIdx = -1;
   TkvRect FClipRect;
   // The rectangle of the last transfer without a bitmap, pending until it is emitted.
   TkvRect FStretchBltRect;

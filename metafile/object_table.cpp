@@ -7,6 +7,7 @@
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/WindowViewport.h"
+#include "platform/text/FontSystem.h"
 
 namespace seitenwerk {
 
@@ -205,7 +206,10 @@ void TkvMetafileProcessor::DoSelectObject(const TEmrValue& r) {
   switch (entry->FGDIOBJType) {
     case TkvGDIOBJType::goPen: FCurrentPen->Assign(entry->FPen); break;
     case TkvGDIOBJType::goBrush: FCurrentBrush->Assign(entry->FBrush); break;
-    case TkvGDIOBJType::goFont: FCurrentFont->Assign(entry->FFont); break;
+    case TkvGDIOBJType::goFont:
+      FCurrentFont->Assign(entry->FFont);
+      FSymbolCharsetFontIdx = IsSymbolOnlyFamily(entry->FFont.Name()) ? -1 : 1;
+      break;
     case TkvGDIOBJType::goPalette:
     case TkvGDIOBJType::goNone: break;
   }

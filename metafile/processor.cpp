@@ -142,12 +142,11 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_INTERSECTCLIPRECT: DoIntersectClipRect(TEmrRect(r)); break;
     case EMR_EXTSELECTCLIPRGN: DoExtSelectClipRgn(TEmrRegion(r)); break;
 
-    // Text and font records are not translated yet: they are skipped like the ignored records.
-    case EMR_SETTEXTALIGN:
-    case EMR_EXTCREATEFONTINDIRECTW:
+    // Text and fonts.
+    case EMR_SETTEXTALIGN: DoSetTextAlign(TEmrValue(r)); break;
+    case EMR_EXTCREATEFONTINDIRECTW: if (FProcessText) DoExtCreateFont(TEmrCreateFont(r)); break;
     case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW:
-      break;
+    case EMR_EXTTEXTOUTW: if (FProcessText) DoExtTextOut(TEmrExtTextOut(r)); break;
 
     // Bitmap transfers.
     case EMR_BITBLT:

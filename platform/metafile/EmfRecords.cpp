@@ -205,27 +205,41 @@ TRect TEmrExtTextOut::ClipRect() const {
   return FRecord.RectL(56);
 }
 
-WideString TEmrExtTextOut::WideText() const {
-  const std::uint32_t count = CharCount();
+namespace {
+
+// How many elements of elementSize from offset a text record may read: all count under kWhole
+// (the read itself refuses what does not fit), those the record holds under kHeld.
+std::size_t TextArrayCount(const TEmfRecord& r, std::size_t offset, std::size_t count, std::size_t elementSize,
+                           TEmfArrays arrays) {
+  if (arrays == TEmfArrays::kWhole || r.Bytes().ContainsArray(offset, count, elementSize)) return count;
+  return offset < r.Size() ? std::min(count, (r.Size() - offset) / elementSize) : 0;
+}
+
+}  // namespace
+
+WideString TEmrExtTextOut::WideText(TEmfArrays arrays) const {
+  const std::size_t count = TextArrayCount(FRecord, StringOffset(), CharCount(), 2, arrays);
   if (count == 0) return {};
   if (!FRecord.Bytes().ContainsArray(StringOffset(), count, 2))
-    FRecord.Require(StringOffset(), std::size_t{count} * 2, "string");
+    FRecord.Require(StringOffset(), count * 2, "string");
   WideString text(count, u'\0');
-  for (std::uint32_t i = 0; i < count; ++i) text[i] = static_cast<char16_t>(FRecord.U16(StringOffset() + 2 * std::size_t{i}));
+  for (std::size_t i = 0; i < count; ++i) text[i] = static_cast<char16_t>(FRecord.U16(StringOffset() + 2 * i));
   return text;
 }
 
-std::string TEmrExtTextOut::AnsiText() const {
-  if (CharCount() == 0) return {};
-  const TByteView bytes = FRecord.Sub(StringOffset(), CharCount());
+std::string TEmrExtTextOut::AnsiText(TEmfArrays arrays) const {
+  const std::size_t count = TextArrayCount(FRecord, StringOffset(), CharCount(), 1, arrays);
+  if (count == 0) return {};
+  const TByteView bytes = FRecord.Sub(StringOffset(), count);
   return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
 }
 
-std::vector<std::int32_t> TEmrExtTextOut::Dx() const {
+std::vector<std::int32_t> TEmrExtTextOut::Dx(TEmfArrays arrays) const {
   const std::size_t dxField = (Options() & ETO_NO_RECT) ? 56 : 72;
   const std::uint32_t offset = FRecord.U32(dxField);
   if (offset == 0 || CharCount() == 0) return {};
-  const std::size_t count = std::size_t{CharCount()} * ((Options() & ETO_PDY) ? 2 : 1);
+  const std::size_t wanted = std::size_t{CharCount()} * ((Options() & ETO_PDY) ? 2 : 1);
+  const std::size_t count = TextArrayCount(FRecord, offset, wanted, 4, arrays);
   if (!FRecord.Bytes().ContainsArray(offset, count, 4)) FRecord.Require(offset, count * 4, "advance array");
   std::vector<std::int32_t> dx(count);
   for (std::size_t i = 0; i < count; ++i) dx[i] = FRecord.I32(offset + 4 * i);

@@ -365,11 +365,13 @@ public:
   std::uint32_t Options() const { return FRecord.U32(52); }
   // The clipping/opaquing rectangle; absent (all zero) with ETO_NO_RECT.
   TRect ClipRect() const;
-  // The characters: UTF-16 units for W, one byte each for A; empty without characters.
-  WideString WideText() const;
-  std::string AnsiText() const;
-  // The advances (two per character with ETO_PDY); empty when the record has none.
-  std::vector<std::int32_t> Dx() const;
+  // The characters: UTF-16 units for W, one byte each for A; empty without characters. kHeld
+  // cuts a string that runs past the record's end to what the record holds.
+  WideString WideText(TEmfArrays arrays = TEmfArrays::kWhole) const;
+  std::string AnsiText(TEmfArrays arrays = TEmfArrays::kWhole) const;
+  // The advances (two per character with ETO_PDY); empty when the record has none. kHeld cuts
+  // them to the whole entries the record holds.
+  std::vector<std::int32_t> Dx(TEmfArrays arrays = TEmfArrays::kWhole) const;
 };
 
 // EMR_BITBLT, EMR_STRETCHBLT, EMR_ALPHABLEND and EMR_TRANSPARENTBLT, which share one layout (the

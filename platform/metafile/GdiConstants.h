@@ -100,7 +100,7 @@ constexpr std::uint32_t BLACKONWHITE = 1, HALFTONE = 4;
 constexpr std::uint32_t AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2;
 
 // Text alignment bits.
-constexpr std::uint32_t TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8, TA_BASELINE = 24;
+constexpr std::uint32_t TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8, TA_BASELINE = 24, TA_RTLREADING = 256;
 
 // Text-out option bits.
 constexpr std::uint32_t ETO_OPAQUE = 0x0002, ETO_CLIPPED = 0x0004, ETO_GLYPH_INDEX = 0x0010,

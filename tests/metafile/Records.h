@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "platform/imaging/BmpCodec.h"
 #include "platform/metafile/EmfRecords.h"
@@ -62,6 +63,40 @@ inline TEmfRecordBuilder CreateBrush(std::uint32_t ih, std::uint32_t style, std:
 inline TEmfRecordBuilder SelectObject(std::uint32_t ih) { return Simple(EMR_SELECTOBJECT, ih); }
 inline TEmfRecordBuilder DeleteObject(std::uint32_t ih) { return Simple(EMR_DELETEOBJECT, ih); }
 inline constexpr std::uint32_t Stock(std::uint32_t n) { return 0x80000000u | n; }
+
+// EMR_EXTCREATEFONTINDIRECTW with the fields the translator reads.
+inline TEmfRecordBuilder Font(std::uint32_t ih, std::int32_t height, std::int32_t weight = 400,
+                              std::int32_t escapement = 0, const WideString& face = u"Liberation Sans",
+                              std::uint8_t charset = 0) {
+  TEmfRecordBuilder r(EMR_EXTCREATEFONTINDIRECTW);
+  r.U32(ih).I32(height).I32(0).I32(escapement).I32(escapement).I32(weight);
+  r.U8(0).U8(0).U8(0).U8(charset).U8(0).U8(0).U8(0).U8(0);
+  for (std::size_t i = 0; i < 32; ++i) r.U16(i < face.size() ? face[i] : 0);
+  return r;
+}
+// EMR_EXTTEXTOUTW (units) or EMR_EXTTEXTOUTA (their low bytes) with a rectangle and advances;
+// charCount other than -1 claims more characters than the record holds.
+inline TEmfRecordBuilder TextOut(TPoint reference, const std::u16string& units, std::vector<std::int32_t> dx = {},
+                                 std::uint32_t options = 0, TRect rect = {0, 0, -1, -1}, bool wide = true,
+                                 std::int64_t charCount = -1) {
+  TEmfRecordBuilder r(wide ? EMR_EXTTEXTOUTW : EMR_EXTTEXTOUTA);
+  r.Rect(TRect{0, 0, -1, -1}).U32(1).F32(0).F32(0).Point(reference);
+  r.U32(charCount < 0 ? static_cast<std::uint32_t>(units.size()) : static_cast<std::uint32_t>(charCount));
+  const std::size_t stringField = r.Offset();
+  r.U32(0).U32(options).Rect(rect);
+  const std::size_t dxField = r.Offset();
+  r.U32(0);
+  r.PatchU32(stringField, static_cast<std::uint32_t>(r.Offset()));
+  for (char16_t c : units) {
+    if (wide) r.U16(c); else r.U8(static_cast<std::uint8_t>(c));
+  }
+  r.Align4();
+  if (!dx.empty()) {
+    r.PatchU32(dxField, static_cast<std::uint32_t>(r.Offset()));
+    for (std::int32_t d : dx) r.I32(d);
+  }
+  return r;
+}
 
 inline TEmfRecordBuilder Box(std::uint32_t type, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
   return std::move(TEmfRecordBuilder(type).Rect(Rect(l, t, r, b)));

@@ -12,6 +12,7 @@
 
 #include "pdf/kvPDFEng.h"
 #include "platform/base/Screen.h"
+#include "platform/base/Unicode.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfWriter.h"
@@ -278,6 +279,81 @@ TEST(MetafileVectorPdf, ShapesFilledWithAPatternBrushShowThePattern) {
   }
   EXPECT_EQ(page.Pixel(2, 2), 0xFFFFFFu) << "outside the ellipse";
   EXPECT_EQ(page.Pixel(175, 75), 0xFFFFFFu) << "outside the triangle";
+}
+
+namespace {
+
+// The words (runs of letters and digits) of a text, as pdftotext and the records both give them.
+std::vector<WideString> Words(const WideString& text) {
+  std::vector<WideString> words;
+  WideString word;
+  for (const char16_t c : text) {
+    const bool letter = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                        (c >= 0xC0 && c != 0xD7 && c != 0xF7 && (c < 0x2000 || c > 0x2BFF));
+    if (letter) {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// The words of a metafile's text records that carry character codes (glyph-index records do not).
+std::vector<WideString> RecordWords(const TMetafile& metafile) {
+  std::vector<WideString> words;
+  TEmfReader(metafile.EmfData()).Enumerate([&](const TEmfRecord& r) {
+    if (r.Type() != EMR_EXTTEXTOUTW && r.Type() != EMR_EXTTEXTOUTA) return;
+    if (!HoldsFixedPart(r)) return;
+    const TEmrExtTextOut text(r);
+    if (text.Options() & ETO_GLYPH_INDEX) return;
+    const WideString string =
+        text.Wide() ? text.WideText(TEmfArrays::kHeld) : AnsiToWide(text.AnsiText(TEmfArrays::kHeld));
+    for (WideString& w : Words(string)) words.push_back(std::move(w));
+  });
+  return words;
+}
+
+}  // namespace
+
+TEST(MetafileVectorPdf, TheWordsOfTextRecordsCanBeFoundInThePdf) {
+  TempDir dir;
+  const std::pair<const char*, const char*> folders[] = {
+      {"emf", ".emf"}, {"emf-uemf", ".emf"}, {"emf-written", ".emf"}, {"emf-plus", ".emf"}, {"wmf", ".wmf"}};
+  std::size_t words = 0, found = 0, files = 0;
+  std::vector<std::pair<double, std::string>> worst;
+  std::map<std::string, std::pair<std::size_t, std::size_t>> byFolder;  // found, words
+  for (const auto& [folder, extension] : folders)
+    for (const fs::path& path : CorpusFiles(folder, extension)) {
+      TMetafile metafile;
+      metafile.LoadFromFile(path.string());
+      const std::vector<WideString> expected = RecordWords(metafile);
+      if (expected.empty()) continue;
+      SCOPED_TRACE(path.string());
+      ++files;
+      const std::string pdf = dir.File(std::string(folder) + "-" + path.filename().string() + ".pdf");
+      WriteMetafilePdf(metafile, pdf);
+      ASSERT_TRUE(testing_support::QpdfCheck(pdf));
+      const std::vector<WideString> extracted = Words(Utf8ToWide(testing_support::PdfToText(pdf)));
+      const std::set<WideString> present(extracted.begin(), extracted.end());
+      std::size_t here = 0;
+      for (const WideString& w : expected) here += present.count(w);
+      words += expected.size();
+      found += here;
+      byFolder[folder].first += here;
+      byFolder[folder].second += expected.size();
+      worst.emplace_back(static_cast<double>(here) / expected.size(), std::string(folder) + "/" + path.filename().string());
+    }
+  std::sort(worst.begin(), worst.end());
+  const double recall = words ? static_cast<double>(found) / words : 0;
+  std::printf("text recall: %zu of %zu words in %zu files (%.4f)\n", found, words, files, recall);
+  for (const auto& [folder, counts] : byFolder)
+    std::printf("  %s: %zu of %zu\n", folder.c_str(), counts.first, counts.second);
+  for (std::size_t i = 0; i < worst.size() && i < 10; ++i) std::printf("  %.3f %s\n", worst[i].first, worst[i].second.c_str());
+  EXPECT_GE(files, 100u) << "the corpus files with text were found";
+  EXPECT_GE(recall, 0.75);
 }
 
 }  // namespace seitenwerk

@@ -1,0 +1,227 @@
+// Text records: logical fonts and their sizes under the map modes, text alignment, and text output
+// as text items with their anchor, spacing, clip and opaque background.
+
+#include <cmath>
+#include <numbers>
+
+#include "metafile/kvMetafileProcessor.h"
+#include "platform/base/Screen.h"
+#include "platform/base/Unicode.h"
+#include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/WindowViewport.h"
+#include "platform/text/TextMeasurement.h"
+
+namespace seitenwerk {
+
+namespace {
+
+using TA = TkvEMFAlignments;
+
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// Points of a pixel height at the screen's resolution.
+int PointSize(double height) { return RoundHalfEven(-height * 72 / ScreenPixelsPerInch()); }
+
+}  // namespace
+
+void TkvMetafileProcessor::DoSetTextAlign(const TEmrValue& r) {
+  std::uint32_t mode = r.Value();
+  TkvEMFAlignment set{TA::TA_NOUPDATECP, TA::TA_LEFT, TA::TA_TOP};
+  if ((mode & TA_BASELINE) == TA_BASELINE) {
+    set = {TA::TA_NOUPDATECP, TA::TA_LEFT, TA::TA_BASELINE};
+    mode &= ~TA_BASELINE;
+  } else if (mode & TA_BOTTOM) {
+    set = {TA::TA_NOUPDATECP, TA::TA_LEFT, TA::TA_BOTTOM};
+    mode &= ~TA_BOTTOM;
+  }
+  if ((mode & TA_CENTER) == TA_CENTER) {
+    set.Exclude(TA::TA_LEFT);
+    set.Include(TA::TA_CENTER);
+    mode &= ~TA_CENTER;
+  } else if (mode & TA_RIGHT) {
+    set.Exclude(TA::TA_LEFT);
+    set.Include(TA::TA_RIGHT);
+    mode &= ~TA_RIGHT;
+  }
+  if (mode & TA_UPDATECP) {
+    set.Exclude(TA::TA_NOUPDATECP);
+    set.Include(TA::TA_UPDATECP);
+  }
+  if (mode & TA_RTLREADING) set.Include(TA::TA_RTLREADING);
+  FTextAlignment = set;
+}
+
+void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
+  auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goFont);
+  FGDIOBJ = entry.get();
+  TkvFont& F = entry->FFont;
+  F.SetName(r.FaceName());
+  F.SetCharset(r.CharSet());
+  switch (r.PitchAndFamily() & 3) {
+    case 0: F.SetPitch(TFontPitch::fpDefault); break;
+    case 1: F.SetPitch(TFontPitch::fpFixed); break;
+    case 2: F.SetPitch(TFontPitch::fpVariable); break;
+    default: break;
+  }
+  TFontStyles style;
+  if (r.Italic() != 0) style.Include(TFontStyle::fsItalic);
+  if (r.Weight() == 700) style.Include(TFontStyle::fsBold);
+  if (r.Underline() != 0) style.Include(TFontStyle::fsUnderline);
+  if (r.StrikeOut() != 0) style.Include(TFontStyle::fsStrikeOut);
+  F.SetStyle(style);
+
+  // Heights follow the points of the picture: a reference device other than the screen and the
+  // engine's input resolution scale them as they scale coordinates.
+  const double lfHeight = r.Height();
+  const bool scaled = IsScaledMapMode(FMapMode);
+  if (FMapMode != 0 && !scaled) F.SetHeight(r.Height());
+  else F.SetSize(PointSize(lfHeight));
+  if (scaled) {
+    const int res = FEngine.InputXRes();
+    const double e = res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0;
+    const double t = std::nearbyint(FViewPortExtent.cx / e);
+    // A zero extent leaves the size the logical height gave.
+    if (t != 0 && FWindowExtent.cx != 0)
+      F.SetHeight(RoundHalfEven(F.Height() / (FWindowExtent.cx / t) * e * FDeviceFactorY));
+  } else if (FMapMode != 0) {
+    // Fixed modes measure the height in physical units, MM_TEXT in device pixels.
+    F.SetHeight(RoundHalfEven(F.Height() * FXForm.eM22 * std::fabs(ModeScaleY()) * NativeFactorY()));
+  } else {
+    F.SetSize(PointSize(lfHeight * FXForm.eM22 * NativeFactorY()));
+  }
+  if (F.Size() > 100 && FIsWindowsExt) F.SetSize(RoundHalfEven(F.Size() / 100.0));
+  F.FRotateFont = r.Escapement();
+  PutEntry(r.Handle(), std::move(entry));
+}
+
+void TkvMetafileProcessor::AppendOpaqueBox(const TRect& rcl) {
+  const TkvPoint p1 = MapPoint(rcl.Left, rcl.Top), p2 = MapPoint(rcl.Right, rcl.Bottom);
+  const TkvPoints points{{p1.X + FStartX, p1.Y + FStartY}, {p2.X + FStartX, p2.Y + FStartY}};
+  if (p1.X != p2.X && p1.Y != p2.Y) {
+    auto box = NewPlainShape(TkvShapeType::stRectangle, points);
+    if (FCurrentBrush->Style() != TBrushStyle::bsClear) box->Brush()->SetColor(FBKColor);
+    else box->Brush()->SetStyle(TBrushStyle::bsClear);
+    box->Pen().SetStyle(TPenStyle::psClear);
+    AppendItem(std::move(box));
+  } else {
+    auto line = NewPlainShape(TkvShapeType::stLine, points);
+    line->Pen().SetColor(FCurrentBrush->Color());
+    AppendItem(std::move(line));
+  }
+}
+
+WideString TkvMetafileProcessor::DecodeText(const TEmrExtTextOut& r, bool& wide, std::vector<bool>& kept) const {
+  wide = false;
+  kept.clear();
+  // A string that runs past the record's end keeps the characters the record holds.
+  if (!r.Wide()) {
+    std::string bytes;
+    for (char c : r.AnsiText(TEmfArrays::kHeld)) {
+      kept.push_back(c != 0);
+      if (c != 0) bytes.push_back(c);
+    }
+    const WideString text = AnsiToWide(bytes);
+    // A code page of several bytes a character has no one advance per byte.
+    if (text.size() != bytes.size()) kept.clear();
+    return text;
+  }
+  WideString text;
+  for (char16_t unit : r.WideText(TEmfArrays::kHeld)) {
+    // A symbol-only font (or none chosen yet) reads the low byte as its character code.
+    const char16_t c = FSymbolCharsetFontIdx == 1 ? unit : static_cast<char16_t>(unit & 0xFF);
+    kept.push_back(c != 0);
+    if (c == 0) continue;
+    if (FSymbolCharsetFontIdx == 1 && c == u'\u2019') {
+      text.push_back(u'\'');
+      continue;
+    }
+    if (c > 255) wide = true;
+    text.push_back(c);
+  }
+  return text;
+}
+
+void TkvMetafileProcessor::DoExtTextOut(const TEmrExtTextOut& r) {
+  const std::uint32_t options = r.Options();
+  // ETO_NO_RECT records carry no rectangle at all.
+  const bool hasRect = (options & ETO_NO_RECT) == 0 && r.Record().Size() >= 72;
+  const TRect rcl = hasRect ? r.ClipRect() : TRect{0, 0, -1, -1};
+  if ((options & ETO_OPAQUE) && hasRect && rcl != TRect{0, 0, -1, -1} && FProcessShape) AppendOpaqueBox(rcl);
+  if (r.CharCount() == 0) return;
+
+  bool wide = false;
+  std::vector<bool> kept;
+  const WideString text = DecodeText(r, wide, kept);
+  auto item = std::make_unique<TkvTextItem>();
+  item->SetIsFromMetafile(true);
+  item->SetIsWideString(wide);
+
+  // Advances in native units, one per kept character; a short array leaves the spacing natural.
+  // With ETO_PDY the array holds (dx, dy) pairs, of which the horizontal advances are kept. A
+  // dropped character's advance goes to the character before it, so the ones after stay put.
+  const std::vector<std::int32_t> dx = r.Dx(TEmfArrays::kHeld);
+  const std::size_t stride = (options & ETO_PDY) ? 2 : 1;
+  const double advanceScale = FXForm.eM11 * ModeScaleX() * NativeFactorX();
+  double W = 0;
+  if (dx.size() >= std::size_t{r.CharCount()} * stride) {
+    std::vector<double>& spacing = item->FCharSpaceArray;
+    for (std::size_t i = 0; i < r.CharCount(); ++i) {
+      const double advance = dx[i * stride] * advanceScale;
+      W += advance;
+      if (i < kept.size() && kept[i]) spacing.push_back(advance);
+      else if (!spacing.empty()) spacing.back() += advance;
+    }
+    if (spacing.size() != text.size()) spacing.clear();
+  }
+  const bool update = FTextAlignment.Contains(TA::TA_UPDATECP) && FCombineCharsToSentence;
+  TkvPoint p = update ? MapPoint(FCurrentPathPoint.X, FCurrentPathPoint.Y) : MapPoint(r.Reference().X, r.Reference().Y);
+  if (update) p.X += FUpdatePathX;
+  item->SetX(p.X + FStartX);
+  item->SetY(p.Y + FStartY);
+  if (options & ETO_CLIPPED) {
+    const TkvRect clip = MapRect(rcl.Left, rcl.Top, rcl.Right, rcl.Bottom);
+    item->SetIsClipRect(true);
+    item->SetClipRect({clip.Left + FStartX, clip.Top + FStartY, clip.Right + FStartX, clip.Bottom + FStartY});
+  }
+  item->SetFont(*FCurrentFont);
+  item->SetRotationAngle(RoundHalfEven(FCurrentFont->FRotateFont / 10.0));
+  if (update) {
+    const double w = MeasureText(text, item->Font()).Width;
+    FUpdatePathX += FTextAlignment.Contains(TA::TA_RIGHT) ? -w : w;
+  }
+  if (FTextAlignment.Contains(TA::TA_RTLREADING)) item->SetBiDiMode(TBiDiMode::bdRightToLeft);
+  const TkvPoint anchor = AdjustTextPosition(text, item->Font(), item->RotationAngle(), W, item->X(), item->Y());
+  item->SetX(anchor.X);
+  item->SetY(anchor.Y);
+  item->Font().SetColor(FTextColor);
+  item->Brush().SetColor(FBKColor);
+  if (FBKMode == 1) item->Brush().SetStyle(TBrushStyle::bsClear);
+  item->Lines().Add(text);
+  AppendItem(std::move(item));
+  FJustProcessedTextItem = 3;
+}
+
+TkvPoint TkvMetafileProcessor::AdjustTextPosition(const WideString& text, const TFont& font, int angle, double W,
+                                                  double X, double Y) const {
+  const double r = angle * std::numbers::pi / 180;
+  const int res = FEngine.InputYRes();
+  const double native = res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0;
+  const bool top = FTextAlignment.Contains(TA::TA_TOP), baseline = FTextAlignment.Contains(TA::TA_BASELINE),
+             bottom = FTextAlignment.Contains(TA::TA_BOTTOM);
+  // Drop: how far the reference point lies below the top along the text's vertical.
+  double drop = 0;
+  if (baseline) drop = font.Size() * font.PixelsPerInch() / 72.0 * native;
+  else if (bottom) drop = MeasureText(text, font).Height * native;
+  else if (!top) return {X, Y};
+  // Run: how far it lies after the start along the text's direction.
+  double run = 0;
+  if (FTextAlignment.Contains(TA::TA_CENTER)) run = W / 2;
+  else if (FTextAlignment.Contains(TA::TA_RIGHT)) run = W;
+  else if (!FTextAlignment.Contains(TA::TA_LEFT)) return {X, Y};
+  // Both offsets turned with the text: the run along (cos r, −sin r), the drop along (sin r, cos r).
+  // This is the corner-distance form L·cos g, L·sin g written without its arctangent, which has no
+  // limit trouble when the run is zero.
+  return {X - run * std::cos(r) - drop * std::sin(r), Y + run * std::sin(r) - drop * std::cos(r)};
+}
+
+}  // namespace seitenwerk
