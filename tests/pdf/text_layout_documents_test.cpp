@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/kvPDFEng.h"
+#include "platform/pictures/MetafileCanvas.h"
 #include "tests/pdf/TextDocuments.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
@@ -166,6 +167,23 @@ TEST(TextLayoutDocuments, HeaderAndFooterBandsShowOnEveryPageWithItsNumber) {
     const std::string n = std::to_string(p + 1);
     EXPECT_TRUE(InOrder(pages[p], {"Quarterly header", "body " + n, "Page " + n + " of 3"})) << "page " << n;
   }
+}
+
+// Text drawn on the page canvas reaches the page as text, on the page it was drawn on.
+TEST(TextLayoutDocuments, CanvasTextIsTextOfItsPage) {
+  const testing_support::TempDir dir;
+  const auto pages = WritePages(dir, [](TkvPDFEngine& engine) {
+    for (int page = 1; page <= 2; ++page) {
+      if (page > 1) engine.NewPage();
+      ASSERT_NE(engine.Canvas(), nullptr);
+      engine.Canvas()->Font().SetName(u"Arial");
+      engine.Canvas()->Font().SetHeight(-16);
+      engine.Canvas()->TextOut(30, 100, u"Leinwand Seite " + Utf8ToWide(std::to_string(page)) + u" grün");
+    }
+  });
+  ASSERT_EQ(pages.size(), 2u);
+  for (int page = 1; page <= 2; ++page)
+    EXPECT_TRUE(InOrder(pages[page - 1], {"Leinwand Seite " + std::to_string(page) + " grün"}));
 }
 
 TEST(TextLayoutDocuments, RichTextShowsItsLinesAndFonts) {
