@@ -1,7 +1,9 @@
 // Text records: logical fonts and their sizes under the map modes, text alignment, and text output
 // as text items with their anchor, spacing, clip and opaque background.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "metafile/kvMetafileProcessor.h"
@@ -17,7 +19,12 @@ namespace {
 
 using TA = TkvEMFAlignments;
 
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Sizes beyond the int range, or none at all, come only from damaged records.
+int RoundHalfEven(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double limit = std::numeric_limits<int>::max();
+  return static_cast<int>(std::nearbyint(std::clamp(v, -limit, limit)));
+}
 
 // Points of a pixel height at the screen's resolution.
 int PointSize(double height) { return RoundHalfEven(-height * 72 / ScreenPixelsPerInch()); }
@@ -53,7 +60,6 @@ void TkvMetafileProcessor::DoSetTextAlign(const TEmrValue& r) {
 
 void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goFont);
-  FGDIOBJ = entry.get();
   TkvFont& F = entry->FFont;
   F.SetName(r.FaceName());
   F.SetCharset(r.CharSet());
@@ -210,7 +216,7 @@ TkvPoint TkvMetafileProcessor::AdjustTextPosition(const WideString& text, const 
              bottom = FTextAlignment.Contains(TA::TA_BOTTOM);
   // Drop: how far the reference point lies below the top along the text's vertical.
   double drop = 0;
-  if (baseline) drop = font.Size() * font.PixelsPerInch() / 72.0 * native;
+  if (baseline) drop = static_cast<double>(font.Size()) * font.PixelsPerInch() / 72.0 * native;
   else if (bottom) drop = MeasureText(text, font).Height * native;
   else if (!top) return {X, Y};
   // Run: how far it lies after the start along the text's direction.
