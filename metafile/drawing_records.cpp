@@ -125,7 +125,7 @@ TkvPoints TkvMetafileProcessor::MappedOutline(const TRect& box, TSize corner) co
   // Enough points per quarter that the chords stay within a quarter pixel of the arc.
   const TkvPoint extent = MapExtent(rx, ry), origin = MapExtent(0, 0);
   const double radius = std::max(std::hypot(extent.X - origin.X, extent.Y - origin.Y), 1.0);
-  const int perQuarter = rx > 0 && ry > 0 ? std::clamp(static_cast<int>(std::ceil(radius / 4)), 4, 90) : 0;
+  const int perQuarter = rx > 0 && ry > 0 ? static_cast<int>(std::clamp(std::ceil(radius / 4), 4.0, 90.0)) : 0;
   TkvPoints points;
   const double centres[4][2] = {{r - rx, t + ry}, {r - rx, b - ry}, {l + rx, b - ry}, {l + rx, t + ry}};
   for (int q = 0; q < 4; ++q) {
