@@ -54,6 +54,12 @@ void BM_AnalyzeOtherScriptLines(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeOtherScriptLines);
 
+// Characters no installed face has (private use, unassigned): the worst case of the fallback.
+void BM_AnalyzeUncoveredLine(benchmark::State& state) {
+  AnalyzeLines(state, {u"\ue000\ue001\ue002 \U000f0000 \u0378\u0379"}, TBiDiMode::bdLeftToRight);
+}
+BENCHMARK(BM_AnalyzeUncoveredLine);
+
 }  // namespace
 
 }  // namespace seitenwerk
