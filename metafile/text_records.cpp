@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "metafile/kvMetafileProcessor.h"
@@ -19,10 +18,11 @@ namespace {
 
 using TA = TkvEMFAlignments;
 
-// Sizes beyond the int range, or none at all, come only from damaged records.
+// Sizes of more than 2^24 pixels or points, or none at all, come only from damaged records; they
+// are bounded so that later unit conversions stay inside int.
 int RoundHalfEven(double v) {
   if (std::isnan(v)) return 0;
-  constexpr double limit = std::numeric_limits<int>::max();
+  constexpr double limit = 1 << 24;
   return static_cast<int>(std::nearbyint(std::clamp(v, -limit, limit)));
 }
 
