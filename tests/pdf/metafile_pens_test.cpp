@@ -2,38 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "platform/base/Screen.h"
-#include "platform/metafile/EmfWriter.h"
 #include "platform/metafile/GdiConstants.h"
-#include "platform/pictures/Metafile.h"
 #include "tests/pdf/graphics_page.h"
 
 namespace seitenwerk {
 
-using graphics_test::GraphicsEngine;
-using graphics_test::PageContents;
-
-namespace {
-
-// A page of the metafile's drawing at its corner, written to path; returns the page's content.
-std::string WriteMetafilePage(const std::function<void(TEmfWriter&)>& draw, const std::string& path) {
-  TEmfWriter writer;
-  draw(writer);
-  TMetafile metafile;
-  metafile.LoadFromEmfData(writer.Finish(Rect(0, 0, PixelsToHundredthsOfMillimetre(100), PixelsToHundredthsOfMillimetre(40))));
-  GraphicsEngine engine(100, 40, false);
-  engine.BeginDoc();
-  engine.PlayMetafile(0, 0, metafile);
-  engine.EndDoc();
-  const std::string file = engine.Output.AsString();
-  std::ofstream(path, std::ios::binary) << file;
-  EXPECT_TRUE(testing_support::QpdfCheck(path));
-  return PageContents(file).at(0);
-}
-
-}  // namespace
+using graphics_test::WriteMetafilePage;
 
 TEST(MetafilePensPdf, UserStyleDashesCapsAndJoinsReachThePage) {
   testing_support::TempDir dir;
