@@ -221,8 +221,8 @@ private:
   // cut and mirrored to match; null when nothing of the source is left.
   std::unique_ptr<TkvImageItem> PlacedImage(TBitmap& bitmap, TRect source, TRect dest);
   // Stores a combined image, with opacities where the operations kept the destination (white on
-  // the white start, black on the black one).
-  void StoreCombined(int index, TBitmap onWhite, TBitmap onBlack);
+  // the white start, black on the black one); without a black start it covers what lies below.
+  void StoreCombined(int index, TBitmap onWhite, std::optional<TBitmap> onBlack);
   // Transfers drawn over the destination with opacities: a blend, or a transparent colour.
   void DoAlphaBlend(const TEmrBitBlt& r);
   void DoTransparentBlt(const TEmrBitBlt& r);

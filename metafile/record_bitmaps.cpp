@@ -294,12 +294,13 @@ void TkvMetafileProcessor::CombineBitmap(std::unique_ptr<TkvImageItem> item, con
   // that the pixels where the operations keep the destination can be told apart.
   TBitmap onWhite(source);
   onWhite.SetPixelFormat(TPixelFormat::pf24bit);
-  TBitmap onBlack = onWhite;
+  std::optional<TBitmap> onBlack;
   if (rop != ROP3_SRCCOPY) {
+    onBlack = onWhite;
     onWhite.Fill(clWhite);
     ApplyRop3(onWhite, 0, 0, source, rop, pattern);
-    onBlack.Fill(clBlack);
-    ApplyRop3(onBlack, 0, 0, source, rop, pattern);
+    onBlack->Fill(clBlack);
+    ApplyRop3(*onBlack, 0, 0, source, rop, pattern);
   }
   const int index = FEngine.AddImageResource(std::make_unique<TBitmap>());
   item->SetIndexNo(index);
@@ -307,30 +308,40 @@ void TkvMetafileProcessor::CombineBitmap(std::unique_ptr<TkvImageItem> item, con
   AppendItem(std::move(item));
 }
 
-void TkvMetafileProcessor::StoreCombined(int index, TBitmap onWhite, TBitmap onBlack) {
-  // Where the result on white is white and on black is black, the destination shows through.
-  // Other pixels that depend on the destination (inverted, tinted) keep their look on white.
-  bool clear = false;
-  TBitmap masked(onWhite.Width(), onWhite.Height(), TPixelFormat::pf32bit);
-  for (int y = 0; y < onWhite.Height(); ++y) {
-    const std::uint8_t* w = onWhite.ScanLine(y);
-    const std::uint8_t* b = onBlack.ScanLine(y);
-    std::uint8_t* out = masked.ScanLine(y);
-    for (int x = 0; x < onWhite.Width(); ++x, w += 3, b += 3, out += 4) {
-      const bool kept = w[0] == 0xFF && w[1] == 0xFF && w[2] == 0xFF && b[0] == 0 && b[1] == 0 && b[2] == 0;
-      out[0] = w[0], out[1] = w[1], out[2] = w[2];
-      out[3] = kept ? 0 : 0xFF;
-      clear = clear || kept;
-    }
-  }
-  FCombinedSlot = index;
-  FCombinedOnBlack = std::move(onBlack);
-  if (!clear) {
+void TkvMetafileProcessor::StoreCombined(int index, TBitmap onWhite, std::optional<TBitmap> onBlack) {
+  // A picture copied in covers what lies below; there is nothing to tell apart.
+  if (!onBlack) {
+    FCombinedSlot = -1;
     FEngine.SetImageResource(index, std::make_unique<TBitmap>(std::move(onWhite)));
     return;
   }
-  masked.SetAlphaFormat(TAlphaFormat::afDefined);
-  FEngine.SetImageResource(index, std::make_unique<TBitmap>(std::move(masked)));
+  // Where the result on white is white and on black is black, the destination shows through.
+  // Other pixels that depend on the destination (inverted, tinted) keep their look on white.
+  auto kept = [](const std::uint8_t* w, const std::uint8_t* b) {
+    return w[0] == 0xFF && w[1] == 0xFF && w[2] == 0xFF && b[0] == 0 && b[1] == 0 && b[2] == 0;
+  };
+  bool clear = false;
+  for (int y = 0; y < onWhite.Height() && !clear; ++y)
+    for (int x = 0; x < onWhite.Width() && !clear; ++x) clear = kept(onWhite.ScanLine(y) + 3 * x, onBlack->ScanLine(y) + 3 * x);
+  FCombinedSlot = index;
+  if (!clear) {
+    FCombinedOnBlack = std::move(*onBlack);
+    FEngine.SetImageResource(index, std::make_unique<TBitmap>(std::move(onWhite)));
+    return;
+  }
+  auto masked = std::make_unique<TBitmap>(onWhite.Width(), onWhite.Height(), TPixelFormat::pf32bit);
+  for (int y = 0; y < onWhite.Height(); ++y) {
+    const std::uint8_t* w = onWhite.ScanLine(y);
+    const std::uint8_t* b = onBlack->ScanLine(y);
+    std::uint8_t* out = masked->ScanLine(y);
+    for (int x = 0; x < onWhite.Width(); ++x, w += 3, b += 3, out += 4) {
+      out[0] = w[0], out[1] = w[1], out[2] = w[2];
+      out[3] = kept(w, b) ? 0 : 0xFF;
+    }
+  }
+  masked->SetAlphaFormat(TAlphaFormat::afDefined);
+  FCombinedOnBlack = std::move(*onBlack);
+  FEngine.SetImageResource(index, std::move(masked));
 }
 
 void TkvMetafileProcessor::DoSetDIBitsToDevice(const TEmrSetDIBitsToDevice& r) {

@@ -70,6 +70,23 @@ TEST(MetafileBlends, AlphaBlendsCarryTheirOpacities) {
   }
 }
 
+TEST(MetafileBlends, BadBlendsDrawNothing) {
+  TBitmap red(2, 2, TPixelFormat::pf24bit);
+  red.Fill(clRed);
+  const TDIBParts good = EncodeDIB(red);
+  TDIBParts lying = good;
+  lying.Info[4] = 0x30, lying.Info[5] = 0x75;  // 30000 pixels wide over the bits of two
+  TEmfRecordBuilder beyond = Blend(EMR_ALPHABLEND, {0, 0, 2, 2}, BlendFunction(255, false), good, {2, 2});
+  beyond.PatchU32(96, 0x7FFFFFF0);  // bits that run past the record
+  TEmfRecordBuilder outside = Blend(EMR_TRANSPARENTBLT, {0, 0, 2, 2}, clLime, good, {2, 2});
+  outside.PatchU32(44, 50);  // a source rectangle beside the bitmap
+  ProcessorHarness h;
+  h.Play({Blend(EMR_ALPHABLEND, {0, 0, 2, 2}, BlendFunction(255, false), lying, {2, 2}), beyond, outside,
+          Blend(EMR_TRANSPARENTBLT, {5, 5, 2, 2}, clLime, good, {2, 2})});
+  ASSERT_EQ(h.Items().size(), 1u) << "only the sound transfer";
+  EXPECT_EQ(h.Item<TkvImageItem>(0).X(), 5);
+}
+
 TEST(MetafileBlends, TransparentBltClearsItsTransparentColour) {
   TBitmap source(3, 1, TPixelFormat::pf24bit);
   source.SetPixel(0, 0, clLime);
