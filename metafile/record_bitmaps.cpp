@@ -419,7 +419,6 @@ void TkvMetafileProcessor::AppendBlended(const TEmrBitBlt& r, TBitmap blended) {
   auto item = PlacedImage(blended, Rect(src.X, src.Y, src.X + srcSize.cx, src.Y + srcSize.cy), r.Dest());
   if (!item) return;
   // Blended pictures are drawn over what lies below; they are never combined with it.
-  blended.SetAlphaFormat(TAlphaFormat::afDefined);
   item->SetIndexNo(FEngine.AddImageResource(std::make_unique<TBitmap>(std::move(blended))));
   AppendItem(std::move(item));
 }
