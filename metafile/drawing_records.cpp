@@ -21,6 +21,7 @@ std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewPlainShape(TkvShapeType t
   item->SetPoints(points);
   item->SetPen(*FCurrentPen);
   item->SetBrush(*FCurrentBrush);
+  PaintMonoPattern(*item->Brush());
   return item;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/GraphicsObjects.h"
 #include "platform/base/Set.h"
+#include "platform/imaging/Bitmap.h"
 #include "platform/metafile/EmfRecords.h"
 
 namespace seitenwerk {
@@ -159,6 +160,10 @@ private:
   static std::optional<TBrush> StockBrush(std::uint32_t n);
   void DoCreatePen(const TEmrCreatePen& r);
   void DoExtCreatePen(const TEmrExtCreatePen& r);
+  // End cap and join of a wide pen from the bits of its style.
+  static void SetPenGeometry(TPen& pen, std::uint32_t style);
+  // Style entries as native lengths; empty when they have no length to draw.
+  std::vector<double> MapDashes(const std::vector<std::uint32_t>& entries, bool geometric) const;
   void DoCreateBrushIndirect(const TEmrCreateBrush& r);
   void DoCreatePalette(const TEmrCreatePalette& r);
   void DoCreatePatternBrush(const TEmrCreateDibBrush& r);
@@ -183,6 +188,8 @@ private:
   // as it was.
   std::optional<TColor> MixedColor(TColor color) const;
   void MixPenAndBrush(TPen& pen, TBrush* brush) const;
+  // A brush of a monochrome pattern gets its bitmap in the current text and background colours.
+  void PaintMonoPattern(TBrush& brush) const;
   void MoveCurrentPosition(TPoint p);
   void DoPoly(const TEmrPoly& r, TkvShapeType type, bool fromCurrentPosition);
   void DoPolyPolyline(const TEmrPolyPoly& r);
@@ -210,6 +217,16 @@ private:
   // Places the source rectangle (negative extents mirror) of a transfer's bitmap into the
   // logical destination and combines it with the image before it by the operation.
   void TransferImage(TBitmap bitmap, TRect source, TRect dest, std::uint32_t dwRop);
+  // The image item of a transfer's source rectangle in its logical destination, with the bitmap
+  // cut and mirrored to match; null when nothing of the source is left.
+  std::unique_ptr<TkvImageItem> PlacedImage(TBitmap& bitmap, TRect source, TRect dest);
+  // Stores a combined image, with opacities where the operations kept the destination (white on
+  // the white start, black on the black one); without a black start it covers what lies below.
+  void StoreCombined(int index, TBitmap onWhite, std::optional<TBitmap> onBlack);
+  // Transfers drawn over the destination with opacities: a blend, or a transparent colour.
+  void DoAlphaBlend(const TEmrBitBlt& r);
+  void DoTransparentBlt(const TEmrBitBlt& r);
+  void AppendBlended(const TEmrBitBlt& r, TBitmap blended);
   int FindPreviousImage(const TkvImageItem& item) const;
   void CombineBitmap(std::unique_ptr<TkvImageItem> item, const TBitmap& source, std::uint32_t dwRop);
   void AppendBand(const TBitmap& band);
@@ -270,6 +287,14 @@ private:
   int FJustProcessedTextItem = 0;
   int FCurrentRecord = 0;
   std::vector<std::unique_ptr<TkvGDIOBJ>> FGDIOBJList;
+  // Bitmaps of the monochrome pattern brushes, and their versions painted in given colours.
+  struct TPaintedPattern {
+    std::shared_ptr<TBitmap> Source;
+    TColor Text, Back;
+    std::shared_ptr<TBitmap> Painted;
+  };
+  std::vector<std::shared_ptr<TBitmap>> FMonoPatterns;
+  mutable std::vector<TPaintedPattern> FPaintedPatterns;
   TkvGDIOBJ* FGDIOBJ = nullptr;
   bool FProcessText = false;
   bool FProcessImage = false;
@@ -281,6 +306,9 @@ private:
   bool FInPath = false;
   TkvEOFItem* FEOFItem = nullptr;
   TkvImageItem* FImageItem = nullptr;
+  // The resource slot of the last combined image and how it looks on a black start.
+  int FCombinedSlot = -1;
+  TBitmap FCombinedOnBlack;
   TkvPolyShapeItem* FPolyShapeItem = nullptr;
   TkvShapeItem* FShapeItem = nullptr;
   TkvClipItem* FClipItem = nullptr;

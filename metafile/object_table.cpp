@@ -5,6 +5,7 @@
 
 #include "metafile/Rounding.h"
 #include "metafile/kvMetafileProcessor.h"
+#include "platform/base/Exceptions.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/WindowViewport.h"
 #include "platform/text/FontSystem.h"
@@ -93,20 +94,75 @@ void TkvMetafileProcessor::PutEntry(std::uint32_t ih, std::unique_ptr<TkvGDIOBJ>
 void TkvMetafileProcessor::DoCreatePen(const TEmrCreatePen& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goPen);
   const std::int32_t width = r.Width();
+  const std::uint32_t style = r.Style();
   entry->FPen.SetWidth(width != 0 ? PenWidthOf(MapPenWidth(width)) : 1);
-  entry->FPen.SetStyle(PenStyleOf(r.Style()));
+  // Writers put end-cap and join bits into the style as well; the line style is the low part.
+  entry->FPen.SetStyle(PenStyleOf(style & PS_STYLE_MASK));
   entry->FPen.SetColor(ValidColor(r.Color()));
+  // A pen wider than one logical unit is a geometric pen: round unless its bits say otherwise.
+  // A thinner one draws device pixels, which have no ends or corners to shape.
+  if (width > 1) SetPenGeometry(entry->FPen, style);
   PutEntry(r.Handle(), std::move(entry));
+}
+
+void TkvMetafileProcessor::SetPenGeometry(TPen& pen, std::uint32_t style) {
+  switch (style & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_ROUND: pen.SetEndCap(TPenEndCap::pecRound); break;
+    case PS_ENDCAP_SQUARE: pen.SetEndCap(TPenEndCap::pecSquare); break;
+    case PS_ENDCAP_FLAT: pen.SetEndCap(TPenEndCap::pecFlat); break;
+    default: break;
+  }
+  switch (style & PS_JOIN_MASK) {
+    case PS_JOIN_ROUND: pen.SetJoin(TPenJoin::pjRound); break;
+    case PS_JOIN_BEVEL: pen.SetJoin(TPenJoin::pjBevel); break;
+    case PS_JOIN_MITER: pen.SetJoin(TPenJoin::pjMiter); break;
+    default: break;
+  }
+}
+
+std::vector<double> TkvMetafileProcessor::MapDashes(const std::vector<std::uint32_t>& entries, bool geometric) const {
+  // A geometric pen's entries are logical lengths, a cosmetic pen's device pixels; both along
+  // the x axis, like the pen width.
+  const TkvPoint origin = geometric ? MapExtent(0, 0) : DevicePoint(0, 0);
+  std::vector<double> dashes;
+  dashes.reserve(entries.size());
+  double total = 0;
+  for (const std::uint32_t entry : entries) {
+    const TkvPoint end = geometric ? MapExtent(entry, 0) : DevicePoint(entry, 0);
+    const double length = std::hypot(end.X - origin.X, end.Y - origin.Y);
+    if (!std::isfinite(length)) return {};
+    dashes.push_back(length);
+    total += length;
+  }
+  // A pattern without length cannot be drawn; the pen draws solid instead.
+  if (!(total > 0) || !std::isfinite(total)) return {};
+  return dashes;
 }
 
 void TkvMetafileProcessor::DoExtCreatePen(const TEmrExtCreatePen& r) {
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goPen);
   const std::uint32_t style = r.Style();
   const std::uint32_t width = r.Width();
+  const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
   entry->FPen.SetWidth(PenWidthOf(MapPenWidth(width != 0 ? width : 1)));
   entry->FPen.SetStyle(PenStyleOf(style & PS_STYLE_MASK));
   entry->FPen.SetColor(ValidColor(r.Color()));
-  if ((style & PS_TYPE_MASK) == PS_GEOMETRIC) {
+  std::vector<double> dashes;
+  if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
+    // Entries that run past the record leave the pen solid.
+    try {
+      dashes = MapDashes(r.StyleEntries(), geometric);
+    } catch (const EMetafileError&) {
+    }
+  }
+  // Every other device pixel.
+  if ((style & PS_STYLE_MASK) == PS_ALTERNATE && !geometric) dashes = MapDashes({1, 1}, false);
+  if (!dashes.empty()) {
+    entry->FPen.SetStyle((style & PS_STYLE_MASK) == PS_USERSTYLE ? TPenStyle::psUserStyle : TPenStyle::psAlternate);
+    entry->FPen.SetUserDashes(std::move(dashes));
+  }
+  if (geometric) {
+    SetPenGeometry(entry->FPen, style);
     switch (style & PS_JOIN_MASK) {
       case PS_JOIN_ROUND: entry->FPenJoinStyle = TkvPenJoinStyle::pjsRound; break;
       case PS_JOIN_BEVEL: entry->FPenJoinStyle = TkvPenJoinStyle::pjsBevel; break;

@@ -33,6 +33,7 @@ std::optional<TColor> TkvMetafileProcessor::MixedColor(TColor color) const {
 }
 
 void TkvMetafileProcessor::MixPenAndBrush(TPen& pen, TBrush* brush) const {
+  if (brush) PaintMonoPattern(*brush);
   if (pen.Style() != TPenStyle::psClear) {
     if (const auto c = MixedColor(pen.Color()))
       pen.SetColor(*c);

@@ -151,6 +151,8 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     // Bitmap transfers.
     case EMR_BITBLT:
     case EMR_STRETCHBLT: DoBitBlt(TEmrBitBlt(r)); break;
+    case EMR_ALPHABLEND: DoAlphaBlend(TEmrBitBlt(r)); break;
+    case EMR_TRANSPARENTBLT: DoTransparentBlt(TEmrBitBlt(r)); break;
     case EMR_MASKBLT: DoMaskBlt(TEmrMaskBlt(r)); break;
     case EMR_STRETCHDIBITS: DoStretchDIBits(TEmrStretchDIBits(r)); break;
     case EMR_SETDIBITSTODEVICE: DoSetDIBitsToDevice(TEmrSetDIBitsToDevice(r)); break;

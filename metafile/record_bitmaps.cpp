@@ -54,12 +54,24 @@ TBitmap DecodeRecordDIB(const TRecordDIB& dib) {
   return onWhite;
 }
 
-// The part of a bitmap inside a rectangle (clipped to the bitmap), as a 24-bit copy.
+// Bytes per pixel of a transfer's working copy: 32-bit bitmaps keep their fourth byte, which
+// may be an opacity; the others become 24-bit.
+int WorkingPixelBytes(const TBitmap& bitmap) { return bitmap.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3; }
+
+// The part of a bitmap inside a rectangle (clipped to the bitmap), as a 24-bit or 32-bit copy.
 TBitmap Crop(const TBitmap& bitmap, const TRect& part) {
   const int left = std::max(part.Left, 0), top = std::max(part.Top, 0);
   const int right = std::min(part.Right, bitmap.Width()), bottom = std::min(part.Bottom, bitmap.Height());
   if (left == 0 && top == 0 && right == bitmap.Width() && bottom == bitmap.Height()) return bitmap;
   if (right <= left || bottom <= top) return TBitmap();
+  const int bytes = WorkingPixelBytes(bitmap);
+  if (bytes == 4) {
+    TBitmap out(right - left, bottom - top, TPixelFormat::pf32bit);
+    out.SetAlphaFormat(bitmap.AlphaFormat());
+    for (int y = top; y < bottom; ++y)
+      std::memcpy(out.ScanLine(y - top), bitmap.ScanLine(y) + std::size_t{4} * left, std::size_t{4} * (right - left));
+    return out;
+  }
   TBitmap out(right - left, bottom - top, TPixelFormat::pf24bit);
   out.Draw(-left, -top, bitmap);
   return out;
@@ -67,14 +79,17 @@ TBitmap Crop(const TBitmap& bitmap, const TRect& part) {
 
 TBitmap Mirrored(TBitmap bitmap, bool horizontally, bool vertically) {
   if (!horizontally && !vertically) return bitmap;
-  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  const int bytes = WorkingPixelBytes(bitmap);
+  if (bytes == 3) bitmap.SetPixelFormat(TPixelFormat::pf24bit);
   const int w = bitmap.Width(), h = bitmap.Height();
   if (vertically)
-    for (int y = 0; y < h / 2; ++y) std::swap_ranges(bitmap.ScanLine(y), bitmap.ScanLine(y) + 3 * w, bitmap.ScanLine(h - 1 - y));
+    for (int y = 0; y < h / 2; ++y)
+      std::swap_ranges(bitmap.ScanLine(y), bitmap.ScanLine(y) + std::size_t{1} * bytes * w, bitmap.ScanLine(h - 1 - y));
   if (horizontally)
     for (int y = 0; y < h; ++y) {
       std::uint8_t* row = bitmap.ScanLine(y);
-      for (int x = 0; x < w / 2; ++x) std::swap_ranges(row + 3 * x, row + 3 * x + 3, row + 3 * (w - 1 - x));
+      for (int x = 0; x < w / 2; ++x)
+        std::swap_ranges(row + bytes * x, row + bytes * x + bytes, row + std::size_t{1} * bytes * (w - 1 - x));
     }
   return bitmap;
 }
@@ -118,6 +133,8 @@ void TkvMetafileProcessor::DoCreatePatternBrush(const TEmrCreateDibBrush& r) {
   auto bitmap = RecordBitmap(r);
   if (!bitmap) return;
   auto entry = std::make_unique<TkvGDIOBJ>(TkvGDIOBJType::goBrush);
+  if (r.Record().Type() == EMR_CREATEMONOBRUSH && bitmap->PixelFormat() == TPixelFormat::pf1bit)
+    FMonoPatterns.push_back(bitmap);
   entry->FBrush.SetBitmap(std::move(bitmap));
   PutEntry(r.Handle(), std::move(entry));
 }
@@ -211,12 +228,12 @@ void TkvMetafileProcessor::DoStretchDIBits(const TEmrStretchDIBits& r) {
                 r.Rop());
 }
 
-void TkvMetafileProcessor::TransferImage(TBitmap bitmap, TRect source, TRect dest, std::uint32_t dwRop) {
+std::unique_ptr<TkvImageItem> TkvMetafileProcessor::PlacedImage(TBitmap& bitmap, TRect source, TRect dest) {
   const bool flipSourceX = source.Right < source.Left, flipSourceY = source.Bottom < source.Top;
   if (flipSourceX) std::swap(source.Left, source.Right);
   if (flipSourceY) std::swap(source.Top, source.Bottom);
   bitmap = Crop(bitmap, source);
-  if (bitmap.Empty()) return;
+  if (bitmap.Empty()) return nullptr;
   const TkvPoint a = MapPoint(dest.Left, dest.Top), b = MapPoint(dest.Right, dest.Bottom);
   // A destination whose corners come out in the other order mirrors the picture, unless the
   // source is mirrored as well.
@@ -227,7 +244,11 @@ void TkvMetafileProcessor::TransferImage(TBitmap bitmap, TRect source, TRect des
   item->SetWidth(std::fabs(b.X - a.X));
   item->SetHeight(std::fabs(b.Y - a.Y));
   item->SetDisplayRect({item->X(), item->Y(), item->X() + item->Width(), item->Y() + item->Height()});
-  CombineBitmap(std::move(item), bitmap, dwRop);
+  return item;
+}
+
+void TkvMetafileProcessor::TransferImage(TBitmap bitmap, TRect source, TRect dest, std::uint32_t dwRop) {
+  if (auto item = PlacedImage(bitmap, source, dest)) CombineBitmap(std::move(item), bitmap, dwRop);
 }
 
 int TkvMetafileProcessor::FindPreviousImage(const TkvImageItem& item) const {
@@ -249,30 +270,78 @@ void TkvMetafileProcessor::CombineBitmap(std::unique_ptr<TkvImageItem> item, con
   const TkvImageResource* slot = FEngine.GetImageResource(previous);
   const auto* before = slot ? dynamic_cast<const TBitmap*>(slot->Graphic.get()) : nullptr;
   if (before && !before->Empty()) {
-    // The same place as the image before: the two become one bitmap.
-    auto combined = std::make_unique<TBitmap>(*before);
-    combined->SetPixelFormat(TPixelFormat::pf24bit);
-    if (source.Width() == combined->Width() && source.Height() == combined->Height()) {
-      ApplyRop3(*combined, 0, 0, source, rop, pattern);
-    } else {
+    // The same place as the image before: the two become one bitmap, on white and on black.
+    TBitmap onWhite(*before);
+    onWhite.SetPixelFormat(TPixelFormat::pf24bit);
+    const bool tracked = previous == FCombinedSlot && FCombinedOnBlack.Width() == onWhite.Width() &&
+                         FCombinedOnBlack.Height() == onWhite.Height();
+    TBitmap onBlack = tracked ? FCombinedOnBlack : onWhite;
+    TBitmap scaled;
+    const TBitmap* drawn = &source;
+    if (source.Width() != onWhite.Width() || source.Height() != onWhite.Height()) {
       // Both cover the same destination: the new one is brought to the size of the first.
-      TBitmap scaled(combined->Width(), combined->Height(), TPixelFormat::pf24bit);
-      scaled.StretchDraw(Rect(0, 0, combined->Width(), combined->Height()), source);
-      ApplyRop3(*combined, 0, 0, scaled, rop, pattern);
+      scaled = TBitmap(onWhite.Width(), onWhite.Height(), TPixelFormat::pf24bit);
+      scaled.StretchDraw(Rect(0, 0, onWhite.Width(), onWhite.Height()), source);
+      drawn = &scaled;
     }
-    FEngine.SetImageResource(previous, std::move(combined));
+    ApplyRop3(onWhite, 0, 0, *drawn, rop, pattern);
+    ApplyRop3(onBlack, 0, 0, *drawn, rop, pattern);
+    StoreCombined(previous, std::move(onWhite), std::move(onBlack));
     FImageItem = nullptr;
     return;
   }
-  // A fresh working bitmap starts white, like the page below it.
-  auto bitmap = std::make_unique<TBitmap>(source);
-  bitmap->SetPixelFormat(TPixelFormat::pf24bit);
+  // A fresh working bitmap starts white, like the page below it; a second one starts black, so
+  // that the pixels where the operations keep the destination can be told apart.
+  TBitmap onWhite(source);
+  onWhite.SetPixelFormat(TPixelFormat::pf24bit);
+  std::optional<TBitmap> onBlack;
   if (rop != ROP3_SRCCOPY) {
-    bitmap->Fill(clWhite);
-    ApplyRop3(*bitmap, 0, 0, source, rop, pattern);
+    onBlack = onWhite;
+    onWhite.Fill(clWhite);
+    ApplyRop3(onWhite, 0, 0, source, rop, pattern);
+    onBlack->Fill(clBlack);
+    ApplyRop3(*onBlack, 0, 0, source, rop, pattern);
   }
-  item->SetIndexNo(FEngine.AddImageResource(std::move(bitmap)));
+  const int index = FEngine.AddImageResource(std::make_unique<TBitmap>());
+  item->SetIndexNo(index);
+  StoreCombined(index, std::move(onWhite), std::move(onBlack));
   AppendItem(std::move(item));
+}
+
+void TkvMetafileProcessor::StoreCombined(int index, TBitmap onWhite, std::optional<TBitmap> onBlack) {
+  // A picture copied in covers what lies below; there is nothing to tell apart.
+  if (!onBlack) {
+    FCombinedSlot = -1;
+    FEngine.SetImageResource(index, std::make_unique<TBitmap>(std::move(onWhite)));
+    return;
+  }
+  // Where the result on white is white and on black is black, the destination shows through.
+  // Other pixels that depend on the destination (inverted, tinted) keep their look on white.
+  auto kept = [](const std::uint8_t* w, const std::uint8_t* b) {
+    return w[0] == 0xFF && w[1] == 0xFF && w[2] == 0xFF && b[0] == 0 && b[1] == 0 && b[2] == 0;
+  };
+  bool clear = false;
+  for (int y = 0; y < onWhite.Height() && !clear; ++y)
+    for (int x = 0; x < onWhite.Width() && !clear; ++x) clear = kept(onWhite.ScanLine(y) + 3 * x, onBlack->ScanLine(y) + 3 * x);
+  FCombinedSlot = index;
+  if (!clear) {
+    FCombinedOnBlack = std::move(*onBlack);
+    FEngine.SetImageResource(index, std::make_unique<TBitmap>(std::move(onWhite)));
+    return;
+  }
+  auto masked = std::make_unique<TBitmap>(onWhite.Width(), onWhite.Height(), TPixelFormat::pf32bit);
+  for (int y = 0; y < onWhite.Height(); ++y) {
+    const std::uint8_t* w = onWhite.ScanLine(y);
+    const std::uint8_t* b = onBlack->ScanLine(y);
+    std::uint8_t* out = masked->ScanLine(y);
+    for (int x = 0; x < onWhite.Width(); ++x, w += 3, b += 3, out += 4) {
+      out[0] = w[0], out[1] = w[1], out[2] = w[2];
+      out[3] = kept(w, b) ? 0 : 0xFF;
+    }
+  }
+  masked->SetAlphaFormat(TAlphaFormat::afDefined);
+  FCombinedOnBlack = std::move(*onBlack);
+  FEngine.SetImageResource(index, std::move(masked));
 }
 
 void TkvMetafileProcessor::DoSetDIBitsToDevice(const TEmrSetDIBitsToDevice& r) {
@@ -315,6 +384,70 @@ void TkvMetafileProcessor::AppendBand(const TBitmap& band) {
   item->SetHeight(size.Y - origin.Y);
   item->SetDisplayRect({item->X(), item->Y(), item->X() + item->Width(), item->Y() + item->Height()});
   FEngine.SetImageResource(item->IndexNo(), std::move(joined));
+}
+
+namespace {
+
+// A copy of a bitmap with an opacity per pixel: opacity(colour bytes b, g, r, fourth byte) gives
+// it, and the colours are divided by it when they came premultiplied.
+template <typename Opacity>
+TBitmap WithOpacity(const TBitmap& source, bool premultiplied, Opacity opacity) {
+  TBitmap in(source);
+  const bool fourBytes = in.PixelFormat() == TPixelFormat::pf32bit;
+  if (!fourBytes) in.SetPixelFormat(TPixelFormat::pf24bit);
+  const int bytes = fourBytes ? 4 : 3;
+  TBitmap out(in.Width(), in.Height(), TPixelFormat::pf32bit);
+  for (int y = 0; y < in.Height(); ++y) {
+    const std::uint8_t* p = in.ScanLine(y);
+    std::uint8_t* q = out.ScanLine(y);
+    for (int x = 0; x < in.Width(); ++x, p += bytes, q += 4) {
+      const std::uint8_t fourth = fourBytes ? p[3] : 0xFF;
+      for (int c = 0; c < 3; ++c)
+        q[c] = premultiplied ? (fourth ? static_cast<std::uint8_t>(std::min(255, (p[c] * 255 + fourth / 2) / fourth)) : 0) : p[c];
+      q[3] = opacity(p, fourth);
+    }
+  }
+  out.SetAlphaFormat(TAlphaFormat::afDefined);
+  return out;
+}
+
+}  // namespace
+
+void TkvMetafileProcessor::AppendBlended(const TEmrBitBlt& r, TBitmap blended) {
+  const TPoint src = r.Src();
+  const TSize srcSize = r.SrcSize();
+  auto item = PlacedImage(blended, Rect(src.X, src.Y, src.X + srcSize.cx, src.Y + srcSize.cy), r.Dest());
+  if (!item) return;
+  // Blended pictures are drawn over what lies below; they are never combined with it.
+  item->SetIndexNo(FEngine.AddImageResource(std::make_unique<TBitmap>(std::move(blended))));
+  AppendItem(std::move(item));
+}
+
+void TkvMetafileProcessor::DoAlphaBlend(const TEmrBitBlt& r) {
+  if (!FProcessImage || !HasBitmap(r.Record(), 84)) return;
+  const std::uint32_t blend = r.BlendFunction();
+  // Source-over is the only blend operation there is; a device refuses others.
+  constexpr std::uint32_t AC_SRC_OVER = 0;
+  if ((blend & 0xFF) != AC_SRC_OVER) return;
+  const std::uint32_t constant = (blend >> 16) & 0xFF;
+  const TBitmap source = TransferBitmap(DibOf(r));
+  if (source.Empty()) return;
+  // Per-pixel opacities come premultiplied in a 32-bit source; the constant scales them.
+  const bool perPixel = (blend >> 24) & AC_SRC_ALPHA && source.PixelFormat() == TPixelFormat::pf32bit;
+  AppendBlended(r, WithOpacity(source, perPixel, [&](const std::uint8_t*, std::uint8_t fourth) {
+                  return static_cast<std::uint8_t>(((perPixel ? fourth : 0xFF) * constant + 127) / 255);
+                }));
+}
+
+void TkvMetafileProcessor::DoTransparentBlt(const TEmrBitBlt& r) {
+  if (!FProcessImage || !HasBitmap(r.Record(), 84)) return;
+  const TBitmap source = TransferBitmap(DibOf(r));
+  if (source.Empty()) return;
+  const std::uint32_t key = ColorToRGB(static_cast<TColor>(r.TransparentColor() & 0xFFFFFF));
+  const std::uint8_t red = key & 0xFF, green = (key >> 8) & 0xFF, blue = (key >> 16) & 0xFF;
+  AppendBlended(r, WithOpacity(source, false, [&](const std::uint8_t* p, std::uint8_t) {
+                  return static_cast<std::uint8_t>(p[0] == blue && p[1] == green && p[2] == red ? 0 : 0xFF);
+                }));
 }
 
 }  // namespace seitenwerk

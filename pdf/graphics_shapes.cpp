@@ -35,7 +35,7 @@ double TkvCustomPDFEngine::LengthY(double height) const {
 
 std::string TkvCustomPDFEngine::PenOperators(const TPen& pen) const {
   return TPdfOperators()
-      .Append(GetLineStyleOperators(pen.Style()))
+      .Append(GetLineStyleOperators(pen))
       .Number(pen.Width() * FPixelToPointMultiplier)
       .Op("w")
       .Color(pen.Color())

@@ -50,21 +50,67 @@ const TkvHatchPattern* FindHatchPattern(const std::string& name) {
   return nullptr;
 }
 
-std::string TkvCustomPDFEngine::GetLineStyleOperators(TPenStyle PenStyle) const {
-  std::string text = DashOperator(PenStyle);
-  switch (FPenJoin) {
+namespace {
+
+std::string JoinAndCapOperators(TkvPenJoinStyle join, TkvPenCapStyle cap) {
+  std::string text;
+  switch (join) {
     case TkvPenJoinStyle::pjsBevel: text += "2 j "; break;
     case TkvPenJoinStyle::pjsMiter: text += "0 j "; break;
     case TkvPenJoinStyle::pjsRound: text += "1 j "; break;
     case TkvPenJoinStyle::pjsNone: break;
   }
-  switch (FPenCap) {
+  switch (cap) {
     case TkvPenCapStyle::pcsRound: text += "1 J "; break;
     case TkvPenCapStyle::pcsSquare: text += "2 J "; break;
     case TkvPenCapStyle::pcsFlat: text += "0 J "; break;
     case TkvPenCapStyle::pcsNone: break;
   }
   return text;
+}
+
+TkvPenJoinStyle JoinOf(TPenJoin join) {
+  switch (join) {
+    case TPenJoin::pjRound: return TkvPenJoinStyle::pjsRound;
+    case TPenJoin::pjBevel: return TkvPenJoinStyle::pjsBevel;
+    case TPenJoin::pjMiter: return TkvPenJoinStyle::pjsMiter;
+    case TPenJoin::pjDefault: break;
+  }
+  return TkvPenJoinStyle::pjsNone;
+}
+
+TkvPenCapStyle CapOf(TPenEndCap cap) {
+  switch (cap) {
+    case TPenEndCap::pecRound: return TkvPenCapStyle::pcsRound;
+    case TPenEndCap::pecSquare: return TkvPenCapStyle::pcsSquare;
+    case TPenEndCap::pecFlat: return TkvPenCapStyle::pcsFlat;
+    case TPenEndCap::pecDefault: break;
+  }
+  return TkvPenCapStyle::pcsNone;
+}
+
+}  // namespace
+
+std::string TkvCustomPDFEngine::GetLineStyleOperators(TPenStyle PenStyle) const {
+  return DashOperator(PenStyle) + JoinAndCapOperators(FPenJoin, FPenCap);
+}
+
+std::string TkvCustomPDFEngine::GetLineStyleOperators(const TPen& Pen) const {
+  std::string text;
+  const bool ownDashes = Pen.Style() == TPenStyle::psUserStyle || Pen.Style() == TPenStyle::psAlternate;
+  if (ownDashes && !Pen.UserDashes().empty()) {
+    // The pen's own lengths are native units, scaled to the page like its width.
+    text = "[";
+    for (std::size_t i = 0; i < Pen.UserDashes().size(); ++i)
+      text += (i ? " " : "") + FormatNumber(Pen.UserDashes()[i] * FPixelToPointMultiplier);
+    text += "]0 d ";
+  } else {
+    text = DashOperator(Pen.Style());
+  }
+  // The pen's own join and cap; a pen without them takes the shape's.
+  const TkvPenJoinStyle join = Pen.Join() != TPenJoin::pjDefault ? JoinOf(Pen.Join()) : FPenJoin;
+  const TkvPenCapStyle cap = Pen.EndCap() != TPenEndCap::pecDefault ? CapOf(Pen.EndCap()) : FPenCap;
+  return text + JoinAndCapOperators(join, cap);
 }
 
 std::string TkvCustomPDFEngine::GetHatchPatternName(TBrushStyle BrushStyle) {

@@ -102,6 +102,8 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
   const std::string filter = GetImageFilter(format);
   const int width = bitmap->Width();
   const int height = bitmap->Height();
+  // Fax output is a stencil of its own and takes no soft mask.
+  const std::string softMask = IsFax(format) ? std::string() : WriteSoftMask(*picture, width, height);
   WriteImageStreamObject(obj, std::move(data), deflate, [=](const TPdfStreamLength& length) {
     TPdfDictionary dictionary("<< ");
     dictionary.Add("/Type", "/XObject")
@@ -117,6 +119,7 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
                   " /Columns " + std::to_string(width) + " /Rows " + std::to_string(height) + " >>]");
     else
       dictionary.Add("/ColorSpace", "/DeviceRGB");
+    dictionary.Append(softMask);
     return std::move(dictionary.Add("/Length ", length.Value()).Append(">>")).Text();
   });
   WriteContent(GetImagePlacement(name, Item));

@@ -130,6 +130,8 @@ protected:
 
   // Dash, join (FPenJoin) and cap (FPenCap) operators of a pen style, each followed by a blank.
   std::string GetLineStyleOperators(TPenStyle PenStyle) const;
+  // The same for a pen, with its own dash lengths, join and cap where it has them.
+  std::string GetLineStyleOperators(const TPen& Pen) const;
   // The pattern resource name of a hatch brush style ("PH" …), registered on its first use in
   // the document; empty for styles that are not hatches.
   std::string GetHatchPatternName(TBrushStyle BrushStyle);
@@ -258,6 +260,9 @@ protected:
   // The pixels as rows of red, green and blue bytes, top row first, without padding.
   static std::unique_ptr<TMemoryStream> BitmapToRGB(const TBitmap& Bitmap);
   std::string GetImageFilter(TkvOutputImageFormat Format) const;
+  // For a bitmap with opacities, writes them as a soft mask of Width × Height samples and returns
+  // the dictionary entry that names it; otherwise nothing.
+  std::string WriteSoftMask(const TGraphic& Picture, int Width, int Height);
   // Writes an image stream object into the page's image buffer: the samples, deflated when
   // deflate and Compression say so (on the worker threads, while the next items render), after
   // the dictionary that dictionary(length) gives. The dictionary is made when the object reaches

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Colors.h"
 #include "platform/base/Set.h"
@@ -19,6 +21,10 @@ enum class TPenMode {
   pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
 };
 
+// Ends and corners of a wide pen; the default leaves them to whoever draws the line.
+enum class TPenEndCap { pecDefault, pecRound, pecSquare, pecFlat };
+enum class TPenJoin { pjDefault, pjRound, pjBevel, pjMiter };
+
 class TPen {
 public:
   TColor Color() const { return FColor; }
@@ -29,6 +35,14 @@ public:
   void SetStyle(TPenStyle s) { FStyle = s; }
   TPenMode Mode() const { return FMode; }
   void SetMode(TPenMode m) { FMode = m; }
+  // The dash and gap lengths of a psUserStyle or psAlternate pen, alternating from the first
+  // dash, in the same units as the width.
+  const std::vector<double>& UserDashes() const { return FUserDashes; }
+  void SetUserDashes(std::vector<double> dashes) { FUserDashes = std::move(dashes); }
+  TPenEndCap EndCap() const { return FEndCap; }
+  void SetEndCap(TPenEndCap cap) { FEndCap = cap; }
+  TPenJoin Join() const { return FJoin; }
+  void SetJoin(TPenJoin join) { FJoin = join; }
   void Assign(const TPen& source) { *this = source; }
   bool operator==(const TPen&) const = default;
 
@@ -37,6 +51,9 @@ private:
   int FWidth = 1;
   TPenStyle FStyle = TPenStyle::psSolid;
   TPenMode FMode = TPenMode::pmCopy;
+  std::vector<double> FUserDashes;
+  TPenEndCap FEndCap = TPenEndCap::pecDefault;
+  TPenJoin FJoin = TPenJoin::pjDefault;
 };
 
 enum class TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };

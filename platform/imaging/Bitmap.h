@@ -15,6 +15,9 @@
 
 namespace seitenwerk {
 
+// Whether the fourth byte of a 32-bit pixel is its opacity (afDefined) or unused (afIgnored).
+enum class TAlphaFormat { afIgnored, afDefined };
+
 // tmAuto takes the colour of the bottom-left pixel as the transparent colour.
 enum class TTransparentMode { tmAuto, tmFixed };
 
@@ -54,6 +57,10 @@ public:
   // Converts the pixels. Going to an indexed format keeps the palette when it fits, otherwise
   // takes the format's default palette and maps every colour to its nearest entry.
   void SetPixelFormat(TPixelFormat format);
+
+  // Only a 32-bit bitmap has opacities; the colours are not premultiplied by them.
+  TAlphaFormat AlphaFormat() const { return FPixelFormat == TPixelFormat::pf32bit ? FAlphaFormat : TAlphaFormat::afIgnored; }
+  void SetAlphaFormat(TAlphaFormat format) { FAlphaFormat = format; }
 
   // Row 0 is the top row; BytesPerScanLine() bytes each.
   std::uint8_t* ScanLine(int row);
@@ -97,6 +104,7 @@ private:
   std::vector<TColor> FPalette;
   TTransparentMode FTransparentMode = TTransparentMode::tmAuto;
   TColor FTransparentColor = clDefault;
+  TAlphaFormat FAlphaFormat = TAlphaFormat::afIgnored;
 };
 
 }  // namespace seitenwerk

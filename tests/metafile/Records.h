@@ -152,6 +152,16 @@ inline TEmfRecordBuilder BitBlt(const TRect& bounds, TTransferDest d, std::uint3
   AppendDIB(r, 84, sourceSize ? 108 : 100, dib);
   return r;
 }
+// EMR_ALPHABLEND or EMR_TRANSPARENTBLT of a whole source bitmap; field is the blend function or
+// the transparent colour.
+inline TEmfRecordBuilder Blend(std::uint32_t type, TTransferDest d, std::uint32_t field, const TDIBParts& dib, TSize src) {
+  TEmfRecordBuilder r(type);
+  r.Rect(Rect(d.X, d.Y, d.X + d.Cx - 1, d.Y + d.Cy - 1)).I32(d.X).I32(d.Y).I32(d.Cx).I32(d.Cy).U32(field);
+  r.I32(0).I32(0).XForm(TXForm{}).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).I32(src.cx).I32(src.cy);
+  AppendDIB(r, 84, 108, &dib);
+  return r;
+}
+
 inline TEmfRecordBuilder StretchDIBits(const TRect& bounds, TTransferDest d, const TRect& source, std::uint32_t rop,
                                        const TDIBParts* dib) {
   TEmfRecordBuilder r(EMR_STRETCHDIBITS);

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "pdf/kvPDFEng.h"
+#include "platform/base/Screen.h"
+#include "platform/metafile/EmfWriter.h"
+#include "platform/pictures/Metafile.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 
@@ -99,6 +102,25 @@ inline int GraphicsStateDepth(const std::string& content) {
   for (auto it = std::sregex_iterator(content.begin(), content.end(), op); it != std::sregex_iterator(); ++it)
     depth += (*it)[2].str() == "q" ? 1 : -1;
   return depth;
+}
+
+// A width × height page of a metafile drawn on the EMF writer and played at its corner, written
+// to path and checked with qpdf; returns the page's content.
+inline std::string WriteMetafilePage(const std::function<void(TEmfWriter&)>& draw, const std::string& path,
+                                     int width = 100, int height = 40) {
+  TEmfWriter writer;
+  draw(writer);
+  TMetafile metafile;
+  metafile.LoadFromEmfData(
+      writer.Finish(Rect(0, 0, PixelsToHundredthsOfMillimetre(width), PixelsToHundredthsOfMillimetre(height))));
+  GraphicsEngine engine(width, height, false);
+  engine.BeginDoc();
+  engine.PlayMetafile(0, 0, metafile);
+  engine.EndDoc();
+  const std::string file = engine.Output.AsString();
+  std::ofstream(path, std::ios::binary) << file;
+  EXPECT_TRUE(testing_support::QpdfCheck(path));
+  return PageContents(file).at(0);
 }
 
 }  // namespace graphics_test

@@ -120,11 +120,11 @@ double Similarity(const Picture& page, const Picture& reference) {
 // turns two of its patterns into other hatches). The others, with text, are measured and listed,
 // not checked.
 const std::map<std::string, double> kShapeDrawings = {
-    {"01-lines-dashes.inkscape.emf", 0.90},      {"01-lines-dashes.libreoffice.emf", 0.95},
+    {"01-lines-dashes.inkscape.emf", 0.98},      {"01-lines-dashes.libreoffice.emf", 0.95},
     {"02-fill-rules.inkscape.emf", 0.95},        {"02-fill-rules.libreoffice.emf", 0.93},
-    {"03-ellipses-arcs.inkscape.emf", 0.95},     {"05-beziers.inkscape.emf", 0.95},
+    {"03-ellipses-arcs.inkscape.emf", 0.98},     {"05-beziers.inkscape.emf", 0.95},
     {"06-hatch-patterns.inkscape.emf", 0.78},    {"07-text-fonts.inkscape-textpath.emf", 0.95},
-    {"01-lines-dashes.inkscape.wmf", 0.88},      {"01-lines-dashes.libreoffice.wmf", 0.95},
+    {"01-lines-dashes.inkscape.wmf", 0.93},      {"01-lines-dashes.libreoffice.wmf", 0.95},
     {"02-fill-rules.inkscape.wmf", 0.91},        {"02-fill-rules.libreoffice.wmf", 0.95},
     {"03-ellipses-arcs.inkscape.wmf", 0.95},     {"05-beziers.inkscape.wmf", 0.95},
     {"06-hatch-patterns.inkscape.wmf", 0.78},    {"07-text-fonts.inkscape-textpath.wmf", 0.95},
