@@ -16,6 +16,7 @@
 #include "platform/raster/EmfPlayerContext.h"
 #include "platform/text/FontFallback.h"
 #include "platform/text/FontSystem.h"
+#include "platform/text/SymbolEncoding.h"
 #include "platform/text/TextShaping.h"
 
 namespace seitenwerk {
@@ -24,11 +25,36 @@ namespace emf_player {
 
 namespace {
 
+// The graphics mode in which the world transform shapes glyphs too (GM_ADVANCED).
+constexpr std::uint32_t kAdvancedGraphicsMode = 2;
+
 // The Windows code page of a font's character set, for 8-bit strings: the ANSI code page where
 // the set names none.
 int StringCodePage(std::uint8_t charset) {
   const int codePage = CodePageOfCharset(charset);
   return codePage != 0 ? codePage : AnsiCodePage();
+}
+
+// The advances of an 8-bit string's UTF-16 units from the advances of its bytes: a character of
+// two bytes (double-byte code pages) takes both its bytes' advances. Unchanged where the bytes
+// and the units match one to one, or where the string does not split into such characters.
+std::vector<double> UnitAdvances(const std::string& bytes, int codePage, std::size_t units,
+                                 const std::vector<double>& byteAdvances) {
+  if (units == bytes.size() || byteAdvances.size() != bytes.size()) return byteAdvances;
+  std::vector<double> advances;
+  for (std::size_t i = 0; i < bytes.size();) {
+    WideString one = CodePageToWide(bytes.substr(i, 1), codePage);
+    std::size_t length = 1;
+    if ((one.size() != 1 || one[0] == 0xFFFD || one[0] == 0x1A) && i + 1 < bytes.size()) {
+      one = CodePageToWide(bytes.substr(i, 2), codePage);
+      length = 2;
+    }
+    double advance = 0;
+    for (std::size_t k = 0; k < length; ++k) advance += byteAdvances[i + k];
+    for (std::size_t k = 0; k < one.size(); ++k) advances.push_back(k == 0 ? advance : 0);
+    i += length;
+  }
+  return advances.size() == units ? advances : byteAdvances;
 }
 
 // The platform's font for a logical font, at the given em height in pixels.
@@ -80,7 +106,11 @@ TTextBox NormalisedBox(const TRect& box) {
 // that text never reads mirrored, then turned by the escapement. The escapement turns
 // counter-clockwise in logical space taken with y downwards, so where the mapping turns y upwards
 // the angle is mirrored too: text at 270 degrees runs down the page in MM_TEXT and up it there.
-cairo_matrix_t TextMatrix(const cairo_matrix_t& toTarget, double originX, double originY, double escapement) {
+// Unless the record asks for the advanced graphics mode, glyphs keep their own proportions where
+// the mapping scales x and y differently: the font's height follows y, and advanceScale takes
+// logical x distances into the text's space.
+cairo_matrix_t TextMatrix(const cairo_matrix_t& toTarget, double originX, double originY, double escapement,
+                          bool keepProportions, double& advanceScale) {
   double x = originX, y = originY;
   cairo_matrix_transform_point(&toTarget, &x, &y);
   cairo_matrix_t m;
@@ -96,6 +126,13 @@ cairo_matrix_t TextMatrix(const cairo_matrix_t& toTarget, double originX, double
       m.xx = -m.xx;
       m.yx = -m.yx;
     }
+  }
+  advanceScale = 1;
+  const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+  if (keepProportions && sx > 0 && sy > 0) {
+    m.xx *= sy / sx;
+    m.yx *= sy / sx;
+    advanceScale = sx / sy;
   }
   cairo_matrix_rotate(&m, angle);
   return m;
@@ -315,6 +352,8 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   const std::vector<std::int32_t> dx = r.Dx();
   const std::size_t step = options & ETO_PDY ? 2 : 1;
   for (std::size_t i = 0; i < dx.size(); i += step) advances.push_back(dx[i]);
+  if (!r.Wide() && !glyphIndices)
+    advances = UnitAdvances(r.AnsiText(), StringCodePage(FState.Font.Charset), text.size(), advances);
   if (!UseLogical(FPathCr)) return;
   const cairo_matrix_t toTarget = LogicalToTarget();
 
@@ -339,8 +378,11 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   }
   const TFontObject& font = FState.Font;
   const bool updateCP = FState.TextAlign & TA_UPDATECP;
-  const cairo_matrix_t textMatrix = TextMatrix(toTarget, updateCP ? FState.CurrentX : reference.X,
-                                               updateCP ? FState.CurrentY : reference.Y, font.Escapement);
+  double advanceScale = 1;
+  const cairo_matrix_t textMatrix =
+      TextMatrix(toTarget, updateCP ? FState.CurrentX : reference.X, updateCP ? FState.CurrentY : reference.Y,
+                 font.Escapement, r.GraphicsMode() != kAdvancedGraphicsMode, advanceScale);
+  for (double& advance : advances) advance *= advanceScale;
   cairo_set_matrix(cr, &textMatrix);
   const double em = SelectDrawingFont(cr, font);
   if (em == 0 || !Drawable(em, textMatrix)) return;
@@ -353,6 +395,11 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   // Glyph indices mean something only in the face they were taken from: a stand-in face would
   // show other glyphs.
   if (glyphIndices && WideCompareText(ResolveFontFace(shapingFont).FamilyName, shapingFont.Name()) != 0) return;
+  // The Symbol face's codes are drawn as the characters they stand for, in the face that
+  // stands in for it.
+  if (!glyphIndices && WideCompareText(shapingFont.Name(), u"Symbol") == 0 &&
+      WideCompareText(ResolveFontFace(shapingFont).FamilyName, u"Symbol") != 0)
+    text = SymbolTextToUnicode(text);
   const TTextMetric metric = GetTextMetrics(shapingFont);
   const TTextLayout layout =
       glyphIndices ? LayOutGlyphIndices(text, advances, cairo_get_font_face(cr), cairo_get_scaled_font(cr))
@@ -387,8 +434,8 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   if (updateCP) {
     // The current position moves along the baseline by the text's advance.
     const double angle = font.Escapement / 10.0 * std::numbers::pi / 180;
-    FState.CurrentX += layout.Width * std::cos(angle);
-    FState.CurrentY -= layout.Width * std::sin(angle);
+    FState.CurrentX += layout.Width / advanceScale * std::cos(angle);
+    FState.CurrentY -= layout.Width / advanceScale * std::sin(angle);
   }
 }
 

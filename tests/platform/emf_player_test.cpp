@@ -716,9 +716,9 @@ int Ink(const TBitmap& picture, const TRect& area) {
 
 // EMR_EXTCREATEFONTINDIRECTW of a font in table slot 1.
 RecordBuilder FontRecord(std::int32_t height, std::int32_t escapement, const std::u16string& face = u"DejaVu Sans",
-                         std::uint8_t underline = 0, std::uint8_t strikeOut = 0) {
+                         std::uint8_t underline = 0, std::uint8_t strikeOut = 0, std::uint8_t charset = 0) {
   RecordBuilder r(EMR_EXTCREATEFONTINDIRECTW);
-  r.U32(1).I32(height).I32(0).I32(escapement).I32(escapement).I32(400).U8(0).U8(underline).U8(strikeOut).U8(0);
+  r.U32(1).I32(height).I32(0).I32(escapement).I32(escapement).I32(400).U8(0).U8(underline).U8(strikeOut).U8(charset);
   r.U8(0).U8(0).U8(0).U8(0);
   for (std::size_t i = 0; i < 32; ++i) r.U16(i < face.size() ? face[i] : 0);
   return r;
@@ -836,6 +836,46 @@ TEST(EmfPlayerTest, TextIsShapedInVisualOrderWithFallbackFaces) {
   EXPECT_GT(DifferingPixels(world, boxes), 40);
 }
 
+TEST(EmfPlayerTest, DoubleByteCharactersTakeTheAdvancesOfBothTheirBytes) {
+  // EMR_EXTTEXTOUTA in a Shift-JIS font: two characters of two bytes each, one advance per byte.
+  auto ansiText = [](const std::string& bytes, std::vector<std::int32_t> dx) {
+    RecordBuilder r(EMR_EXTTEXTOUTA);
+    const std::uint32_t offString = 76, offDx = offString + static_cast<std::uint32_t>((bytes.size() + 3) / 4 * 4);
+    r.Rect(Rect(0, 0, 0, 0)).U32(1).F32(1).F32(1);
+    r.I32(10).I32(60).U32(static_cast<std::uint32_t>(bytes.size())).U32(offString).U32(0).Rect(Rect(0, 0, 0, 0)).U32(offDx);
+    for (char c : bytes) r.U8(static_cast<std::uint8_t>(c));
+    for (std::size_t i = bytes.size(); i % 4; ++i) r.U8(0);
+    for (std::int32_t d : dx) r.I32(d);
+    return r;
+  };
+  auto draw = [&](const std::string& bytes, std::vector<std::int32_t> dx) {
+    return Render(TextWith(FontRecord(-20, 0, u"MS Gothic", 0, 0, 128), 24, ansiText(bytes, std::move(dx))));
+  };
+  const TBitmap both = draw("\x93\xFA\x96\x7B", {20, 10, 20, 10});
+  const TBitmap first = draw("\x93\xFA", {20, 10});
+  // The second character starts 30 units after the first, where its bytes' advances put it.
+  int left = 100;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (GetGValue(static_cast<std::uint32_t>(both.Pixel(x, y))) < 128 && GetGValue(static_cast<std::uint32_t>(first.Pixel(x, y))) >= 128)
+        left = std::min(left, x);
+  EXPECT_GE(left, 38);
+  EXPECT_LE(left, 44);
+}
+
+TEST(EmfPlayerTest, CodesOfTheSymbolFaceDrawTheCharactersTheyStandFor) {
+  auto draw = [](const std::u16string& face, const std::u16string& text) {
+    return Render(TextWith(FontRecord(-30, 0, face), 24, TextRecord(10, 50, text)));
+  };
+  // The code of chi, in the private-use page as Windows writes it, and as a plain byte.
+  const TBitmap privateUse = draw(u"Symbol", u"\uF063"), plain = draw(u"Symbol", u"c");
+  const TBitmap chi = draw(u"Symbol", u"\u03C7"), latin = draw(u"DejaVu Sans", u"c");
+  EXPECT_GT(Ink(chi, Rect(0, 0, 100, 100)), 20);
+  EXPECT_EQ(DifferingPixels(privateUse, chi), 0);
+  EXPECT_EQ(DifferingPixels(plain, chi), 0);
+  EXPECT_GT(DifferingPixels(chi, latin), 20);
+}
+
 TEST(EmfPlayerTest, GlyphIndicesDrawTheGlyphsOfTheSelectedFace) {
   TFont face;
   face.SetName(u"DejaVu Sans");
@@ -869,6 +909,16 @@ TEST(EmfPlayerTest, EscapementFollowsTheDirectionOfTheMappingsYAxis) {
                             10);
   EXPECT_GT(Ink(up, Rect(25, 30, 50, 90)), 40);
   EXPECT_EQ(Ink(up, Rect(0, 92, 100, 100)) + Ink(up, Rect(52, 0, 100, 100)), 0);
+}
+
+TEST(EmfPlayerTest, GlyphsKeepTheirProportionsWhereTheMappingStretchesX) {
+  // x twice as wide as y: the font's height follows y, the glyphs keep their own width, and the
+  // record's advances are stretched with x.
+  const Records stretch = Join({One(U32Record(EMR_SETMAPMODE, {8})), One(I32Record(EMR_SETWINDOWEXTEX, {100, 100})),
+                                One(I32Record(EMR_SETVIEWPORTEXTEX, {200, 100}))});
+  const TBitmap upright = Render(TextWith(FontRecord(-30, 0), 24, TextRecord(10, 50, u"HH", {20, 20})));
+  const TBitmap stretched = Render(Join({stretch, TextWith(FontRecord(-30, 0), 24, TextRecord(5, 50, u"HH", {10, 10}))}));
+  EXPECT_EQ(DifferingPixels(upright, stretched), 0);
 }
 
 TEST(EmfPlayerTest, UnderlineAndStrikeOutLieWhereTheFaceSays) {
