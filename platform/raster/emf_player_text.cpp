@@ -182,8 +182,7 @@ struct TTextLayout {
   double Width = 0;  // the pen's advance over the whole text
 };
 
-// The record's advance of each character, in logical units: empty without a spacing array.
-// Units of a surrogate pair share the pair's advance on its first unit.
+// The record's advance of a UTF-16 unit; 0 for units the spacing array does not reach.
 double AdvanceAt(const std::vector<double>& advances, std::size_t i) { return i < advances.size() ? advances[i] : 0; }
 
 // A cluster of a shaped item: the characters [CharBegin, CharEnd) drawn by the glyphs
@@ -388,7 +387,8 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   if (em == 0 || !Drawable(em, textMatrix)) return;
   // Text is measured and shaped at its em on the target, with advances hinted and rounded to
   // whole pixels there, as a device measures it (and as the PDF writer's measurements are).
-  const double targetEm = em * std::hypot(textMatrix.xy, textMatrix.yy);
+  // Beyond a few thousand pixels hinting changes nothing, and the faces are not sized larger.
+  const double targetEm = std::min(em * std::hypot(textMatrix.xy, textMatrix.yy), 4096.0);
   const int emPixels = std::max(1, static_cast<int>(std::nearbyint(targetEm)));
   const TFont shapingFont = PlatformFont(font, emPixels);
   const double scale = em / emPixels;

@@ -145,7 +145,10 @@ TEST(RasterVectorAgreementTest, RasterPagesShowWhatVectorPagesShow) {
               scores.size(), leftOut, median);
   for (std::size_t i = 0; i < std::min<std::size_t>(10, scores.size()); ++i)
     std::printf("  %.4f  %s\n", scores[i].Agreement, scores[i].File.c_str());
-  EXPECT_GE(median, 0.0);
+  // Floors: the median of the corpus, and for every file a share that only a page drawn blank
+  // (or drawn somewhere else) falls below.
+  EXPECT_GE(median, 0.82);
+  EXPECT_GE(scores.front().Agreement, 0.05) << scores.front().File;
 }
 
 }  // namespace
