@@ -51,6 +51,7 @@ struct TBrushObject {
 struct TFontObject {
   std::int32_t Height = 0;  // logical units; negative: em height, positive: cell height
   std::int32_t Escapement = 0;  // tenths of a degree, counter-clockwise
+  std::int32_t Orientation = 0;  // of the glyphs, in the advanced graphics mode only
   std::int32_t Weight = 400;
   bool Italic = false, Underline = false, StrikeOut = false;
   std::uint8_t Charset = 1;

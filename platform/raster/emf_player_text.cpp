@@ -107,35 +107,39 @@ TTextBox NormalisedBox(const TRect& box) {
 // counter-clockwise in logical space taken with y downwards, so where the mapping turns y upwards
 // the angle is mirrored too: text at 270 degrees runs down the page in MM_TEXT and up it there.
 // Unless the record asks for the advanced graphics mode, glyphs keep their own proportions where
-// the mapping scales x and y differently: the font's height follows y, and advanceScale takes
-// logical x distances into the text's space.
-cairo_matrix_t TextMatrix(const cairo_matrix_t& toTarget, double originX, double originY, double escapement,
-                          bool keepProportions, double& advanceScale) {
+// the mapping scales x and y differently: the font's height follows y.
+struct TTextSpace {
+  cairo_matrix_t Matrix;
+  double AdvanceScale = 1;  // takes logical x distances into the text's space
+  double Turn = -1;         // the sign of a counter-clockwise angle in the text's space
+};
+
+TTextSpace TextSpace(const cairo_matrix_t& toTarget, double originX, double originY, double escapement,
+                     bool keepProportions) {
   double x = originX, y = originY;
   cairo_matrix_transform_point(&toTarget, &x, &y);
-  cairo_matrix_t m;
+  TTextSpace space;
+  cairo_matrix_t& m = space.Matrix;
   cairo_matrix_init(&m, toTarget.xx, toTarget.yx, toTarget.xy, toTarget.yy, x, y);
-  double angle = -escapement / 10.0 * std::numbers::pi / 180;
   if (toTarget.xx * toTarget.yy - toTarget.xy * toTarget.yx < 0) {
     // Of the two axes, the one that turns round is y, unless x points to the left.
     if (m.xx >= 0) {
       m.xy = -m.xy;
       m.yy = -m.yy;
-      angle = -angle;
+      space.Turn = 1;
     } else {
       m.xx = -m.xx;
       m.yx = -m.yx;
     }
   }
-  advanceScale = 1;
   const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
   if (keepProportions && sx > 0 && sy > 0) {
     m.xx *= sy / sx;
     m.yx *= sy / sx;
-    advanceScale = sx / sy;
+    space.AdvanceScale = sx / sy;
   }
-  cairo_matrix_rotate(&m, angle);
-  return m;
+  cairo_matrix_rotate(&m, space.Turn * escapement / 10.0 * std::numbers::pi / 180);
+  return space;
 }
 
 // Sets the face that the font system matches for the logical font on cr, so that text is drawn
@@ -377,14 +381,22 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   }
   const TFontObject& font = FState.Font;
   const bool updateCP = FState.TextAlign & TA_UPDATECP;
-  double advanceScale = 1;
-  const cairo_matrix_t textMatrix =
-      TextMatrix(toTarget, updateCP ? FState.CurrentX : reference.X, updateCP ? FState.CurrentY : reference.Y,
-                 font.Escapement, r.GraphicsMode() != kAdvancedGraphicsMode, advanceScale);
+  const bool advancedMode = r.GraphicsMode() == kAdvancedGraphicsMode;
+  const TTextSpace space = TextSpace(toTarget, updateCP ? FState.CurrentX : reference.X,
+                                     updateCP ? FState.CurrentY : reference.Y, font.Escapement, !advancedMode);
+  const cairo_matrix_t& textMatrix = space.Matrix;
+  const double advanceScale = space.AdvanceScale;
   for (double& advance : advances) advance *= advanceScale;
   cairo_set_matrix(cr, &textMatrix);
   const double em = SelectDrawingFont(cr, font);
   if (em == 0 || !Drawable(em, textMatrix)) return;
+  if (advancedMode && font.Orientation != font.Escapement) {
+    // The glyphs turn by their own angle along a baseline that follows the escapement.
+    cairo_matrix_t glyphs;
+    cairo_get_font_matrix(cr, &glyphs);
+    cairo_matrix_rotate(&glyphs, space.Turn * (font.Orientation - font.Escapement) / 10.0 * std::numbers::pi / 180);
+    cairo_set_font_matrix(cr, &glyphs);
+  }
   // Text is measured and shaped at its em on the target, with advances hinted and rounded to
   // whole pixels there, as a device measures it (and as the PDF writer's measurements are).
   // Beyond a few thousand pixels hinting changes nothing, and the faces are not sized larger.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include <cairo.h>
 
@@ -716,20 +717,21 @@ int Ink(const TBitmap& picture, const TRect& area) {
 
 // EMR_EXTCREATEFONTINDIRECTW of a font in table slot 1.
 RecordBuilder FontRecord(std::int32_t height, std::int32_t escapement, const std::u16string& face = u"DejaVu Sans",
-                         std::uint8_t underline = 0, std::uint8_t strikeOut = 0, std::uint8_t charset = 0) {
+                         std::uint8_t underline = 0, std::uint8_t strikeOut = 0, std::uint8_t charset = 0,
+                         std::optional<std::int32_t> orientation = std::nullopt) {
   RecordBuilder r(EMR_EXTCREATEFONTINDIRECTW);
-  r.U32(1).I32(height).I32(0).I32(escapement).I32(escapement).I32(400).U8(0).U8(underline).U8(strikeOut).U8(charset);
+  r.U32(1).I32(height).I32(0).I32(escapement).I32(orientation.value_or(escapement)).I32(400).U8(0).U8(underline).U8(strikeOut).U8(charset);
   r.U8(0).U8(0).U8(0).U8(0);
   for (std::size_t i = 0; i < 32; ++i) r.U16(i < face.size() ? face[i] : 0);
   return r;
 }
 // EMR_EXTTEXTOUTW; without a rectangle (ETO_NO_RECT) the record leaves the rectangle field out.
 RecordBuilder TextRecord(int x, int y, const std::u16string& s, std::vector<std::int32_t> dx = {}, bool noRect = false,
-                         std::uint32_t options = 0) {
+                         std::uint32_t options = 0, std::uint32_t graphicsMode = 1) {
   RecordBuilder r(EMR_EXTTEXTOUTW);
   const std::uint32_t offString = noRect ? 60 : 76;
   const std::uint32_t offDx = dx.empty() ? 0 : offString + static_cast<std::uint32_t>((s.size() * 2 + 3) / 4 * 4);
-  r.Rect(Rect(0, 0, 0, 0)).U32(1).F32(1).F32(1);
+  r.Rect(Rect(0, 0, 0, 0)).U32(graphicsMode).F32(1).F32(1);
   r.I32(x).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(options | (noRect ? 0x100 : 0));
   if (!noRect) r.Rect(Rect(0, 0, 0, 0));
   r.U32(offDx);
@@ -909,6 +911,17 @@ TEST(EmfPlayerTest, EscapementFollowsTheDirectionOfTheMappingsYAxis) {
                             10);
   EXPECT_GT(Ink(up, Rect(25, 30, 50, 90)), 40);
   EXPECT_EQ(Ink(up, Rect(0, 92, 100, 100)) + Ink(up, Rect(52, 0, 100, 100)), 0);
+
+  // In the advanced graphics mode the glyphs turn by their orientation along a level baseline: a
+  // vertical bar lies flat; in the compatible mode the orientation is that of the escapement.
+  auto bar = [](std::uint32_t graphicsMode) {
+    return Render(TextWith(FontRecord(-40, 0, u"DejaVu Sans", 0, 0, 0, 900), 24,
+                           TextRecord(40, 50, u"|", {}, false, 0, graphicsMode)));
+  };
+  const TBitmap flat = bar(2), standing = bar(1);
+  EXPECT_GT(Ink(flat, Rect(0, 0, 100, 100)), 20);
+  EXPECT_EQ(Ink(flat, Rect(0, 0, 100, 40)) + Ink(flat, Rect(0, 60, 100, 100)), 0);
+  EXPECT_GT(Ink(standing, Rect(0, 0, 100, 40)), 10);
 }
 
 TEST(EmfPlayerTest, GlyphsKeepTheirProportionsWhereTheMappingStretchesX) {
