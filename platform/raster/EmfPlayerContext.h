@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/base/GraphicsObjects.h"
 #include "platform/base/Rect.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/metafile/EmfReader.h"
@@ -50,6 +51,7 @@ struct TBrushObject {
 struct TFontObject {
   std::int32_t Height = 0;  // logical units; negative: em height, positive: cell height
   std::int32_t Escapement = 0;  // tenths of a degree, counter-clockwise
+  std::int32_t Orientation = 0;  // of the glyphs, in the advanced graphics mode only
   std::int32_t Weight = 400;
   bool Italic = false, Underline = false, StrikeOut = false;
   std::uint8_t Charset = 1;
@@ -167,7 +169,18 @@ private:
   void CombineClip(TClipElement element, std::uint32_t mode);
   // Makes elements the clip; a clip too complex for cairo becomes the pixel boxes it covers.
   void SetClip(std::vector<TClipElement> elements);
-  TClipElement PixelBoxes(const std::vector<TClipElement>& elements) const;
+  // Pixels of the destination on the target, row by row from (Left, Top); set where inside.
+  struct TPixelMask {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::vector<std::uint8_t> Inside;
+  };
+  // The pixels that every element covers (by pixel centres).
+  TPixelMask CoveredPixels(const std::vector<TClipElement>& elements) const;
+  static TClipElement MaskBoxes(const TPixelMask& mask);
+  // The clip (the intersection of its parts) united with, exclusive-or'ed with or without the
+  // element, as pixel boxes.
+  TClipElement CombinedPixels(const std::vector<TClipElement>& clip, const TClipElement& element,
+                              std::uint32_t mode) const;
   void ClipRect(const TRect& rect, bool exclude);
   void ExtSelectClipRgn(const TEmrRegion& r);
   void OffsetClip(double dx, double dy);
@@ -197,10 +210,9 @@ private:
   void ExtTextOut(const TEmrExtTextOut& r);
   // The record's characters; 8-bit ones in the code page of the selected font's character set.
   WideString RecordText(const TEmrExtTextOut& r) const;
-  // Background, glyphs, underline and strike-out of a laid-out text; (x, y) is the shift of the
-  // glyphs from the reference point.
-  void PaintGlyphs(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs, double x, double y, double width,
-                   double em, const cairo_font_extents_t& extents);
+  // Underline and strike-out of a laid-out text of the given advance; (x, y) is the shift of the
+  // glyphs from the reference point and scale takes the font's pixels at an em of 1000 to cr.
+  void PaintDecorations(cairo_t* cr, const TFont& shapingFont, double x, double y, double width, double scale);
 
   cairo_t* FCr;
   cairo_surface_t* FPathSurface;

@@ -175,6 +175,9 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
     auto surface = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh));
     cairo_t* cr = cairo_create(surface.get());
     ApplyClip(cr, bx, by);
+    // Whole pixels only: a partly covered edge pixel would mix darkened, premultiplied samples
+    // into the operation and leave a grey frame around the picture.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_matrix_t shift, m;
     cairo_matrix_init_translate(&shift, -bx, -by);
     cairo_matrix_multiply(&m, &toTarget, &shift);

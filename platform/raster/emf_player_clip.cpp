@@ -2,7 +2,9 @@
 // target pixels. A clip is never changed once made, so saved states share it, and it is handed
 // to cairo again only when it has changed. A complex clip path that is neither rectangles nor
 // small is turned into the pixel boxes it covers before cairo sees it: cairo's clipping of large
-// self-intersecting polygons is both slow on every draw and not robust.
+// self-intersecting polygons is both slow on every draw and not robust. Unions, symmetric
+// differences and cuts by shapes other than rectangles are combined pixel by pixel, which is
+// exact for a clip of any number of parts and for outlines of either orientation.
 
 #include <algorithm>
 #include <cmath>
@@ -145,56 +147,62 @@ void TPlayer::ApplyClip(cairo_t* cr, double originX, double originY) const {
 
 void TPlayer::ClipChangedOnTarget() { FClipApplied = false; }
 
-TClipElement TPlayer::PixelBoxes(const std::vector<TClipElement>& elements) const {
+TPlayer::TPixelMask TPlayer::CoveredPixels(const std::vector<TClipElement>& elements) const {
   // The pixels of the target inside the destination that every element covers, by pixel
-  // centres, as rows of boxes merged downwards where they repeat.
+  // centres.
   cairo_surface_t* target = cairo_get_target(FCr);
-  const int x0 = std::max(0, std::min(FDest.Left, FDest.Right));
-  const int y0 = std::max(0, std::min(FDest.Top, FDest.Bottom));
-  const int x1 = std::min(cairo_image_surface_get_width(target), std::max(FDest.Left, FDest.Right));
-  const int y1 = std::min(cairo_image_surface_get_height(target), std::max(FDest.Top, FDest.Bottom));
-  TClipElement boxes;
-  if (x1 <= x0 || y1 <= y0) return boxes;
-  const int w = x1 - x0, h = y1 - y0;
-  std::vector<std::uint8_t> inside(std::size_t(w) * h, 1);
-  auto mask = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
-  const int stride = cairo_image_surface_get_stride(mask.get());
+  TPixelMask mask;
+  mask.Left = std::max(0, std::min(FDest.Left, FDest.Right));
+  mask.Top = std::max(0, std::min(FDest.Top, FDest.Bottom));
+  mask.Width = std::max(0, std::min(cairo_image_surface_get_width(target), std::max(FDest.Left, FDest.Right)) - mask.Left);
+  mask.Height = std::max(0, std::min(cairo_image_surface_get_height(target), std::max(FDest.Top, FDest.Bottom)) - mask.Top);
+  if (mask.Width == 0 || mask.Height == 0) return mask;
+  const int w = mask.Width, h = mask.Height;
+  mask.Inside.assign(std::size_t(w) * h, 1);
+  auto layer = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+  const int stride = cairo_image_surface_get_stride(layer.get());
   for (const TClipElement& element : elements) {
-    cairo_t* cr = cairo_create(mask.get());
+    cairo_t* cr = cairo_create(layer.get());
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_translate(cr, -x0, -y0);
+    cairo_translate(cr, -mask.Left, -mask.Top);
     AppendPath(cr, element.Path);
     cairo_set_fill_rule(cr, element.Rule);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(mask.get());
-    const unsigned char* data = cairo_image_surface_get_data(mask.get());
+    cairo_surface_flush(layer.get());
+    const unsigned char* data = cairo_image_surface_get_data(layer.get());
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (data[std::size_t(y) * stride + x] < 128) inside[std::size_t(y) * w + x] = 0;
+        if (data[std::size_t(y) * stride + x] < 128) mask.Inside[std::size_t(y) * w + x] = 0;
   }
-  // Runs of each row; a run that continues the same run of the row above extends its box.
+  return mask;
+}
+
+TClipElement TPlayer::MaskBoxes(const TPixelMask& mask) {
+  // Rows of boxes, merged downwards where they repeat; they never overlap.
+  TClipElement boxes;
+  const int w = mask.Width, h = mask.Height;
   struct TRun { int left, right, top; };
   std::vector<TRun> open, next;
   auto close = [&](const TRun& run, int bottom) {
-    const auto box = RectanglePath(x0 + run.left, y0 + run.top, x0 + run.right, y0 + bottom);
+    const auto box = RectanglePath(mask.Left + run.left, mask.Top + run.top, mask.Left + run.right, mask.Top + bottom);
     boxes.Path.insert(boxes.Path.end(), box.begin(), box.end());
   };
   for (int y = 0; y <= h; ++y) {
     next.clear();
     std::size_t k = 0;
     for (int x = 0; y < h && x < w;) {
-      if (!inside[std::size_t(y) * w + x]) {
+      if (!mask.Inside[std::size_t(y) * w + x]) {
         ++x;
         continue;
       }
       const int left = x;
-      while (x < w && inside[std::size_t(y) * w + x]) ++x;
+      while (x < w && mask.Inside[std::size_t(y) * w + x]) ++x;
       while (k < open.size() && open[k].left < left) close(open[k++], y);
       if (k < open.size() && open[k].left == left && open[k].right == x) next.push_back(open[k++]);
       else next.push_back({left, x, y});
@@ -210,7 +218,7 @@ void TPlayer::SetClip(std::vector<TClipElement> elements) {
   for (const TClipElement& element : elements) {
     simple = simple && (element.Path.size() <= MaxClipPathParts || Rectilinear(element.Path));
   }
-  if (!simple || elements.size() > MaxClipElements) elements = {PixelBoxes(elements)};
+  if (!simple || elements.size() > MaxClipElements) elements = {MaskBoxes(CoveredPixels(elements))};
   auto clip = std::make_shared<TClip>();
   clip->Elements = std::move(elements);
   FState.Clip = std::move(clip);
@@ -235,30 +243,43 @@ void TPlayer::CombineClip(TClipElement element, std::uint32_t mode) {
     }
     case RGN_COPY: clip.clear(); clip.push_back(std::move(element)); break;
     case RGN_DIFF: {
-      // Everything but the element: exact for regions whose parts do not overlap themselves.
-      TClipElement outside{Everything(), CAIRO_FILL_RULE_EVEN_ODD};
-      outside.Path.insert(outside.Path.end(), element.Path.begin(), element.Path.end());
-      clip.push_back(std::move(outside));
+      // A rectangle is cut out by the even-odd rule with a frame around everything; other
+      // shapes may overlap themselves, so their pixels are taken away from the clip's.
+      if (AxisAlignedBox(element.Path)) {
+        TClipElement outside{Everything(), CAIRO_FILL_RULE_EVEN_ODD};
+        outside.Path.insert(outside.Path.end(), element.Path.begin(), element.Path.end());
+        clip.push_back(std::move(outside));
+      } else {
+        clip = {CombinedPixels(clip, element, mode)};
+      }
       break;
     }
     case RGN_OR:
-    case RGN_XOR: {
-      // A union or symmetric difference with a clip of one part joins the two outlines; a clip of
-      // several parts is approximated by its last part.
+    case RGN_XOR:
+      // Without a clip everything is inside: the union stays everything, the symmetric
+      // difference is everything but the element.
       if (clip.empty()) {
         if (mode == RGN_XOR) CombineClip(std::move(element), RGN_DIFF);
         return;
       }
-      TClipElement joined = clip.back();
-      joined.Path.insert(joined.Path.end(), element.Path.begin(), element.Path.end());
-      joined.Rule = mode == RGN_XOR ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
-      clip.clear();
-      clip.push_back(std::move(joined));
+      clip = {CombinedPixels(clip, element, mode)};
       break;
-    }
     default: return;
   }
   SetClip(std::move(clip));
+}
+
+TClipElement TPlayer::CombinedPixels(const std::vector<TClipElement>& clip, const TClipElement& element,
+                                     std::uint32_t mode) const {
+  // Pixel by pixel, so that a clip of several parts and shapes of any orientation combine
+  // exactly.
+  TPixelMask combined = CoveredPixels(clip);
+  const TPixelMask added = CoveredPixels({element});
+  for (std::size_t i = 0; i < combined.Inside.size(); ++i) {
+    const bool a = combined.Inside[i] != 0, b = added.Inside[i] != 0;
+    combined.Inside[i] = mode == RGN_OR ? (a || b) : mode == RGN_XOR ? (a != b) : (a && !b);
+  }
+  return MaskBoxes(combined);
 }
 
 void TPlayer::ClipRect(const TRect& rect, bool exclude) {

@@ -74,6 +74,7 @@ void TPlayer::CreateFont(const TEmrCreateFont& r) {
   TFontObject font;
   font.Height = r.Height();
   font.Escapement = r.Escapement();
+  font.Orientation = r.Orientation();
   font.Weight = r.Weight();
   font.Italic = r.Italic() != 0;
   font.Underline = r.Underline() != 0;

@@ -1,9 +1,12 @@
-// Text records of the player: the logical font (face matched by fontconfig through cairo, height,
-// weight, italics, escapement), the reference point with the alignment flags, the character
-// advances of the record, the opaque and clipping rectangles, and text inside path brackets.
+// Text records of the player: the logical font (the face the font system resolves, its height,
+// weight, italics, escapement), text analysis and shaping as the PDF writer does them (visual
+// order, shaped clusters, fallback faces for missing glyphs) or glyph indices of the face, the
+// reference point with the alignment flags, the record's advances, the opaque and clipping
+// rectangles, underline and strike-out from the face's metrics, and text inside path brackets.
 
 #include <cairo-ft.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -11,13 +14,19 @@
 
 #include "platform/base/Unicode.h"
 #include "platform/raster/EmfPlayerContext.h"
+#include "platform/text/FontFallback.h"
 #include "platform/text/FontSystem.h"
+#include "platform/text/SymbolEncoding.h"
+#include "platform/text/TextShaping.h"
 
 namespace seitenwerk {
 
 namespace emf_player {
 
 namespace {
+
+// The graphics mode in which the world transform shapes glyphs too (GM_ADVANCED).
+constexpr std::uint32_t kAdvancedGraphicsMode = 2;
 
 // The Windows code page of a font's character set, for 8-bit strings: the ANSI code page where
 // the set names none.
@@ -26,13 +35,35 @@ int StringCodePage(std::uint8_t charset) {
   return codePage != 0 ? codePage : AnsiCodePage();
 }
 
-// The platform's font for a logical font, at an em height of 1000 pixels.
-TFont PlatformFont(const TFontObject& logical) {
+// The advances of an 8-bit string's UTF-16 units from the advances of its bytes: a character of
+// two bytes (double-byte code pages) takes both its bytes' advances. Unchanged where the bytes
+// and the units match one to one, or where the string does not split into such characters.
+std::vector<double> UnitAdvances(const std::string& bytes, int codePage, std::size_t units,
+                                 const std::vector<double>& byteAdvances) {
+  if (units == bytes.size() || byteAdvances.size() != bytes.size()) return byteAdvances;
+  std::vector<double> advances;
+  for (std::size_t i = 0; i < bytes.size();) {
+    WideString one = CodePageToWide(bytes.substr(i, 1), codePage);
+    std::size_t length = 1;
+    if ((one.size() != 1 || one[0] == 0xFFFD || one[0] == 0x1A) && i + 1 < bytes.size()) {
+      one = CodePageToWide(bytes.substr(i, 2), codePage);
+      length = 2;
+    }
+    double advance = 0;
+    for (std::size_t k = 0; k < length; ++k) advance += byteAdvances[i + k];
+    for (std::size_t k = 0; k < one.size(); ++k) advances.push_back(k == 0 ? advance : 0);
+    i += length;
+  }
+  return advances.size() == units ? advances : byteAdvances;
+}
+
+// The platform's font for a logical font, at the given em height in pixels.
+TFont PlatformFont(const TFontObject& logical, int emPixels = 1000) {
   TFont font;
   font.SetName(Utf8ToWide(logical.Face));
-  font.SetHeight(-1000);
+  font.SetHeight(-emPixels);
   TFontStyles style;
-  if (logical.Weight >= 600) style.Include(TFontStyle::fsBold);
+  if (logical.Weight == 700) style.Include(TFontStyle::fsBold);
   if (logical.Italic) style.Include(TFontStyle::fsItalic);
   font.SetStyle(style);
   font.SetCharset(logical.Charset);
@@ -71,17 +102,44 @@ TTextBox NormalisedBox(const TRect& box) {
           std::abs(static_cast<double>(box.Right) - box.Left), std::abs(static_cast<double>(box.Bottom) - box.Top)};
 }
 
-// Where a matrix mirrors, text is turned upright again, so that it never reads mirrored.
-cairo_matrix_t UprightTextMatrix(const cairo_matrix_t& toTarget, double originX, double originY) {
+// The text's space at its reference point: the mapping, turned upright again where it mirrors, so
+// that text never reads mirrored, then turned by the escapement. The escapement turns
+// counter-clockwise in logical space taken with y downwards, so where the mapping turns y upwards
+// the angle is mirrored too: text at 270 degrees runs down the page in MM_TEXT and up it there.
+// Unless the record asks for the advanced graphics mode, glyphs keep their own proportions where
+// the mapping scales x and y differently: the font's height follows y.
+struct TTextSpace {
+  cairo_matrix_t Matrix;
+  double AdvanceScale = 1;  // takes logical x distances into the text's space
+  double Turn = -1;         // the sign of a counter-clockwise angle in the text's space
+};
+
+TTextSpace TextSpace(const cairo_matrix_t& toTarget, double originX, double originY, double escapement,
+                     bool keepProportions) {
   double x = originX, y = originY;
   cairo_matrix_transform_point(&toTarget, &x, &y);
-  cairo_matrix_t m;
+  TTextSpace space;
+  cairo_matrix_t& m = space.Matrix;
   cairo_matrix_init(&m, toTarget.xx, toTarget.yx, toTarget.xy, toTarget.yy, x, y);
   if (toTarget.xx * toTarget.yy - toTarget.xy * toTarget.yx < 0) {
-    m.xy = -m.xy;
-    m.yy = -m.yy;
+    // Of the two axes, the one that turns round is y, unless x points to the left.
+    if (m.xx >= 0) {
+      m.xy = -m.xy;
+      m.yy = -m.yy;
+      space.Turn = 1;
+    } else {
+      m.xx = -m.xx;
+      m.yx = -m.yx;
+    }
   }
-  return m;
+  const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+  if (keepProportions && sx > 0 && sy > 0) {
+    m.xx *= sy / sx;
+    m.yx *= sy / sx;
+    space.AdvanceScale = sx / sy;
+  }
+  cairo_matrix_rotate(&m, space.Turn * escapement / 10.0 * std::numbers::pi / 180);
+  return space;
 }
 
 // Sets the face that the font system matches for the logical font on cr, so that text is drawn
@@ -95,7 +153,7 @@ double SelectDrawingFont(cairo_t* cr, const TFontObject& font) {
   } else {
     cairo_select_font_face(cr, font.Face.empty() ? "sans-serif" : font.Face.c_str(),
                            font.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           font.Weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                           font.Weight == 700 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   }
   double em = 12;
   if (font.Height < 0) {
@@ -116,39 +174,147 @@ bool Drawable(double em, const cairo_matrix_t& toDevice) {
   return deviceEm > 0 && deviceEm < 65536;
 }
 
-// One glyph per character, placed at the record's advances or at the font's own.
-struct TGlyphRun {
+// Glyphs of one face, placed in em units of the drawing size from the reference point along
+// the baseline (y downwards).
+struct TFaceRun {
+  cairo_font_face_t* Face = nullptr;
   std::vector<cairo_glyph_t> Glyphs;
+};
+
+struct TTextLayout {
+  std::vector<TFaceRun> Runs;
   double Width = 0;  // the pen's advance over the whole text
 };
 
-TGlyphRun LayOutGlyphs(cairo_scaled_font_t* scaled, const WideString& text, const std::vector<double>& advances) {
-  TGlyphRun run;
-  double pen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::size_t units = 1;
-    if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) units = 2;
-    const std::string utf8 = WideToUtf8(text.substr(i, units));
-    cairo_glyph_t* found = nullptr;
-    int count = 0;
-    double advance = 0;
-    if (cairo_scaled_font_text_to_glyphs(scaled, pen, 0, utf8.data(), static_cast<int>(utf8.size()), &found, &count,
-                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS && count > 0) {
-      cairo_text_extents_t glyphExtents;
-      cairo_scaled_font_glyph_extents(scaled, found, 1, &glyphExtents);
-      run.Glyphs.push_back(found[0]);
-      advance = glyphExtents.x_advance;
+// The record's advance of a UTF-16 unit; 0 for units the spacing array does not reach.
+double AdvanceAt(const std::vector<double>& advances, std::size_t i) { return i < advances.size() ? advances[i] : 0; }
+
+// A cluster of a shaped item: the characters [CharBegin, CharEnd) drawn by the glyphs
+// [GlyphBegin, GlyphEnd) (glyphs in visual order).
+struct TCluster {
+  std::size_t CharBegin, CharEnd, GlyphBegin, GlyphEnd;
+};
+
+std::vector<TCluster> ClustersOf(const TShapedText& shaped, bool rightToLeft) {
+  std::vector<TCluster> clusters;
+  const std::vector<std::uint16_t>& logClust = shaped.LogClust;
+  for (std::size_t i = 0; i < logClust.size(); ++i)
+    if (i == 0 || logClust[i] != logClust[i - 1]) clusters.push_back({i, i, logClust[i], logClust[i]});
+  const std::size_t glyphCount = shaped.Glyphs.size();
+  for (std::size_t k = 0; k < clusters.size(); ++k) {
+    TCluster& cluster = clusters[k];
+    cluster.CharEnd = k + 1 < clusters.size() ? clusters[k + 1].CharBegin : logClust.size();
+    // A cluster's first glyph in reading order is its leftmost in a left-to-right item and its
+    // rightmost in a right-to-left one; its glyphs reach to the next cluster's first.
+    const std::size_t first = std::min<std::size_t>(cluster.GlyphBegin, glyphCount);
+    if (rightToLeft) {
+      cluster.GlyphEnd = std::min(first + 1, glyphCount);
+      cluster.GlyphBegin = k + 1 < clusters.size() ? std::min<std::size_t>(clusters[k + 1].GlyphBegin + 1u, glyphCount) : 0;
+    } else {
+      cluster.GlyphBegin = first;
+      cluster.GlyphEnd = k + 1 < clusters.size() ? std::min<std::size_t>(clusters[k + 1].GlyphBegin, glyphCount) : glyphCount;
     }
-    cairo_glyph_free(found);
-    if (!advances.empty()) {
-      advance = advances[i];
-      if (units == 2) advance += advances[i + 1];
-    }
-    pen += advance;
-    i += units - 1;
+    if (cluster.GlyphEnd < cluster.GlyphBegin) cluster.GlyphEnd = cluster.GlyphBegin;
   }
-  run.Width = pen;
-  return run;
+  return clusters;
+}
+
+std::size_t MissingGlyphCount(const TShapedText& shaped) {
+  return static_cast<std::size_t>(std::count_if(shaped.Glyphs.begin(), shaped.Glyphs.end(),
+                                                [](const TShapedGlyph& glyph) { return glyph.Id == 0; }));
+}
+
+// An item shaped in the font's face or, when that face lacks some of its characters, in the
+// installed face that has them.
+struct TShapedItem {
+  TShapedText Shaped;
+  TFont Font;
+};
+
+TShapedItem ShapeItem(std::u16string_view text, const TScriptAnalysis& analysis, const TFont& font) {
+  TShapedItem item{ShapeText(text, analysis, font), font};
+  if (!item.Shaped.MissingGlyphs) return item;
+  const WideString family = FallbackFontFamily(text, font);
+  if (family.empty() || WideCompareText(family, item.Shaped.FamilyName) == 0) return item;
+  TFont fallback = font;
+  fallback.SetName(family);
+  TShapedText shaped = ShapeText(text, analysis, fallback);
+  if (MissingGlyphCount(shaped) < MissingGlyphCount(item.Shaped)) item = {std::move(shaped), fallback};
+  return item;
+}
+
+// Characters through the text analysis that the PDF writer uses: items in visual order, each
+// shaped (with a fallback face where the font lacks glyphs); every cluster takes the record's
+// advances of its characters, or its glyphs' own advances without a spacing array. shapingFont is
+// the logical font at its em on the target; scale takes its pixels to the drawing's em units.
+TTextLayout LayOutCharacters(const WideString& text, const std::vector<double>& advances, bool rightToLeft,
+                             const TFont& shapingFont, double scale) {
+  TTextLayout layout;
+  const std::vector<TScriptItem> items = ItemizeText(text, rightToLeft);
+  std::vector<std::uint8_t> levels;
+  for (const TScriptItem& item : items) levels.push_back(item.Analysis.Level);
+  const std::vector<int> order = LayoutItems(levels);
+  double pen = 0;
+  for (const int index : order) {
+    const auto i = static_cast<std::size_t>(index);
+    const std::size_t start = static_cast<std::size_t>(items[i].CharPos);
+    const std::size_t end = i + 1 < items.size() ? static_cast<std::size_t>(items[i + 1].CharPos) : text.size();
+    const bool itemRightToLeft = items[i].Analysis.RightToLeft();
+    const TShapedItem shaped = ShapeItem(std::u16string_view(text).substr(start, end - start), items[i].Analysis,
+                                         shapingFont);
+    const std::vector<TShapedGlyph>& glyphs = shaped.Shaped.Glyphs;
+    const std::vector<TCluster> clusters = ClustersOf(shaped.Shaped, itemRightToLeft);
+    std::vector<double> widths;
+    double itemWidth = 0;
+    for (const TCluster& cluster : clusters) {
+      double width = 0;
+      if (!advances.empty()) {
+        for (std::size_t c = cluster.CharBegin; c < cluster.CharEnd; ++c) width += AdvanceAt(advances, start + c);
+      } else {
+        for (std::size_t g = cluster.GlyphBegin; g < cluster.GlyphEnd; ++g) width += glyphs[g].Advance * scale;
+      }
+      widths.push_back(width);
+      itemWidth += width;
+    }
+    TFaceRun run;
+    run.Face = DrawingFace(ResolveFontFace(shaped.Font));
+    double reading = 0;  // the advance of the clusters before, in reading order
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+      const double left = itemRightToLeft ? pen + itemWidth - reading - widths[k] : pen + reading;
+      double x = left;
+      for (std::size_t g = clusters[k].GlyphBegin; g < clusters[k].GlyphEnd; ++g) {
+        run.Glyphs.push_back({glyphs[g].Id, x + glyphs[g].OffsetX * scale, -glyphs[g].OffsetY * scale});
+        x += glyphs[g].Advance * scale;
+      }
+      reading += widths[k];
+    }
+    pen += itemWidth;
+    if (run.Face) layout.Runs.push_back(std::move(run));
+  }
+  layout.Width = pen;
+  return layout;
+}
+
+// Glyph indices of the font's face, one per unit, at the record's advances or at their own.
+TTextLayout LayOutGlyphIndices(const WideString& glyphs, const std::vector<double>& advances,
+                               cairo_font_face_t* face, cairo_scaled_font_t* scaled) {
+  TTextLayout layout;
+  TFaceRun run{face, {}};
+  double pen = 0;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    cairo_glyph_t glyph{glyphs[i], pen, 0};
+    run.Glyphs.push_back(glyph);
+    if (!advances.empty()) {
+      pen += AdvanceAt(advances, i);
+    } else {
+      cairo_text_extents_t extents;
+      cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
+      pen += extents.x_advance;
+    }
+  }
+  if (face) layout.Runs.push_back(std::move(run));
+  layout.Width = pen;
+  return layout;
 }
 
 // The shift of the glyphs from the reference point that the alignment flags ask for.
@@ -156,12 +322,12 @@ struct TTextShift {
   double X = 0, Y = 0;
 };
 
-TTextShift AlignmentShift(std::uint32_t align, double width, const cairo_font_extents_t& extents) {
+TTextShift AlignmentShift(std::uint32_t align, double width, double ascent, double descent) {
   TTextShift shift;
   if ((align & TA_CENTER) == TA_CENTER) shift.X = -width / 2;
   else if (align & TA_RIGHT) shift.X = -width;
   const std::uint32_t vertical = align & TA_BASELINE;
-  shift.Y = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -extents.descent : extents.ascent;
+  shift.Y = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -descent : ascent;
   return shift;
 }
 
@@ -176,12 +342,21 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   const TPoint reference = r.Reference();
   const std::uint32_t options = r.Options();
   const TTextBox box = NormalisedBox(r.ClipRect());
-  const WideString text = RecordText(r);
+  const bool glyphIndices = options & ETO_GLYPH_INDEX;
+  // Glyph indices are 16-bit units whatever the record's kind.
+  WideString text;
+  if (glyphIndices && !r.Wide()) {
+    for (const char unit : r.AnsiText()) text.push_back(static_cast<unsigned char>(unit));
+  } else {
+    text = RecordText(r);
+  }
   // The x advances only; with ETO_PDY every character has an x and a y advance.
   std::vector<double> advances;
   const std::vector<std::int32_t> dx = r.Dx();
   const std::size_t step = options & ETO_PDY ? 2 : 1;
   for (std::size_t i = 0; i < dx.size(); i += step) advances.push_back(dx[i]);
+  if (!r.Wide() && !glyphIndices)
+    advances = UnitAdvances(r.AnsiText(), StringCodePage(FState.Font.Charset), text.size(), advances);
   if (!UseLogical(FPathCr)) return;
   const cairo_matrix_t toTarget = LogicalToTarget();
 
@@ -193,8 +368,7 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
     SetColor(FCr, FState.BkColor);
     cairo_fill(FCr);
   }
-  // Glyph indices belong to the writer's font, which is not the one drawn here.
-  if (text.empty() || (options & ETO_GLYPH_INDEX)) return;
+  if (text.empty()) return;
 
   cairo_t* cr = FInPath ? FPathCr : FCr;
   if (!FInPath) ApplyClip(FCr);
@@ -205,53 +379,91 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
     cairo_clip(cr);
     ClipChangedOnTarget();
   }
-  // Text stands upright even where the mapping turns y upwards; the escapement turns it
-  // counter-clockwise as seen on the target.
   const TFontObject& font = FState.Font;
   const bool updateCP = FState.TextAlign & TA_UPDATECP;
-  const cairo_matrix_t textMatrix = UprightTextMatrix(toTarget, updateCP ? FState.CurrentX : reference.X,
-                                                      updateCP ? FState.CurrentY : reference.Y);
+  const bool advancedMode = r.GraphicsMode() == kAdvancedGraphicsMode;
+  const TTextSpace space = TextSpace(toTarget, updateCP ? FState.CurrentX : reference.X,
+                                     updateCP ? FState.CurrentY : reference.Y, font.Escapement, !advancedMode);
+  const cairo_matrix_t& textMatrix = space.Matrix;
+  const double advanceScale = space.AdvanceScale;
+  for (double& advance : advances) advance *= advanceScale;
   cairo_set_matrix(cr, &textMatrix);
-  cairo_rotate(cr, -font.Escapement / 10.0 * std::numbers::pi / 180);
   const double em = SelectDrawingFont(cr, font);
   if (em == 0 || !Drawable(em, textMatrix)) return;
-  cairo_font_extents_t extents;
-  cairo_font_extents(cr, &extents);
-  TGlyphRun run = LayOutGlyphs(cairo_get_scaled_font(cr), text, advances);
-  const TTextShift shift = AlignmentShift(FState.TextAlign, run.Width, extents);
-  for (cairo_glyph_t& g : run.Glyphs) {
-    g.x += shift.X;
-    g.y += shift.Y;
+  if (advancedMode && font.Orientation != font.Escapement) {
+    // The glyphs turn by their own angle along a baseline that follows the escapement.
+    cairo_matrix_t glyphs;
+    cairo_get_font_matrix(cr, &glyphs);
+    cairo_matrix_rotate(&glyphs, space.Turn * (font.Orientation - font.Escapement) / 10.0 * std::numbers::pi / 180);
+    cairo_set_font_matrix(cr, &glyphs);
   }
-  if (FInPath) cairo_glyph_path(cr, run.Glyphs.data(), static_cast<int>(run.Glyphs.size()));
-  else PaintGlyphs(cr, run.Glyphs, shift.X, shift.Y, run.Width, em, extents);
-  if (updateCP) {
-    // The current position moves along the baseline by the text's advance.
-    const double angle = font.Escapement / 10.0 * std::numbers::pi / 180;
-    FState.CurrentX += run.Width * std::cos(angle);
-    FState.CurrentY -= run.Width * std::sin(angle);
-  }
-}
-
-void TPlayer::PaintGlyphs(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs, double x, double y, double width,
-                          double em, const cairo_font_extents_t& extents) {
-  if (FState.BkMode == OPAQUE) {
+  // Text is measured and shaped at its em on the target, with advances hinted and rounded to
+  // whole pixels there, as a device measures it (and as the PDF writer's measurements are).
+  // Beyond a few thousand pixels hinting changes nothing, and the faces are not sized larger.
+  const double targetEm = std::min(em * std::hypot(textMatrix.xy, textMatrix.yy), 4096.0);
+  const int emPixels = std::max(1, static_cast<int>(std::nearbyint(targetEm)));
+  const TFont shapingFont = PlatformFont(font, emPixels);
+  const double scale = em / emPixels;
+  // Glyph indices mean something only in the face they were taken from: a stand-in face would
+  // show other glyphs.
+  if (glyphIndices && WideCompareText(ResolveFontFace(shapingFont).FamilyName, shapingFont.Name()) != 0) return;
+  // The Symbol face's codes are drawn as the characters they stand for, in the face that
+  // stands in for it.
+  if (!glyphIndices && WideCompareText(shapingFont.Name(), u"Symbol") == 0 &&
+      WideCompareText(ResolveFontFace(shapingFont).FamilyName, u"Symbol") != 0)
+    text = SymbolTextToUnicode(text);
+  const TTextMetric metric = GetTextMetrics(shapingFont);
+  const TTextLayout layout =
+      glyphIndices ? LayOutGlyphIndices(text, advances, cairo_get_font_face(cr), cairo_get_scaled_font(cr))
+                   : LayOutCharacters(text, advances, FState.TextAlign & TA_RTLREADING, shapingFont, scale);
+  const TTextShift shift = AlignmentShift(FState.TextAlign, layout.Width, metric.tmAscent * scale,
+                                          metric.tmDescent * scale);
+  if (!FInPath && FState.BkMode == OPAQUE) {
     cairo_new_path(cr);
-    cairo_rectangle(cr, x, y - extents.ascent, width, extents.ascent + extents.descent);
+    cairo_rectangle(cr, shift.X, shift.Y - metric.tmAscent * scale, layout.Width, metric.tmHeight * scale);
     SetColor(cr, FState.BkColor);
     cairo_fill(cr);
   }
+  const cairo_font_face_t* selected = cairo_get_font_face(cr);
+  for (const TFaceRun& run : layout.Runs) {
+    std::vector<cairo_glyph_t> glyphs = run.Glyphs;
+    for (cairo_glyph_t& g : glyphs) {
+      g.x += shift.X;
+      g.y += shift.Y;
+    }
+    if (run.Face != selected) {
+      cairo_set_font_face(cr, run.Face);
+      selected = run.Face;
+    }
+    if (FInPath) {
+      cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    } else {
+      SetColor(cr, FState.TextColor);
+      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
+  }
+  if (!FInPath) PaintDecorations(cr, shapingFont, shift.X, shift.Y, layout.Width, scale);
+  if (updateCP) {
+    // The current position moves along the baseline by the text's advance.
+    const double angle = font.Escapement / 10.0 * std::numbers::pi / 180;
+    FState.CurrentX += layout.Width / advanceScale * std::cos(angle);
+    FState.CurrentY -= layout.Width / advanceScale * std::sin(angle);
+  }
+}
+
+void TPlayer::PaintDecorations(cairo_t* cr, const TFont& shapingFont, double x, double y, double width, double scale) {
+  if (!FState.Font.Underline && !FState.Font.StrikeOut) return;
+  // The face's own lines: their positions above the baseline and their thickness.
+  const TOutlineTextMetric metric = GetOutlineTextMetrics(shapingFont);
+  auto line = [&](int position, int size) {
+    const double thickness = std::max(size, 1) * scale;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y - position * scale - thickness / 2, width, thickness);
+    cairo_fill(cr);
+  };
   SetColor(cr, FState.TextColor);
-  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-  const double thickness = std::max(em / 14, 0.0);
-  if (FState.Font.Underline) {
-    cairo_rectangle(cr, x, y + em * 0.1, width, thickness);
-    cairo_fill(cr);
-  }
-  if (FState.Font.StrikeOut) {
-    cairo_rectangle(cr, x, y - em * 0.3, width, thickness);
-    cairo_fill(cr);
-  }
+  if (FState.Font.Underline) line(metric.otmsUnderscorePosition, metric.otmsUnderscoreSize);
+  if (FState.Font.StrikeOut) line(metric.otmsStrikeoutPosition, metric.otmsStrikeoutSize);
 }
 
 }  // namespace emf_player

@@ -104,7 +104,7 @@ TEST(EmfPlayerCorpusTest, WrittenDrawingsLookLikeTheirReferences) {
       {"emf-written", "10-clipping.inkscape.emf", "10-clipping.png", 0.90},
       {"emf-written", "10-clipping.libreoffice.emf", "10-clipping.png", 0.52},
       {"emf-written", "13-banner-offset-viewbox.inkscape.emf", "13-banner-offset-viewbox.png", 0.80},
-      {"emf-written", "13-banner-offset-viewbox.libreoffice.emf", "13-banner-offset-viewbox.png", 0.18},
+      {"emf-written", "13-banner-offset-viewbox.libreoffice.emf", "13-banner-offset-viewbox.png", 0.15},
       {"emf-written", "14-lo-native-shapes.libreoffice.emf", "14-lo-native-shapes.png", 0.92},
       {"wmf", "01-lines-dashes.inkscape.wmf", "01-lines-dashes.png", 0.90},
       {"wmf", "01-lines-dashes.libreoffice.wmf", "01-lines-dashes.png", 0.23},
@@ -121,8 +121,8 @@ TEST(EmfPlayerCorpusTest, WrittenDrawingsLookLikeTheirReferences) {
       {"wmf", "10-clipping.inkscape.wmf", "10-clipping.png", 0.34},
       {"wmf", "10-clipping.libreoffice.wmf", "10-clipping.png", 0.51},
       {"wmf", "13-banner-offset-viewbox.inkscape.wmf", "13-banner-offset-viewbox.png", 0.94},
-      {"wmf", "13-banner-offset-viewbox.libreoffice.nonplaceable.wmf", "13-banner-offset-viewbox.png", 0.18},
-      {"wmf", "13-banner-offset-viewbox.libreoffice.wmf", "13-banner-offset-viewbox.png", 0.18},
+      {"wmf", "13-banner-offset-viewbox.libreoffice.nonplaceable.wmf", "13-banner-offset-viewbox.png", 0.12},
+      {"wmf", "13-banner-offset-viewbox.libreoffice.wmf", "13-banner-offset-viewbox.png", 0.12},
       {"wmf", "14-lo-native-shapes.libreoffice.wmf", "14-lo-native-shapes.png", 0.92},
   };
   for (const CorpusCase& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include <cairo.h>
 
@@ -13,6 +14,8 @@
 #include "platform/metafile/EmfWriter.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/raster/EmfPlayer.h"
+#include "platform/text/FontSystem.h"
+#include "platform/text/TextShaping.h"
 
 namespace seitenwerk {
 
@@ -378,6 +381,18 @@ TEST(EmfPlayerTest, ClipsToRectanglesRegionsAndPaths) {
        {{55, 55, clRed}, {5, 5, clWhite}}},
       {"clip path", [&] { return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {5}))})); }, {{20, 20, clRed}, {80, 80, clWhite}}},
       {"clip path subtracted", [&] { return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {4}))})); }, {{20, 20, clWhite}, {80, 80, clRed}}},
+      {"xor of two rectangles leaves their overlap unpainted",
+       [&] { return clipped(Join({One(ClipRegion(5, {Rect(10, 10, 60, 60)})), One(ClipRegion(3, {Rect(40, 40, 90, 90)}))})); },
+       {{20, 20, clRed}, {80, 80, clRed}, {50, 50, clWhite}, {5, 5, clWhite}, {80, 20, clWhite}}},
+      {"a union with a clip of two parts keeps both parts",
+       [&] {
+         return clipped(Join({path(), One(U32Record(EMR_SELECTCLIPPATH, {5})), One(Box(EMR_INTERSECTCLIPRECT, 0, 0, 50, 100)),
+                              One(ClipRegion(2, {Rect(70, 70, 90, 90)}))}));
+       },
+       {{10, 10, clRed}, {80, 80, clRed}, {40, 80, clWhite}, {60, 10, clWhite}}},
+      {"a difference by a region of two rectangles",
+       [&] { return clipped(One(ClipRegion(4, {Rect(0, 0, 50, 50), Rect(50, 50, 100, 100)}))); },
+       {{25, 25, clWhite}, {75, 75, clWhite}, {75, 25, clRed}, {25, 75, clRed}}},
       {"a dozen exclusions",
        [&] {
          Records holes;
@@ -491,6 +506,20 @@ TEST(EmfPlayerTest, BitmapRecordsCombineWithTheTarget) {
       {"enlarged pixels stay square", [&] { return One(stretchDIBits(0, 0, 100, 100, 0x00CC0020)); },
        {{49, 25, clRed}, {50, 25, clLime}}},
   });
+  // A mask operation whose edges fall inside pixels takes whole pixels only: no edge pixel mixes
+  // a darkened sample into the operation, which would leave a frame around the picture.
+  const TBitmap masked = Render(Join({FilledRect(-1, -1, 101, 101, yellow),
+                                      One(XForm(EMR_SETWORLDTRANSFORM, {1.37f, 0, 0, 1.37f, 0.3f, 0.3f})),
+                                      One(stretchDIBits(10, 10, 40, 40, 0x008800C6))}));
+  int foreign = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const TColor c = masked.Pixel(x, y);
+      foreign += c != yellow && c != clRed && c != clLime && c != clBlack;
+    }
+  EXPECT_EQ(foreign, 0);
+  EXPECT_EQ(masked.Pixel(30, 30), clRed);
+
   // HALFTONE blends neighbouring pixels where they meet.
   const TBitmap halftone = Render(Join({One(U32Record(EMR_SETSTRETCHBLTMODE, {4})), One(stretchDIBits(0, 0, 100, 100, 0x00CC0020))}));
   const std::uint32_t middle = static_cast<std::uint32_t>(halftone.Pixel(50, 25));
@@ -686,31 +715,44 @@ int Ink(const TBitmap& picture, const TRect& area) {
   return count;
 }
 
+// EMR_EXTCREATEFONTINDIRECTW of a font in table slot 1.
+RecordBuilder FontRecord(std::int32_t height, std::int32_t escapement, const std::u16string& face = u"DejaVu Sans",
+                         std::uint8_t underline = 0, std::uint8_t strikeOut = 0, std::uint8_t charset = 0,
+                         std::optional<std::int32_t> orientation = std::nullopt) {
+  RecordBuilder r(EMR_EXTCREATEFONTINDIRECTW);
+  r.U32(1).I32(height).I32(0).I32(escapement).I32(orientation.value_or(escapement)).I32(400).U8(0).U8(underline).U8(strikeOut).U8(charset);
+  r.U8(0).U8(0).U8(0).U8(0);
+  for (std::size_t i = 0; i < 32; ++i) r.U16(i < face.size() ? face[i] : 0);
+  return r;
+}
+// EMR_EXTTEXTOUTW; without a rectangle (ETO_NO_RECT) the record leaves the rectangle field out.
+RecordBuilder TextRecord(int x, int y, const std::u16string& s, std::vector<std::int32_t> dx = {}, bool noRect = false,
+                         std::uint32_t options = 0, std::uint32_t graphicsMode = 1) {
+  RecordBuilder r(EMR_EXTTEXTOUTW);
+  const std::uint32_t offString = noRect ? 60 : 76;
+  const std::uint32_t offDx = dx.empty() ? 0 : offString + static_cast<std::uint32_t>((s.size() * 2 + 3) / 4 * 4);
+  r.Rect(Rect(0, 0, 0, 0)).U32(graphicsMode).F32(1).F32(1);
+  r.I32(x).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(options | (noRect ? 0x100 : 0));
+  if (!noRect) r.Rect(Rect(0, 0, 0, 0));
+  r.U32(offDx);
+  for (char16_t c : s) r.U16(c);
+  if (s.size() % 2) r.U16(0);
+  for (std::int32_t d : dx) r.I32(d);
+  return r;
+}
+// The font selected, transparent background, the alignment set, then the text.
+Records TextWith(RecordBuilder font, std::uint32_t align, RecordBuilder text) {
+  return Join({One(std::move(font)), One(Select(1)), One(U32Record(EMR_SETBKMODE, {1})),
+               One(U32Record(EMR_SETTEXTALIGN, {align})), One(std::move(text))});
+}
+
 TEST(EmfPlayerTest, TextStandsAtItsReferencePointByAlignment) {
-  auto font = [](std::int32_t height, std::int32_t escapement) {
-    RecordBuilder r(EMR_EXTCREATEFONTINDIRECTW);
-    r.U32(1).I32(height).I32(0).I32(escapement).I32(escapement).I32(400).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
-    const std::u16string face = u"DejaVu Sans";
-    for (std::size_t i = 0; i < 32; ++i) r.U16(i < face.size() ? face[i] : 0);
-    return r;
-  };
-  // Without a rectangle (ETO_NO_RECT) the record leaves the rectangle field out.
-  auto text = [](int x, int y, const std::u16string& s, std::vector<std::int32_t> dx = {}, bool noRect = false) {
-    RecordBuilder r(EMR_EXTTEXTOUTW);
-    const std::uint32_t offString = noRect ? 60 : 76;
-    const std::uint32_t offDx = dx.empty() ? 0 : offString + static_cast<std::uint32_t>((s.size() * 2 + 3) / 4 * 4);
-    r.Rect(Rect(0, 0, 0, 0)).U32(1).F32(1).F32(1);
-    r.I32(x).I32(y).U32(static_cast<std::uint32_t>(s.size())).U32(offString).U32(noRect ? 0x100 : 0);
-    if (!noRect) r.Rect(Rect(0, 0, 0, 0));
-    r.U32(offDx);
-    for (char16_t c : s) r.U16(c);
-    if (s.size() % 2) r.U16(0);
-    for (std::int32_t d : dx) r.I32(d);
-    return r;
+  const auto font = [](std::int32_t height, std::int32_t escapement) { return FontRecord(height, escapement); };
+  const auto text = [](int x, int y, const std::u16string& s, std::vector<std::int32_t> dx = {}, bool noRect = false) {
+    return TextRecord(x, y, s, std::move(dx), noRect);
   };
   auto draw = [&](std::uint32_t align, std::int32_t escapement, RecordBuilder t) {
-    return Render(Join({One(font(-30, escapement)), One(Select(1)), One(U32Record(EMR_SETBKMODE, {1})),
-                        One(U32Record(EMR_SETTEXTALIGN, {align})), One(std::move(t))}));
+    return Render(TextWith(font(-30, escapement), align, std::move(t)));
   };
   const TRect leftAbove = Rect(0, 0, 50, 50), rightAbove = Rect(50, 0, 100, 50);
   const TRect leftBelow = Rect(0, 50, 50, 100), rightBelow = Rect(50, 50, 100, 100);
@@ -745,6 +787,181 @@ TEST(EmfPlayerTest, TextStandsAtItsReferencePointByAlignment) {
     EXPECT_GT(Ink(spaced, Rect(10, 20, 35, 50)), 20);
     EXPECT_EQ(Ink(spaced, Rect(40, 20, 68, 50)), 0);
     EXPECT_GT(Ink(spaced, Rect(70, 20, 95, 50)), 20);
+  }
+}
+
+// The mean x of the pixels that are dark in a and not in b: where the character that b leaves out
+// is drawn.
+double InkCentreX(const TBitmap& a, const TBitmap& b) {
+  double sum = 0;
+  int count = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (GetGValue(static_cast<std::uint32_t>(a.Pixel(x, y))) < 128 && GetGValue(static_cast<std::uint32_t>(b.Pixel(x, y))) >= 128) {
+        sum += x;
+        ++count;
+      }
+  return count ? sum / count : -1;
+}
+
+int DifferingPixels(const TBitmap& a, const TBitmap& b) {
+  int count = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) count += a.Pixel(x, y) != b.Pixel(x, y);
+  return count;
+}
+
+TEST(EmfPlayerTest, TextIsShapedInVisualOrderWithFallbackFaces) {
+  // Hebrew reads from the right: the first letter lies right of the last. Each letter is found
+  // by leaving it out (an invisible right-to-left mark keeps its place and the run's direction).
+  auto hebrew = [](std::u16string s) {
+    return Render(TextWith(FontRecord(-20, 0), 24, TextRecord(20, 50, s, {15, 15, 15, 15})));
+  };
+  const std::u16string letters = u"\u05D0\u05D1\u05D2\u05D3";
+  std::u16string withoutFirst = letters, withoutLast = letters;
+  withoutFirst[0] = u'\u200F';
+  withoutLast[3] = u'\u200F';
+  const TBitmap whole = hebrew(letters);
+  const double first = InkCentreX(whole, hebrew(withoutFirst)), last = InkCentreX(whole, hebrew(withoutLast));
+  ASSERT_GT(first, 0);
+  ASSERT_GT(last, 0);
+  EXPECT_GT(first, 65);
+  EXPECT_LT(last, 35);
+
+  // Chinese in a face without ideographs is drawn in an installed face that has them: two
+  // different texts look different, and neither like characters no face has (boxes).
+  auto chinese = [](std::u16string s) { return Render(TextWith(FontRecord(-20, 0, u"Arial"), 24, TextRecord(10, 50, s))); };
+  const TBitmap hello = chinese(u"\u4F60\u597D"), world = chinese(u"\u4E16\u754C"), boxes = chinese(u"\uE000\uE001");
+  EXPECT_GT(Ink(hello, Rect(0, 0, 100, 100)), 40);
+  EXPECT_GT(DifferingPixels(hello, world), 40);
+  EXPECT_GT(DifferingPixels(hello, boxes), 40);
+  EXPECT_GT(DifferingPixels(world, boxes), 40);
+}
+
+TEST(EmfPlayerTest, DoubleByteCharactersTakeTheAdvancesOfBothTheirBytes) {
+  // EMR_EXTTEXTOUTA in a Shift-JIS font: two characters of two bytes each, one advance per byte.
+  auto ansiText = [](const std::string& bytes, std::vector<std::int32_t> dx) {
+    RecordBuilder r(EMR_EXTTEXTOUTA);
+    const std::uint32_t offString = 76, offDx = offString + static_cast<std::uint32_t>((bytes.size() + 3) / 4 * 4);
+    r.Rect(Rect(0, 0, 0, 0)).U32(1).F32(1).F32(1);
+    r.I32(10).I32(60).U32(static_cast<std::uint32_t>(bytes.size())).U32(offString).U32(0).Rect(Rect(0, 0, 0, 0)).U32(offDx);
+    for (char c : bytes) r.U8(static_cast<std::uint8_t>(c));
+    for (std::size_t i = bytes.size(); i % 4; ++i) r.U8(0);
+    for (std::int32_t d : dx) r.I32(d);
+    return r;
+  };
+  auto draw = [&](const std::string& bytes, std::vector<std::int32_t> dx) {
+    return Render(TextWith(FontRecord(-20, 0, u"MS Gothic", 0, 0, 128), 24, ansiText(bytes, std::move(dx))));
+  };
+  const TBitmap both = draw("\x93\xFA\x96\x7B", {20, 10, 20, 10});
+  const TBitmap first = draw("\x93\xFA", {20, 10});
+  // The second character starts 30 units after the first, where its bytes' advances put it.
+  int left = 100;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (GetGValue(static_cast<std::uint32_t>(both.Pixel(x, y))) < 128 && GetGValue(static_cast<std::uint32_t>(first.Pixel(x, y))) >= 128)
+        left = std::min(left, x);
+  EXPECT_GE(left, 38);
+  EXPECT_LE(left, 44);
+}
+
+TEST(EmfPlayerTest, CodesOfTheSymbolFaceDrawTheCharactersTheyStandFor) {
+  auto draw = [](const std::u16string& face, const std::u16string& text) {
+    return Render(TextWith(FontRecord(-30, 0, face), 24, TextRecord(10, 50, text)));
+  };
+  // The code of chi, in the private-use page as Windows writes it, and as a plain byte.
+  const TBitmap privateUse = draw(u"Symbol", u"\uF063"), plain = draw(u"Symbol", u"c");
+  const TBitmap chi = draw(u"Symbol", u"\u03C7"), latin = draw(u"DejaVu Sans", u"c");
+  EXPECT_GT(Ink(chi, Rect(0, 0, 100, 100)), 20);
+  EXPECT_EQ(DifferingPixels(privateUse, chi), 0);
+  EXPECT_EQ(DifferingPixels(plain, chi), 0);
+  EXPECT_GT(DifferingPixels(chi, latin), 20);
+}
+
+TEST(EmfPlayerTest, GlyphIndicesDrawTheGlyphsOfTheSelectedFace) {
+  TFont face;
+  face.SetName(u"DejaVu Sans");
+  face.SetHeight(-30);
+  const TShapedText shaped = ShapeText(u"Hi", TScriptAnalysis{}, face);
+  std::u16string indices;
+  for (const TShapedGlyph& glyph : shaped.Glyphs) indices.push_back(static_cast<char16_t>(glyph.Id));
+  ASSERT_EQ(indices.size(), 2u);
+  const TBitmap byCharacters = Render(TextWith(FontRecord(-30, 0), 24, TextRecord(10, 50, u"Hi", {25, 25})));
+  const TBitmap byGlyphs = Render(TextWith(FontRecord(-30, 0), 24, TextRecord(10, 50, indices, {25, 25}, false, ETO_GLYPH_INDEX)));
+  EXPECT_GT(Ink(byCharacters, Rect(0, 0, 100, 100)), 50);
+  EXPECT_EQ(DifferingPixels(byCharacters, byGlyphs), 0);
+  // Indices of a face that is not installed would name other glyphs of a stand-in face.
+  const TBitmap standIn =
+      Render(TextWith(FontRecord(-30, 0, u"No Such Face"), 24, TextRecord(10, 50, indices, {25, 25}, false, ETO_GLYPH_INDEX)));
+  EXPECT_EQ(Ink(standIn, Rect(0, 0, 100, 100)), 0);
+}
+
+TEST(EmfPlayerTest, EscapementFollowsTheDirectionOfTheMappingsYAxis) {
+  // Text at 270 degrees from a reference point near the bottom of the page, with TA_BASELINE.
+  auto turned = [](Records mapping, int y) {
+    return Render(Join({std::move(mapping), TextWith(FontRecord(-20, 2700), 24, TextRecord(50, y, u"HHH"))}));
+  };
+  // MM_TEXT: down the page, the glyphs right of the baseline.
+  const TBitmap down = turned({}, 10);
+  EXPECT_GT(Ink(down, Rect(50, 10, 75, 70)), 40);
+  EXPECT_EQ(Ink(down, Rect(0, 0, 100, 8)) + Ink(down, Rect(0, 0, 48, 100)), 0);
+  // y upwards: the same font runs up the page from (50, 90) and stays on it.
+  const TBitmap up = turned(Join({One(U32Record(EMR_SETMAPMODE, {8})), One(I32Record(EMR_SETWINDOWEXTEX, {100, -100})),
+                                  One(I32Record(EMR_SETVIEWPORTEXTEX, {100, 100})), One(I32Record(EMR_SETWINDOWORGEX, {0, 100}))}),
+                            10);
+  EXPECT_GT(Ink(up, Rect(25, 30, 50, 90)), 40);
+  EXPECT_EQ(Ink(up, Rect(0, 92, 100, 100)) + Ink(up, Rect(52, 0, 100, 100)), 0);
+
+  // In the advanced graphics mode the glyphs turn by their orientation along a level baseline: a
+  // vertical bar lies flat; in the compatible mode the orientation is that of the escapement.
+  auto bar = [](std::uint32_t graphicsMode) {
+    return Render(TextWith(FontRecord(-40, 0, u"DejaVu Sans", 0, 0, 0, 900), 24,
+                           TextRecord(40, 50, u"|", {}, false, 0, graphicsMode)));
+  };
+  const TBitmap flat = bar(2), standing = bar(1);
+  EXPECT_GT(Ink(flat, Rect(0, 0, 100, 100)), 20);
+  EXPECT_EQ(Ink(flat, Rect(0, 0, 100, 40)) + Ink(flat, Rect(0, 60, 100, 100)), 0);
+  EXPECT_GT(Ink(standing, Rect(0, 0, 100, 40)), 10);
+}
+
+TEST(EmfPlayerTest, GlyphsKeepTheirProportionsWhereTheMappingStretchesX) {
+  // x twice as wide as y: the font's height follows y, the glyphs keep their own width, and the
+  // record's advances are stretched with x.
+  const Records stretch = Join({One(U32Record(EMR_SETMAPMODE, {8})), One(I32Record(EMR_SETWINDOWEXTEX, {100, 100})),
+                                One(I32Record(EMR_SETVIEWPORTEXTEX, {200, 100}))});
+  const TBitmap upright = Render(TextWith(FontRecord(-30, 0), 24, TextRecord(10, 50, u"HH", {20, 20})));
+  const TBitmap stretched = Render(Join({stretch, TextWith(FontRecord(-30, 0), 24, TextRecord(5, 50, u"HH", {10, 10}))}));
+  EXPECT_EQ(DifferingPixels(upright, stretched), 0);
+}
+
+TEST(EmfPlayerTest, UnderlineAndStrikeOutLieWhereTheFaceSays) {
+  auto text = [](std::uint8_t underline, std::uint8_t strikeOut) {
+    return Render(TextWith(FontRecord(-40, 0, u"DejaVu Sans", underline, strikeOut), 24, TextRecord(5, 60, u"HH", {45, 45})));
+  };
+  const TBitmap plain = text(0, 0);
+  TFont face;
+  face.SetName(u"DejaVu Sans");
+  face.SetHeight(-40);
+  const TOutlineTextMetric metric = GetOutlineTextMetrics(face);
+  struct Line {
+    const char* Name;
+    TBitmap Drawn;
+    int Position, Size;
+  };
+  for (const Line& line : {Line{"underline", text(1, 0), metric.otmsUnderscorePosition, metric.otmsUnderscoreSize},
+                           Line{"strike-out", text(0, 1), metric.otmsStrikeoutPosition, metric.otmsStrikeoutSize}}) {
+    SCOPED_TRACE(line.Name);
+    // The rows the line adds, between the two letters where no glyph has ink.
+    int top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+      if (GetGValue(static_cast<std::uint32_t>(line.Drawn.Pixel(47, y))) < 128 &&
+          GetGValue(static_cast<std::uint32_t>(plain.Pixel(47, y))) >= 128) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    ASSERT_GE(bottom, top);
+    EXPECT_NEAR((top + bottom + 1) / 2.0, 60 - line.Position, 1.0);
+    EXPECT_NEAR(bottom + 1 - top, std::max(line.Size, 1), 1.0);
   }
 }
 
