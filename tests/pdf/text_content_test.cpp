@@ -240,6 +240,39 @@ TEST(TextContentTest, MetafileAdvancesBecomeTJAdjustments) {
   EXPECT_NE(shortArray.find("(ABC) Tj"), std::string::npos) << shortArray;
 }
 
+// Glyphs much wider than the metafile's advances are narrowed with Tz so that they do not run
+// into each other; every glyph still starts where the metafile puts it.
+TEST(TextContentTest, MetafileTextNarrowerThanItsGlyphsIsScaledToItsAdvances) {
+  const TFont arial = Font("Arial", 12);
+  const std::vector<double> advances = {4, 4, 4};
+  const auto document = WriteTextDocument([&](GraphicsEngine& e) {
+    auto& item = e.Add(TextItem(0, 0, "ABC", arial));
+    item.SetIsFromMetafile(true);
+    item.FCharSpaceArray = advances;
+  });
+  const std::string page = graphics_test::PageContents(document->Bytes).at(0);
+  const SimpleFontMetrics font = ReadSimpleFont(document->Bytes);
+  const std::vector<double> numbers =
+      Numbers(page, kNumber + " Tz \\[\\(A\\)" + kNumber + "\\(B\\)" + kNumber + "\\(C\\)\\] TJ");
+  ASSERT_EQ(numbers.size(), 3u);
+  auto natural = [&](char16_t c) { return PointsToPixels(font.Width(c)) * 12 / 1000; };
+  // The last glyph keeps its own advance: the others are fitted to theirs.
+  const double scale = (4 + 4 + natural(u'C')) / (natural(u'A') + natural(u'B') + natural(u'C'));
+  EXPECT_NEAR(numbers[0], scale * 100, 1e-3);
+  // The displacement of a glyph, (w0 − A / 1000) × size × scale, is its advance in points.
+  EXPECT_NEAR((font.Width(u'A') - numbers[1]) / 1000 * 12 * numbers[0] / 100, advances[0] * 0.75, 1e-3);
+  EXPECT_NEAR((font.Width(u'B') - numbers[2]) / 1000 * 12 * numbers[0] / 100, advances[1] * 0.75, 1e-3);
+
+  // Advances within a few percent of the glyphs (hinting on the recording screen) stay unscaled.
+  const std::string close = PageText([&](GraphicsEngine& e) {
+    auto& item = e.Add(TextItem(0, 0, "ABC", arial));
+    item.SetIsFromMetafile(true);
+    item.FCharSpaceArray = {natural(u'A') * 0.99, natural(u'B') * 0.99, 0};
+  });
+  EXPECT_EQ(close.find(" Tz "), std::string::npos) << close;
+  EXPECT_NE(close.find("[(A)"), std::string::npos) << close;
+}
+
 // The glyph ids of each shaped run on a page, in order.
 std::vector<std::string> ShownGlyphs(const std::string& page) {
   std::vector<std::string> runs;
