@@ -28,9 +28,12 @@ std::string HexGlyph(std::uint16_t id) {
   return buffer;
 }
 
-// A run whose glyphs together are wider than their metafile advances by more than this share is
-// narrowed; smaller differences come from the hinted advances of the recording screen.
-constexpr double kMinNaturalFit = 0.97;
+// How far the metafile's advances may differ from the glyphs' own before the glyphs are scaled
+// to them; advances narrower than the first bound or wider than the last are kept as spacing
+// (stacked or spread text) without scaling.
+constexpr double kNarrowestFit = 0.4;
+constexpr double kHintedFit = 0.03;
+constexpr double kWidestFit = 1.15;
 
 }  // namespace
 
@@ -82,22 +85,27 @@ std::string TkvCustomPDFEngine::GetSpacedShowText(const TkvRunStore& Run, const 
     }
   }
 
-  // The last piece keeps its natural advance; the others take the metafile's.
-  double natural = 0, target = 0;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    natural += naturals[i];
-    target += i + 1 < pieces.size() ? targets[i] : naturals[i];
-  }
   // Glyphs wider than the advances the metafile gives them (a font measured for another
-  // device, a wider substitute face) would run into each other: they are narrowed to fit.
-  const double scale = natural > 0 && target > 0 && target < natural * kMinNaturalFit ? target / natural : 1.0;
+  // device, a wider substitute face) would run into each other, and glyphs a little narrower
+  // (advances hinted at a small size) stand apart like words: they are scaled to fit. Blanks
+  // and the last piece, whose advances may be stretched on purpose or not matter, are left out
+  // of the comparison.
+  double natural = 0, target = 0;
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    if (!Run.RunInfo.ScriptProcessingRequired && Run.RunText[i] == u' ') continue;
+    natural += naturals[i];
+    target += targets[i];
+  }
+  const double fit = natural > 0 ? target / natural : 1.0;
+  const bool scaled = (fit >= kNarrowestFit && fit < 1 - kHintedFit) || (fit > 1 + kHintedFit && fit <= kWidestFit);
+  const double scale = scaled ? fit : 1.0;
   // The run ends after the metafile's advances; a shaped run's last cluster keeps its own.
   Width = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i)
     Width += i + 1 < pieces.size() || !Run.RunInfo.ScriptProcessingRequired ? targets[i] : naturals[i] * scale;
   // Adjustments are in thousandths of text space, positive to the left; the horizontal scale
   // applies to them as well.
-  std::string text = scale < 1 ? FormatNumber(scale * 100) + " Tz [" : "[";
+  std::string text = scaled ? FormatNumber(scale * 100) + " Tz [" : "[";
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) text += FormatNumber(size > 0 ? (naturals[i - 1] - targets[i - 1] / scale) / size * 1000 * m : 0);
     text += pieces[i];
