@@ -86,9 +86,10 @@ void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
     const int res = FEngine.InputXRes();
     const double e = res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0;
     const double t = std::nearbyint(FViewPortExtent.cx / e);
-    // A zero extent leaves the size the logical height gave.
+    // A zero extent leaves the size the logical height gave; a mirroring one keeps the height's
+    // sign, which tells a character height from a cell height.
     if (t != 0 && FWindowExtent.cx != 0)
-      F.SetHeight(RoundHalfEven(F.Height() / (FWindowExtent.cx / t) * e * FDeviceFactorY));
+      F.SetHeight(RoundHalfEven(F.Height() / std::fabs(FWindowExtent.cx / t) * e * FDeviceFactorY));
   } else if (FMapMode != 0) {
     // Fixed modes measure the height in physical units, MM_TEXT in device pixels.
     F.SetHeight(RoundHalfEven(F.Height() * FXForm.eM22 * std::fabs(ModeScaleY()) * NativeFactorY()));
@@ -190,7 +191,12 @@ void TkvMetafileProcessor::DoExtTextOut(const TEmrExtTextOut& r) {
     item->SetClipRect({clip.Left + FStartX, clip.Top + FStartY, clip.Right + FStartX, clip.Bottom + FStartY});
   }
   item->SetFont(*FCurrentFont);
-  item->SetRotationAngle(RoundHalfEven(FCurrentFont->FRotateFont / 10.0));
+  // A mapping that mirrors the page (y growing upwards, as in the fixed modes or under a negative
+  // extent) turns the escapement the other way round as seen on the page, while the glyphs stay
+  // upright.
+  const double mirror = ModeScaleX() * ModeScaleY() * (FXForm.eM11 * FXForm.eM22 - FXForm.eM12 * FXForm.eM21);
+  const int escapement = RoundHalfEven(FCurrentFont->FRotateFont / 10.0);
+  item->SetRotationAngle(mirror < 0 && escapement % 360 != 0 ? 360 - ((escapement % 360) + 360) % 360 : escapement);
   if (update) {
     const double w = MeasureText(text, item->Font()).Width;
     FUpdatePathX += FTextAlignment.Contains(TA::TA_RIGHT) ? -w : w;

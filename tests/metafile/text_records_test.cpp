@@ -82,6 +82,13 @@ TEST(MetafileText, FontsTakeTheirSizeWeightAndEscapement) {
   cases.push_back({"weight 800 is not bold", {}, Font(1, -16, 800), 12, 0, false, 0});
   cases.push_back({"escapement 900 turns the text a quarter", {}, Font(1, -16, 400, 900), 12, 0, false, 90});
   cases.push_back({"escapement 2705 rounds to even", {}, Font(1, -16, 400, 2705), 12, 0, false, 270});
+  cases.push_back({"y growing upwards turns the escapement the other way",
+                   {SetMapMode(8), SetWindowExt(100, -100), SetViewportExt(100, 100)}, Font(1, -16, 400, 2700), 0,
+                   -16, false, 90});
+  cases.push_back({"so does MM_LOMETRIC", {SetMapMode(2)}, Font(1, -254, 400, 900), 0, -96, false, 270});
+  cases.push_back({"two mirrors turn it back",
+                   {SetMapMode(8), SetWindowExt(-100, -100), SetViewportExt(100, 100)}, Font(1, -16, 400, 300), 0,
+                   -16, false, 30});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcessorHarness h;
