@@ -11,6 +11,7 @@
 #include "platform/base/Unicode.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/WindowViewport.h"
+#include "platform/text/GlyphCharacters.h"
 #include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
@@ -121,6 +122,23 @@ WideString TkvMetafileProcessor::DecodeText(const TEmrExtTextOut& r, bool& wide,
   wide = false;
   kept.clear();
   // A string that runs past the record's end keeps the characters the record holds.
+  if (r.Options() & ETO_GLYPH_INDEX) {
+    // Glyph ids of the selected font: read back as the characters they draw, so that the text
+    // is drawn with those glyphs and stays searchable. Glyphs that cannot be told are dropped.
+    std::vector<std::uint16_t> glyphs;
+    if (r.Wide())
+      for (char16_t unit : r.WideText(TEmfArrays::kHeld)) glyphs.push_back(unit);
+    else
+      for (char byte : r.AnsiText(TEmfArrays::kHeld)) glyphs.push_back(static_cast<std::uint8_t>(byte));
+    WideString text;
+    for (char16_t c : GlyphCharacters(*FCurrentFont, glyphs)) {
+      kept.push_back(c != 0);
+      if (c == 0) continue;
+      if (c > 255) wide = true;
+      text.push_back(c);
+    }
+    return text;
+  }
   if (!r.Wide()) {
     std::string bytes;
     for (char c : r.AnsiText(TEmfArrays::kHeld)) {

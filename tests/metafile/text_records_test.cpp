@@ -9,6 +9,7 @@
 
 #include "platform/text/FontSystem.h"
 #include "platform/text/TextMeasurement.h"
+#include "platform/text/TextShaping.h"
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
 
@@ -207,6 +208,38 @@ TEST(MetafileText, ADroppedCharacterLeavesItsAdvanceToTheOneBefore) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->Lines().Strings(0), u"ab");
   EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>{11, 7}));
+}
+
+// Glyph-index text is read back through the face that draws the font. A substitute face shares
+// only the ASCII block of the standard glyph order with the face it stands for (Liberation Sans
+// puts Latin-1 where Arial has its accented letters), and a face drawn with the default shares
+// nothing that can be told.
+TEST(MetafileText, GlyphIndicesAreReadBackAsTheirCharacters) {
+  struct Case {
+    const char16_t* face;
+    const char16_t* line;
+    std::vector<double> spacing;
+  };
+  const Case cases[] = {
+      {u"Liberation Sans", u"Hé!", {5, 6, 7}},
+      {u"Arial", u"H!", {11, 7}},
+      {u"No Such Face Anywhere", u"", {}},
+  };
+  // The glyphs Liberation Sans draws the text with, the face Arial is drawn with too.
+  TFont liberation;
+  liberation.SetName(u"Liberation Sans");
+  std::u16string glyphs;
+  for (const TShapedGlyph& g : ShapeText(u"Hé!", {}, liberation).Glyphs) glyphs.push_back(g.Id);
+  ASSERT_EQ(glyphs.size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.face));
+    ProcessorHarness h;
+    h.Feed({Font(1, -16, 400, 0, c.face), SelectObject(1), TextOut({0, 0}, glyphs, {5, 6, 7}, ETO_GLYPH_INDEX)});
+    const auto texts = TextItems(h);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->Lines().Strings(0), c.line);
+    EXPECT_EQ(texts[0]->FCharSpaceArray, c.spacing);
+  }
 }
 
 TEST(MetafileText, UpdateModeContinuesAfterTheMeasuredText) {
