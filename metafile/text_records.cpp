@@ -97,7 +97,9 @@ void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
   } else {
     F.SetSize(PointSize(lfHeight * FXForm.eM22 * NativeFactorY()));
   }
-  if (F.Size() > 100 && FIsWindowsExt) F.SetSize(RoundHalfEven(F.Size() / 100.0));
+  // Only the scaled modes use the window's extent: in the others a size above 100 points is
+  // what the picture draws (its advances say so), not a height in hundredths.
+  if (F.Size() > 100 && FIsWindowsExt && scaled) F.SetSize(RoundHalfEven(F.Size() / 100.0));
   F.FRotateFont = r.Escapement();
   PutEntry(r.Handle(), std::move(entry));
 }

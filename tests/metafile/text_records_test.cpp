@@ -78,6 +78,11 @@ TEST(MetafileText, FontsTakeTheirSizeWeightAndEscapement) {
                    false, 0});
   cases.push_back({"anisotropic: the extents scale the height",
                    {SetMapMode(8), SetWindowExt(200, 200), SetViewportExt(100, 100)}, Font(1, -32), 0, -16, false, 0});
+  cases.push_back({"anisotropic with a window extent: a size above 100 points is hundredths",
+                   {SetMapMode(8), SetWindowExt(100, 100), SetViewportExt(100, 100)}, Font(1, -16000), 120, 0, false,
+                   0});
+  cases.push_back({"MM_TEXT ignores the window extent and keeps a large size",
+                   {SetMapMode(8), SetWindowExt(100, 100), SetMapMode(1)}, Font(1, -160), 120, -160, false, 0});
   cases.push_back({"weight 600 is not bold", {}, Font(1, -16, 600), 12, 0, false, 0});
   cases.push_back({"weight 700 is bold", {}, Font(1, -16, 700), 12, 0, true, 0});
   cases.push_back({"weight 800 is not bold", {}, Font(1, -16, 800), 12, 0, false, 0});
