@@ -43,8 +43,8 @@ std::string TkvCustomPDFEngine::GetSpacedShowText(const TkvRunStore& Run, const 
   const double size = std::abs(Run.Font.Size());
   const double m = FPixelToPointMultiplier;
 
-  // The show text as pieces (one character or glyph each) and, before every piece but the
-  // first, the natural advance of what precedes it and the metafile's advance for it.
+  // The show text as pieces (a character of a simple run, a glyph cluster of a shaped one), each
+  // with its natural advance and the metafile's advance for it.
   std::vector<std::string> pieces;
   std::vector<double> naturals, targets;
   if (!Run.RunInfo.ScriptProcessingRequired) {
