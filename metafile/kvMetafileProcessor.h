@@ -248,9 +248,10 @@ private:
   void DoExtCreateFont(const TEmrCreateFont& r);
   void DoExtTextOut(const TEmrExtTextOut& r);
   void AppendOpaqueBox(const TRect& rcl);
-  // The string of a text record as the selected font reads its codes; sets wide when a kept
-  // unit is above 255, and kept to which units of the record stay (empty when they do not map
-  // one to one onto the string's characters).
+  // The string of a text record as the selected font reads its codes (glyph ids read back as
+  // characters with ETO_GLYPH_INDEX); sets wide when a kept unit is above 255, and kept to which
+  // units of the record stay (empty when they do not map one to one onto the string's
+  // characters).
   WideString DecodeText(const TEmrExtTextOut& r, bool& wide, std::vector<bool>& kept) const;
   // Moves the reference point (native) to the top-left anchor the engine expects along text
   // turned by angle degrees; W is the text's advance in native units.

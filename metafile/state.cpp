@@ -78,6 +78,26 @@ void TkvMetafileProcessor::DoHeader(const TEmrHeader& r) {
   const TRect frame = r.Frame();
   FFrameOriginX = toDevice(frame.Left, devX, mmX);
   FFrameOriginY = toDevice(frame.Top, devY, mmY);
+  // Some writers give a frame of the drawing's size at the origin while drawing the picture
+  // above or beside it. When what the records drew (the header's bounds, in device pixels) has
+  // the frame's size within a few percent but lies mostly outside it, the picture is the
+  // drawing, fitted into the frame's size.
+  const TRect bounds = r.Bounds();
+  const double frameRight = toDevice(frame.Right, devX, mmX), frameBottom = toDevice(frame.Bottom, devY, mmY);
+  const double frameWidth = frameRight - FFrameOriginX, frameHeight = frameBottom - FFrameOriginY;
+  const double boundsWidth = static_cast<double>(bounds.Right) - bounds.Left + 1,
+               boundsHeight = static_cast<double>(bounds.Bottom) - bounds.Top + 1;
+  auto sameSize = [](double a, double b) { return b > 0 && std::fabs(a - b) <= b * 0.05; };
+  if (sameSize(boundsWidth, frameWidth) && sameSize(boundsHeight, frameHeight)) {
+    const double inX = std::min(bounds.Right + 1.0, frameRight) - std::max<double>(bounds.Left, FFrameOriginX);
+    const double inY = std::min(bounds.Bottom + 1.0, frameBottom) - std::max<double>(bounds.Top, FFrameOriginY);
+    if (inX <= 0 || inY <= 0 || inX * inY < boundsWidth * boundsHeight / 2) {
+      FFrameOriginX = bounds.Left;
+      FFrameOriginY = bounds.Top;
+      FDeviceFactorX *= frameWidth / boundsWidth;
+      FDeviceFactorY *= frameHeight / boundsHeight;
+    }
+  }
 }
 
 TkvPoint TkvMetafileProcessor::DevicePoint(double x, double y) const {

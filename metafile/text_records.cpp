@@ -10,6 +10,7 @@
 #include "platform/base/Unicode.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/WindowViewport.h"
+#include "platform/text/GlyphCharacters.h"
 #include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
@@ -86,16 +87,19 @@ void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
     const int res = FEngine.InputXRes();
     const double e = res > 0 ? static_cast<double>(ScreenPixelsPerInch()) / res : 1.0;
     const double t = std::nearbyint(FViewPortExtent.cx / e);
-    // A zero extent leaves the size the logical height gave.
+    // A zero extent leaves the size the logical height gave; a mirroring one keeps the height's
+    // sign, which tells a character height from a cell height.
     if (t != 0 && FWindowExtent.cx != 0)
-      F.SetHeight(RoundHalfEven(F.Height() / (FWindowExtent.cx / t) * e * FDeviceFactorY));
+      F.SetHeight(RoundHalfEven(F.Height() / std::fabs(FWindowExtent.cx / t) * e * FDeviceFactorY));
   } else if (FMapMode != 0) {
     // Fixed modes measure the height in physical units, MM_TEXT in device pixels.
     F.SetHeight(RoundHalfEven(F.Height() * FXForm.eM22 * std::fabs(ModeScaleY()) * NativeFactorY()));
   } else {
     F.SetSize(PointSize(lfHeight * FXForm.eM22 * NativeFactorY()));
   }
-  if (F.Size() > 100 && FIsWindowsExt) F.SetSize(RoundHalfEven(F.Size() / 100.0));
+  // Only the scaled modes use the window's extent: in the others a size above 100 points is
+  // what the picture draws (its advances say so), not a height in hundredths.
+  if (F.Size() > 100 && FIsWindowsExt && scaled) F.SetSize(RoundHalfEven(F.Size() / 100.0));
   F.FRotateFont = r.Escapement();
   PutEntry(r.Handle(), std::move(entry));
 }
@@ -120,6 +124,23 @@ WideString TkvMetafileProcessor::DecodeText(const TEmrExtTextOut& r, bool& wide,
   wide = false;
   kept.clear();
   // A string that runs past the record's end keeps the characters the record holds.
+  if (r.Options() & ETO_GLYPH_INDEX) {
+    // Glyph ids of the selected font: read back as the characters they draw, so that the text
+    // is drawn with those glyphs and stays searchable. Glyphs that cannot be told are dropped.
+    std::vector<std::uint16_t> glyphs;
+    if (r.Wide())
+      for (char16_t unit : r.WideText(TEmfArrays::kHeld)) glyphs.push_back(unit);
+    else
+      for (char byte : r.AnsiText(TEmfArrays::kHeld)) glyphs.push_back(static_cast<std::uint8_t>(byte));
+    WideString text;
+    for (char16_t c : GlyphCharacters(*FCurrentFont, glyphs)) {
+      kept.push_back(c != 0);
+      if (c == 0) continue;
+      if (c > 255) wide = true;
+      text.push_back(c);
+    }
+    return text;
+  }
   if (!r.Wide()) {
     std::string bytes;
     for (char c : r.AnsiText(TEmfArrays::kHeld)) {
@@ -190,7 +211,12 @@ void TkvMetafileProcessor::DoExtTextOut(const TEmrExtTextOut& r) {
     item->SetClipRect({clip.Left + FStartX, clip.Top + FStartY, clip.Right + FStartX, clip.Bottom + FStartY});
   }
   item->SetFont(*FCurrentFont);
-  item->SetRotationAngle(RoundHalfEven(FCurrentFont->FRotateFont / 10.0));
+  // A mapping that mirrors the page (y growing upwards, as in the fixed modes or under a negative
+  // extent) turns the escapement the other way round as seen on the page, while the glyphs stay
+  // upright.
+  const double mirror = ModeScaleX() * ModeScaleY() * (FXForm.eM11 * FXForm.eM22 - FXForm.eM12 * FXForm.eM21);
+  const int escapement = RoundHalfEven(FCurrentFont->FRotateFont / 10.0);
+  item->SetRotationAngle(mirror < 0 && escapement % 360 != 0 ? 360 - ((escapement % 360) + 360) % 360 : escapement);
   if (update) {
     const double w = MeasureText(text, item->Font()).Width;
     FUpdatePathX += FTextAlignment.Contains(TA::TA_RIGHT) ? -w : w;

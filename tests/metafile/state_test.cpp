@@ -111,6 +111,33 @@ TEST(MetafileMapping, TheFramesCornerIsThePicturesOrigin) {
   EXPECT_DOUBLE_EQ(far.Item<TkvShapeItem>(0).GetPoints().at(0).X, -2000000000 * (96 / 2540.0));
 }
 
+TEST(MetafileMapping, ADrawingBesideAFrameOfItsSizeIsPlacedByItsBounds) {
+  // A one-inch frame at the origin; the records drew a box of that size one inch above it.
+  struct Case {
+    TRect bounds;
+    double top;  // where the box's top comes out
+    const char* what;
+  };
+  const Case cases[] = {
+      {Rect(0, -96, 95, -1), 0, "the drawing of the frame's size above it is the picture"},
+      {Rect(0, -96, 97, -1), 0, "within a few percent it is fitted into the frame"},
+      {Rect(0, -40, 95, 55), -96, "a drawing that mostly lies inside the frame leaves it"},
+      {Rect(0, -960, 959, -1), -96, "bounds of another size than the frame leave it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcessorHarness h;
+    h.SetFrame(Rect(0, 0, 2540, 2540));
+    h.Draw([&](TEmfWriter& w) {
+      w.Box(EMR_RECTANGLE, Rect(0, -96, 96, 0));
+      w.SetHeaderBounds(c.bounds);
+    });
+    const TkvPoints& p = h.Item<TkvShapeItem>(0).GetPoints();
+    EXPECT_NEAR(p.at(0).Y, c.top, 0.5);
+    EXPECT_NEAR(p.at(0).X, 0, 0.5);
+  }
+}
+
 TEST(MetafileMapping, ModifyWorldTransformCombinesInTheRecordOrder) {
   using rec::ModifyWorldTransform;
   struct Case {

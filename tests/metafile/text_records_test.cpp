@@ -9,6 +9,7 @@
 
 #include "platform/text/FontSystem.h"
 #include "platform/text/TextMeasurement.h"
+#include "platform/text/TextShaping.h"
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
 
@@ -77,11 +78,23 @@ TEST(MetafileText, FontsTakeTheirSizeWeightAndEscapement) {
                    false, 0});
   cases.push_back({"anisotropic: the extents scale the height",
                    {SetMapMode(8), SetWindowExt(200, 200), SetViewportExt(100, 100)}, Font(1, -32), 0, -16, false, 0});
+  cases.push_back({"anisotropic with a window extent: a size above 100 points is hundredths",
+                   {SetMapMode(8), SetWindowExt(100, 100), SetViewportExt(100, 100)}, Font(1, -16000), 120, 0, false,
+                   0});
+  cases.push_back({"MM_TEXT ignores the window extent and keeps a large size",
+                   {SetMapMode(8), SetWindowExt(100, 100), SetMapMode(1)}, Font(1, -160), 120, -160, false, 0});
   cases.push_back({"weight 600 is not bold", {}, Font(1, -16, 600), 12, 0, false, 0});
   cases.push_back({"weight 700 is bold", {}, Font(1, -16, 700), 12, 0, true, 0});
   cases.push_back({"weight 800 is not bold", {}, Font(1, -16, 800), 12, 0, false, 0});
   cases.push_back({"escapement 900 turns the text a quarter", {}, Font(1, -16, 400, 900), 12, 0, false, 90});
   cases.push_back({"escapement 2705 rounds to even", {}, Font(1, -16, 400, 2705), 12, 0, false, 270});
+  cases.push_back({"y growing upwards turns the escapement the other way",
+                   {SetMapMode(8), SetWindowExt(100, -100), SetViewportExt(100, 100)}, Font(1, -16, 400, 2700), 0,
+                   -16, false, 90});
+  cases.push_back({"so does MM_LOMETRIC", {SetMapMode(2)}, Font(1, -254, 400, 900), 0, -96, false, 270});
+  cases.push_back({"two mirrors turn it back",
+                   {SetMapMode(8), SetWindowExt(-100, -100), SetViewportExt(100, 100)}, Font(1, -16, 400, 300), 0,
+                   -16, false, 30});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcessorHarness h;
@@ -200,6 +213,38 @@ TEST(MetafileText, ADroppedCharacterLeavesItsAdvanceToTheOneBefore) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->Lines().Strings(0), u"ab");
   EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>{11, 7}));
+}
+
+// Glyph-index text is read back through the face that draws the font. A substitute face shares
+// only the ASCII block of the standard glyph order with the face it stands for (Liberation Sans
+// puts Latin-1 where Arial has its accented letters), and a face drawn with the default shares
+// nothing that can be told.
+TEST(MetafileText, GlyphIndicesAreReadBackAsTheirCharacters) {
+  struct Case {
+    const char16_t* face;
+    const char16_t* line;
+    std::vector<double> spacing;
+  };
+  const Case cases[] = {
+      {u"Liberation Sans", u"Hé!", {5, 6, 7}},
+      {u"Arial", u"H!", {11, 7}},
+      {u"No Such Face Anywhere", u"", {}},
+  };
+  // The glyphs Liberation Sans draws the text with, the face Arial is drawn with too.
+  TFont liberation;
+  liberation.SetName(u"Liberation Sans");
+  std::u16string glyphs;
+  for (const TShapedGlyph& g : ShapeText(u"Hé!", {}, liberation).Glyphs) glyphs.push_back(g.Id);
+  ASSERT_EQ(glyphs.size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.face));
+    ProcessorHarness h;
+    h.Feed({Font(1, -16, 400, 0, c.face), SelectObject(1), TextOut({0, 0}, glyphs, {5, 6, 7}, ETO_GLYPH_INDEX)});
+    const auto texts = TextItems(h);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->Lines().Strings(0), c.line);
+    EXPECT_EQ(texts[0]->FCharSpaceArray, c.spacing);
+  }
 }
 
 TEST(MetafileText, UpdateModeContinuesAfterTheMeasuredText) {

@@ -353,7 +353,7 @@ TEST(MetafileVectorPdf, TheWordsOfTextRecordsCanBeFoundInThePdf) {
     std::printf("  %s: %zu of %zu\n", folder.c_str(), counts.first, counts.second);
   for (std::size_t i = 0; i < worst.size() && i < 10; ++i) std::printf("  %.3f %s\n", worst[i].first, worst[i].second.c_str());
   EXPECT_GE(files, 100u) << "the corpus files with text were found";
-  EXPECT_GE(recall, 0.75);
+  EXPECT_GE(recall, 0.97);
 }
 
 }  // namespace seitenwerk

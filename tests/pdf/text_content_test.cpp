@@ -240,6 +240,40 @@ TEST(TextContentTest, MetafileAdvancesBecomeTJAdjustments) {
   EXPECT_NE(shortArray.find("(ABC) Tj"), std::string::npos) << shortArray;
 }
 
+// Glyphs much wider than the metafile's advances are narrowed with Tz so that they do not run
+// into each other, and glyphs a little narrower (advances hinted at a small size) are widened;
+// every glyph still starts where the metafile puts it.
+TEST(TextContentTest, MetafileTextIsScaledToItsAdvances) {
+  const TFont arial = Font("Arial", 12);
+  const auto document = WriteTextDocument([&](GraphicsEngine& e) { e.Add(TextItem(0, 0, "x", arial)); });
+  const SimpleFontMetrics font = ReadSimpleFont(document->Bytes);
+  auto natural = [&](char16_t c) { return PointsToPixels(font.Width(c)) * 12 / 1000; };
+  struct Case {
+    double fit;  // the advances of A and B over their glyphs' widths
+    bool scaled;
+  };
+  for (const Case c : {Case{0.3, false}, Case{0.5, true}, Case{0.99, false}, Case{1.08, true}, Case{1.3, false}}) {
+    SCOPED_TRACE(c.fit);
+    // The last advance does not count: nothing follows it.
+    const std::vector<double> advances = {natural(u'A') * c.fit, natural(u'B') * c.fit, 1};
+    const std::string page = PageText([&](GraphicsEngine& e) {
+      auto& item = e.Add(TextItem(0, 0, "ABC", arial));
+      item.SetIsFromMetafile(true);
+      item.FCharSpaceArray = advances;
+    });
+    const std::string tj = "\\[\\(A\\)" + kNumber + "\\(B\\)" + kNumber + "\\(C\\)\\] TJ";
+    const std::vector<double> numbers = c.scaled ? Numbers(page, kNumber + " Tz " + tj) : Numbers(page, tj);
+    ASSERT_EQ(numbers.size(), c.scaled ? 3u : 2u) << page;
+    const double tz = c.scaled ? numbers[0] : 100;
+    if (c.scaled) EXPECT_NEAR(tz, c.fit * 100, 1e-3);
+    else EXPECT_EQ(page.find(" Tz "), std::string::npos) << page;
+    // The displacement of a glyph, (w0 − A / 1000) × size × scale, is its advance in points.
+    const std::size_t first = c.scaled ? 1 : 0;
+    EXPECT_NEAR((font.Width(u'A') - numbers[first]) / 1000 * 12 * tz / 100, advances[0] * 0.75, 1e-3);
+    EXPECT_NEAR((font.Width(u'B') - numbers[first + 1]) / 1000 * 12 * tz / 100, advances[1] * 0.75, 1e-3);
+  }
+}
+
 // The glyph ids of each shaped run on a page, in order.
 std::vector<std::string> ShownGlyphs(const std::string& page) {
   std::vector<std::string> runs;
