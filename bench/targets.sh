@@ -7,7 +7,8 @@
 #                                 cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENWERK_BENCH=ON
 #
 # Peers: img2pdf (Debian package img2pdf) for the pictures, zlib alone deflating the same RGB samples
-# (bench/sample_pictures.cpp). SEITENWERK_BENCH_CPUS=0-3 runs everything under taskset on those CPUs.
+# (bench/sample_pictures.cpp). SEITENWERK_BENCH_CPUS=0-3 runs everything under taskset on those CPUs;
+# SEITENWERK_BENCH_RUNS changes the number of runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,7 @@ build=$(cd "${1:-$root/build/rel}" && pwd)
 program=$build/seitenwerk
 pictures=$build/bench/sample_pictures
 corpus=$root/../shared/corpus/emf
-runs=5
+runs=${SEITENWERK_BENCH_RUNS:-5}
 for needed in "$program" "$pictures"; do
   [[ -x $needed ]] || { echo "targets.sh: $needed is missing; build with -DSEITENWERK_BENCH=ON" >&2; exit 2; }
 done
@@ -73,7 +74,7 @@ done
 
 # Median of a workload's runs, in milliseconds.
 ms() { median ${samples[$1]} | awk '{printf "%.1f", $1 / 1000}'; }
-ratio() { awk -v a="$(ms "$1")" -v b="$(ms "$2")" 'BEGIN {printf "%.1f×", b / a}'; }
+ratio() { awk -v a="$(ms "$1")" -v b="$(ms "$2")" 'BEGIN {printf "%.1fx", b / a}'; }
 
 row() { printf '| %-44s | %-22s | %10s | %-34s |\n' "$@"; }
 echo
@@ -81,12 +82,12 @@ echo "Medians of $runs interleaved runs, milliseconds of wall time; $(nproc) pro
 echo
 row "workload" "target" "seitenwerk" "peers"
 row "--------------------------------------------" "----------------------" "----------" "----------------------------------"
-row "50 BMP 800×600 → one PDF, 4 threads" "≤ 600, ≥ 12× img2pdf" "$(ms bmp_ours)" \
+row "50 BMP 800x600 → one PDF, 4 threads" "<= 600, >= 12x img2pdf" "$(ms bmp_ours)" \
     "img2pdf $(ms bmp_img2pdf) ($(ratio bmp_ours bmp_img2pdf))"
 row "  zlib alone, the same RGB samples" "" "" "4 threads $(ms bmp_zlib4), 1 thread $(ms bmp_zlib1)"
-row "EMF, one process per file (20 files, median)" "≤ 6" "$(ms emf_each)" ""
-row "seitenwerk --version" "≤ 3" "$(ms version)" "/bin/true $(ms start_floor)"
-row "122 corpus EMFs, one process, a PDF each" "≤ 250" "$(ms emf_all_each)" ""
+row "EMF, one process per file (20 files, median)" "<= 6" "$(ms emf_each)" ""
+row "seitenwerk --version" "<= 3" "$(ms version)" "/bin/true $(ms start_floor)"
+row "122 corpus EMFs, one process, a PDF each" "<= 250" "$(ms emf_all_each)" ""
 row "122 corpus EMFs, one process, one PDF" "" "$(ms emf_all_one)" ""
 # Picture memory rows go here.
 echo

@@ -242,7 +242,10 @@ protected:
   TFont FRunFont;
   double FRunAscent = 0;  // pixels from the top of the line to its baseline
   TWideStringList FSysFonts;
+  // Made with the first text: listing the installed faces starts the font system, which a
+  // document of pictures alone never needs.
   std::unique_ptr<TkvMapFont> FMapFont;
+  TkvMapFont& MapFont();
   std::vector<std::unique_ptr<TkvRunStore>> FRunStoreList;
   std::unique_ptr<TkvRunStore> FRunStore;
   TkvPDFFontEncoding FFontEncoding = TkvPDFFontEncoding::feWinAnsiEncoding;
