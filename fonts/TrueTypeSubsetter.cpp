@@ -17,6 +17,9 @@ constexpr std::uint16_t WE_HAVE_A_TWO_BY_TWO = 128;
 constexpr std::uint32_t ChecksumMagic = 0xB1B0AFBA;
 constexpr std::uint32_t HeadChecksumAdjustmentOffset = 8;
 constexpr std::uint32_t StandardHeadLength = 54;
+constexpr std::uint32_t MaxpNumGlyphsOffset = 4;
+constexpr std::uint32_t HheaLength = 36;
+constexpr std::uint32_t NumberOfHMetricsOffset = 34;
 
 using TFontBytes = std::span<const std::uint8_t>;
 
@@ -151,6 +154,7 @@ void TkvTrueTypeSubsetter::GetFontFile2Subset(TkvExtMemStream& AStream) {
       ReadGlyphLocations();
       MarkUsedGlyphs();
       AddCompositeComponents();
+      FSubsetGlyphs = SubsetGlyphCount();
       BuildGlyfAndLoca();
       if (FTableOutCount > 0) AssembleSubset();
     }
@@ -294,10 +298,37 @@ void TkvTrueTypeSubsetter::AddCompositeComponents() {
   }
 }
 
+int TkvTrueTypeSubsetter::SubsetGlyphCount() const {
+  int count = 1;
+  for (int g = FNumGlyphs - 1; g > 0; --g)
+    if (FGlyphKept[static_cast<std::size_t>(g)]) {
+      count = g + 1;
+      break;
+    }
+  // Fewer glyphs need fewer horizontal metrics, which only a sound hhea and hmtx can give.
+  const int hhea = TableIndex("hhea"), hmtx = TableIndex("hmtx");
+  if (hhea < 0 || hmtx < 0 || FTableLength[static_cast<std::size_t>(hhea)] < HheaLength) return FNumGlyphs;
+  if (FTableLength[static_cast<std::size_t>(hmtx)] < MetricsLength(count)) return FNumGlyphs;
+  return std::min<int>(count, FNumGlyphs);
+}
+
+std::uint32_t TkvTrueTypeSubsetter::LongMetrics() const {
+  const auto hhea = static_cast<std::size_t>(TableIndex("hhea"));
+  return U16(FFont, std::uint64_t{FTableOffset[hhea]} + NumberOfHMetricsOffset);
+}
+
+std::uint32_t TkvTrueTypeSubsetter::MetricsLength(int glyphs) const {
+  // An advance and a side bearing for each of the first numberOfHMetrics glyphs, a side bearing
+  // alone for each glyph after them.
+  const auto count = static_cast<std::uint32_t>(glyphs);
+  const std::uint32_t longMetrics = std::min(LongMetrics(), count);
+  return 4 * longMetrics + 2 * (count - longMetrics);
+}
+
 void TkvTrueTypeSubsetter::BuildGlyfAndLoca() {
-  const std::size_t count = std::size_t{FNumGlyphs} + 1;
+  const std::size_t count = static_cast<std::size_t>(FSubsetGlyphs) + 1;
   std::size_t glyfSize = 0;
-  for (int g = 0; g < FNumGlyphs; ++g)
+  for (int g = 0; g < FSubsetGlyphs; ++g)
     if (FGlyphKept[static_cast<std::size_t>(g)]) glyfSize += GlyphLocation(g + 1) - GlyphLocation(g);
   FGlyfOut->SetSize(static_cast<std::int64_t>(glyfSize));
   FLocaOut->SetSize(static_cast<std::int64_t>(count * (FLocaIsLong ? 4 : 2)));
@@ -312,7 +343,7 @@ void TkvTrueTypeSubsetter::BuildGlyfAndLoca() {
       *loca++ = static_cast<std::uint8_t>(half >> 8);
       *loca++ = static_cast<std::uint8_t>(half);
     }
-    if (g == FNumGlyphs || !FGlyphKept[g]) continue;
+    if (g + 1 == count || !FGlyphKept[g]) continue;
     const std::uint32_t location = GlyphLocation(static_cast<int>(g));
     const std::uint32_t length = GlyphLocation(static_cast<int>(g) + 1) - location;
     if (length > 0) std::memcpy(glyf + size, FFont.data() + FGlyfOffset + location, length);
@@ -337,40 +368,59 @@ void TkvTrueTypeSubsetter::AssembleSubset() {
   FLocaOut->PadTo4Bytes();
   const auto locaLength = static_cast<std::uint32_t>(FLocaOut->Size() - FLocaOut->PadSize());
 
+  // With fewer glyphs than the source, maxp counts them, hmtx keeps their metrics only and hhea
+  // says how many of those are full metrics; all three are summed anew.
+  const bool fewerGlyphs = FSubsetGlyphs < FNumGlyphs;
+  std::vector<std::uint8_t> maxp, hhea;
+  auto patched = [&](std::vector<std::uint8_t>& copy, const std::string& tag, std::size_t field, std::uint32_t value) {
+    const auto i = static_cast<std::size_t>(TableIndex(tag));
+    copy.assign(FFont.begin() + FTableOffset[i], FFont.begin() + FTableOffset[i] + FTableLength[i]);
+    copy[field] = static_cast<std::uint8_t>(value >> 8);
+    copy[field + 1] = static_cast<std::uint8_t>(value);
+  };
+  if (fewerGlyphs) {
+    patched(maxp, "maxp", MaxpNumGlyphsOffset, static_cast<std::uint32_t>(FSubsetGlyphs));
+    patched(hhea, "hhea", NumberOfHMetricsOffset,
+            std::min(LongMetrics(), static_cast<std::uint32_t>(FSubsetGlyphs)));
+  }
+
+  // What each table of the subset holds (length without padding), in directory order.
+  std::vector<TFontBytes> tables(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const std::string& tag = FAvailableTables.Strings(k);
+    const auto i = static_cast<std::size_t>(k);
+    TFontBytes& table = tables[i];
+    table = FFont.subspan(FTableOffset[i], FTableLength[i]);
+    if (tag == "glyf")
+      table = TFontBytes(FGlyfOut->Memory(), glyfLength);
+    else if (tag == "loca")
+      table = TFontBytes(FLocaOut->Memory(), locaLength);
+    else if (fewerGlyphs && tag == "maxp")
+      table = maxp;
+    else if (fewerGlyphs && tag == "hhea")
+      table = hhea;
+    else if (fewerGlyphs && tag == "hmtx")
+      table = table.first(MetricsLength(FSubsetGlyphs));
+  }
+
   std::uint32_t offset = 12 + 16 * static_cast<std::uint32_t>(n);
   std::int64_t headOffset = -1;
   for (int k = 0; k < n; ++k) {
     const std::string& tag = FAvailableTables.Strings(k);
     const auto i = static_cast<std::size_t>(k);
-    std::uint32_t checksum = FTableChecksum[i];
-    std::uint32_t length = FTableLength[i];
-    if (tag == "glyf") {
-      length = glyfLength;
-      checksum = Checksum(FGlyfOut->Memory(), static_cast<std::size_t>(FGlyfOut->Size()));
-    } else if (tag == "loca") {
-      length = locaLength;
-      checksum = Checksum(FLocaOut->Memory(), static_cast<std::size_t>(FLocaOut->Size()));
-    } else if (tag == "head") {
-      headOffset = offset;
-    }
+    const auto length = static_cast<std::uint32_t>(tables[i].size());
+    const bool rebuilt = tag == "glyf" || tag == "loca" || (fewerGlyphs && (tag == "maxp" || tag == "hhea" || tag == "hmtx"));
+    if (tag == "head") headOffset = offset;
     FOutFont->WriteString(tag);
-    FOutFont->WriteULong(checksum);
+    FOutFont->WriteULong(rebuilt ? Checksum(tables[i].data(), tables[i].size()) : FTableChecksum[i]);
     FOutFont->WriteULong(offset);
     FOutFont->WriteULong(length);
     offset += (length + 3) & ~std::uint32_t{3};
   }
 
-  for (int k = 0; k < n; ++k) {
-    const std::string& tag = FAvailableTables.Strings(k);
-    const auto i = static_cast<std::size_t>(k);
-    if (tag == "glyf") {
-      FOutFont->WriteBuffer(FGlyfOut->Memory(), static_cast<std::size_t>(FGlyfOut->Size()));
-    } else if (tag == "loca") {
-      FOutFont->WriteBuffer(FLocaOut->Memory(), static_cast<std::size_t>(FLocaOut->Size()));
-    } else {
-      FOutFont->WriteBuffer(FFont.data() + FTableOffset[i], FTableLength[i]);
-      FOutFont->PadTo4Bytes();
-    }
+  for (const TFontBytes& table : tables) {
+    FOutFont->WriteBuffer(table.data(), table.size());
+    FOutFont->PadTo4Bytes();
   }
 
   // The whole-file checksum goes into head.checkSumAdjustment, computed with that field at zero.

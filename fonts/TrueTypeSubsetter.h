@@ -58,6 +58,11 @@ private:
   // face stay in the list.
   void MarkUsedGlyphs();
   void AddCompositeComponents();
+  // The glyph count of the subset: up to the highest glyph kept, so that glyph ids stay valid,
+  // or the source's count where the metrics cannot be cut.
+  int SubsetGlyphCount() const;
+  std::uint32_t LongMetrics() const;                // numberOfHMetrics of the source
+  std::uint32_t MetricsLength(int glyphs) const;    // bytes of hmtx for the first glyphs
   void BuildGlyfAndLoca();
   void AssembleSubset();
   std::uint32_t GlyphLocation(int glyph) const;
@@ -87,6 +92,7 @@ private:
   std::unique_ptr<TFontFileData> FFontData;  // null until first asked for
   std::span<const std::uint8_t> FFont;        // the face's font data while a subset is made
   std::vector<bool> FGlyphKept;               // per glyph id: its outline goes into the subset
+  int FSubsetGlyphs = 0;                      // numGlyphs of the subset
 };
 
 }  // namespace seitenwerk
