@@ -24,11 +24,12 @@ constexpr std::uint32_t NumberOfHMetricsOffset = 34;
 using TFontBytes = std::span<const std::uint8_t>;
 
 // Raises EFontFormatError unless count bytes from offset lie inside the data.
-void Require(TFontBytes data, std::uint64_t offset, std::uint64_t count, const char* what, const std::string& tag = {}) {
+void Require(TFontBytes data, std::uint64_t offset, std::uint64_t count, const char* what,
+             const std::string& tag = {}) {
   const std::uint64_t size = data.size();
   if (offset > size || count > size - offset)
-    throw EFontFormatError("TrueType data: " + (tag.empty() ? std::string(what) : std::string(what) + " '" + tag + "'") +
-                           " (" + std::to_string(count) + " bytes at offset " + std::to_string(offset) +
+    throw EFontFormatError("TrueType data: " + std::string(what) + (tag.empty() ? "" : " '" + tag + "'") + " (" +
+                           std::to_string(count) + " bytes at offset " + std::to_string(offset) +
                            ") lies beyond the end of the " + std::to_string(size) + " bytes of font data");
 }
 
@@ -192,7 +193,9 @@ void TkvTrueTypeSubsetter::ReadTableDirectory() {
     if (std::find(FRequiredTables.begin(), FRequiredTables.end(), tag) == FRequiredTables.end()) continue;
     if (FAvailableTables.IndexOf(tag) >= 0)
       throw EFontFormatError("TrueType data: table '" + tag + "' appears twice in the table directory");
-    const std::uint32_t checksum = U32(FFont, entry + 4), offset = U32(FFont, entry + 8), length = U32(FFont, entry + 12);
+    const std::uint32_t checksum = U32(FFont, entry + 4);
+    const std::uint32_t offset = U32(FFont, entry + 8);
+    const std::uint32_t length = U32(FFont, entry + 12);
     Require(FFont, offset, length, "table", tag);
     const auto k = static_cast<std::size_t>(FTableOutCount);
     FAvailableTables.Add(tag);
@@ -409,7 +412,8 @@ void TkvTrueTypeSubsetter::AssembleSubset() {
     const std::string& tag = FAvailableTables.Strings(k);
     const auto i = static_cast<std::size_t>(k);
     const auto length = static_cast<std::uint32_t>(tables[i].size());
-    const bool rebuilt = tag == "glyf" || tag == "loca" || (fewerGlyphs && (tag == "maxp" || tag == "hhea" || tag == "hmtx"));
+    const bool rebuilt =
+        tag == "glyf" || tag == "loca" || (fewerGlyphs && (tag == "maxp" || tag == "hhea" || tag == "hmtx"));
     if (tag == "head") headOffset = offset;
     FOutFont->WriteString(tag);
     FOutFont->WriteULong(rebuilt ? Checksum(tables[i].data(), tables[i].size()) : FTableChecksum[i]);
