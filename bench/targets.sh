@@ -82,7 +82,7 @@ echo "Medians of $runs interleaved runs, milliseconds of wall time; $(nproc) pro
 echo
 row "workload" "target" "seitenwerk" "peers"
 row "--------------------------------------------" "----------------------" "----------" "----------------------------------"
-row "50 BMP 800x600 → one PDF, 4 threads" "<= 600, >= 12x img2pdf" "$(ms bmp_ours)" \
+row "50 BMP 800x600 -> one PDF, 4 threads" "<= 600, >= 12x img2pdf" "$(ms bmp_ours)" \
     "img2pdf $(ms bmp_img2pdf) ($(ratio bmp_ours bmp_img2pdf))"
 row "  zlib alone, the same RGB samples" "" "" "4 threads $(ms bmp_zlib4), 1 thread $(ms bmp_zlib1)"
 row "EMF, one process per file (20 files, median)" "<= 6" "$(ms emf_each)" ""
