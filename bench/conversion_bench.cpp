@@ -17,8 +17,8 @@
 #include "app/ConversionProgress.h"
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
+#include "bench/SamplePictures.h"
 #include "pdf/kvPDFEng.h"
-#include "platform/imaging/Bitmap.h"
 
 namespace seitenwerk {
 
@@ -26,26 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPictures = 50, kWidth = 800, kHeight = 600;
-
-// A photo-like picture: smooth gradients with a little noise, different for every index.
-TBitmap Picture(int index, int width = kWidth, int height = kHeight) {
-  TBitmap bitmap(width, height, TPixelFormat::pf24bit);
-  std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(index);
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = bitmap.ScanLine(y);
-    for (int x = 0; x < width; ++x) {
-      noise ^= noise << 13;
-      noise ^= noise >> 17;
-      noise ^= noise << 5;
-      const int n = static_cast<int>(noise & 7);
-      row[3 * x + 0] = static_cast<std::uint8_t>((x / 4 + index * 5 + n) & 0xFF);
-      row[3 * x + 1] = static_cast<std::uint8_t>((y / 3 + n) & 0xFF);
-      row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / 6 + index * 3 + n) & 0xFF);
-    }
-  }
-  return bitmap;
-}
+using bench::kPictures;
+using bench::Picture;
+using bench::RgbSamples;
 
 struct Fixture {
   fs::path Folder = fs::temp_directory_path() / "seitenwerk-conversion-bench";
@@ -57,13 +40,7 @@ struct Fixture {
       const TBitmap bitmap = Picture(i);
       Files.push_back((Folder / ("picture" + std::to_string(i) + ".bmp")).string());
       bitmap.SaveToFile(Files.back());
-      std::vector<std::uint8_t> rgb;
-      rgb.reserve(static_cast<std::size_t>(kWidth) * kHeight * 3);
-      for (int y = 0; y < kHeight; ++y) {
-        const std::uint8_t* row = bitmap.ScanLine(y);
-        for (int x = 0; x < kWidth; ++x) rgb.insert(rgb.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
-      }
-      Rgb.push_back(std::move(rgb));
+      Rgb.push_back(RgbSamples(bitmap));
     }
   }
   ~Fixture() { fs::remove_all(Folder); }

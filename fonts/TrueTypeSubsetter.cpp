@@ -17,19 +17,32 @@ constexpr std::uint16_t WE_HAVE_A_TWO_BY_TWO = 128;
 constexpr std::uint32_t ChecksumMagic = 0xB1B0AFBA;
 constexpr std::uint32_t HeadChecksumAdjustmentOffset = 8;
 constexpr std::uint32_t StandardHeadLength = 54;
+constexpr std::uint32_t MaxpNumGlyphsOffset = 4;
+constexpr std::uint32_t HheaLength = 36;
+constexpr std::uint32_t NumberOfHMetricsOffset = 34;
 
-// Raises EFontFormatError unless count bytes from offset lie inside the stream.
-void Require(TStream& stream, std::uint64_t offset, std::uint64_t count, const std::string& what) {
-  const auto size = static_cast<std::uint64_t>(stream.Size());
+using TFontBytes = std::span<const std::uint8_t>;
+
+// Raises EFontFormatError unless count bytes from offset lie inside the data.
+void Require(TFontBytes data, std::uint64_t offset, std::uint64_t count, const char* what,
+             const std::string& tag = {}) {
+  const std::uint64_t size = data.size();
   if (offset > size || count > size - offset)
-    throw EFontFormatError("TrueType data: " + what + " (" + std::to_string(count) + " bytes at offset " +
-                           std::to_string(offset) + ") lies beyond the end of the " + std::to_string(size) +
-                           " bytes of font data");
+    throw EFontFormatError("TrueType data: " + std::string(what) + (tag.empty() ? "" : " '" + tag + "'") + " (" +
+                           std::to_string(count) + " bytes at offset " + std::to_string(offset) +
+                           ") lies beyond the end of the " + std::to_string(size) + " bytes of font data");
 }
 
-std::uint16_t UShortAt(TkvExtMemStream& stream, std::uint64_t offset) {
-  stream.SetPosition(static_cast<std::int64_t>(offset));
-  return stream.ReadUShort();
+// Big-endian values at an offset that a Require has checked.
+std::uint16_t U16(TFontBytes data, std::uint64_t offset) {
+  return static_cast<std::uint16_t>((data[offset] << 8) | data[offset + 1]);
+}
+std::uint32_t U32(TFontBytes data, std::uint64_t offset) {
+  return (std::uint32_t{data[offset]} << 24) | (std::uint32_t{data[offset + 1]} << 16) |
+         (std::uint32_t{data[offset + 2]} << 8) | data[offset + 3];
+}
+std::string Tag(TFontBytes data, std::uint64_t offset) {
+  return std::string(reinterpret_cast<const char*>(data.data() + offset), 4);
 }
 
 // Sum of the data as big-endian 32-bit words, the last word filled up with zeros.
@@ -49,15 +62,13 @@ bool ParseGlyphId(const std::string& text, int& glyph) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
-WideString DecodeNameString(std::uint16_t platformId, const std::string& bytes) {
+WideString DecodeNameString(std::uint16_t platformId, TFontBytes bytes) {
   WideString text;
   if (platformId == 0 || platformId == 3) {
     // Unicode platforms store UTF-16BE.
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-      text.push_back(static_cast<char16_t>((static_cast<std::uint8_t>(bytes[i]) << 8) |
-                                           static_cast<std::uint8_t>(bytes[i + 1])));
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(static_cast<char16_t>(U16(bytes, i)));
   } else {
-    for (char c : bytes) text.push_back(static_cast<char16_t>(static_cast<std::uint8_t>(c)));
+    for (const std::uint8_t c : bytes) text.push_back(static_cast<char16_t>(c));
   }
   return text;
 }
@@ -72,60 +83,49 @@ TkvTrueTypeSubsetter::TkvTrueTypeSubsetter(const WideString& faceName, bool bold
 
 TFontFileData TkvTrueTypeSubsetter::FontFileData() { return GetFontFileData(FFaceName, FBold, FItalic); }
 
+const TFontFileData& TkvTrueTypeSubsetter::FontData() {
+  if (!FFontData) FFontData = std::make_unique<TFontFileData>(FontFileData());
+  return *FFontData;
+}
+
 void TkvTrueTypeSubsetter::GetFontFile2(TMemoryStream& AStream) {
   AStream.Clear();
-  const TFontFileData data = FontFileData();
+  const TFontFileData& data = FontData();
+  FOffset = data.IsCollection ? CollectionMemberOffset(data.Bytes, data.FaceIndex) : 0;
   AStream.WriteBuffer(data.Bytes.data(), data.Bytes.size());
-  FOffset = 0;
-  if (data.IsCollection) {
-    TkvExtMemStream collection;
-    collection.WriteBuffer(data.Bytes.data(), data.Bytes.size());
-    FOffset = CollectionMemberOffset(collection, data.FaceIndex);
-  }
   AStream.SetPosition(0);
 }
 
-std::int32_t TkvTrueTypeSubsetter::CollectionMemberOffset(TkvExtMemStream& collection, int fallbackIndex) const {
+std::int32_t TkvTrueTypeSubsetter::CollectionMemberOffset(TFontBytes collection, int fallbackIndex) const {
   Require(collection, 0, 12, "collection header");
-  collection.SetPosition(8);
-  const std::uint32_t count = collection.ReadULong();
+  const std::uint32_t count = U32(collection, 8);
   Require(collection, 12, std::uint64_t{count} * 4, "collection member offsets");
   if (count == 0) throw EFontFormatError("TrueType data: the collection has no member");
   std::vector<std::uint32_t> members(count);
-  for (auto& offset : members) offset = collection.ReadULong();
+  for (std::uint32_t i = 0; i < count; ++i) members[i] = U32(collection, 12 + 4 * std::uint64_t{i});
 
-  for (std::uint32_t member : members) {
+  for (const std::uint32_t member : members) {
     Require(collection, member, 12, "collection member header");
-    collection.SetPosition(member + 4);
-    const std::uint16_t numTables = collection.ReadUShort();
-    collection.SkipBytes(6);
+    const std::uint16_t numTables = U16(collection, std::uint64_t{member} + 4);
     Require(collection, std::uint64_t{member} + 12, std::uint64_t{numTables} * 16, "collection member directory");
     std::int64_t nameOffset = -1;
-    for (int i = 0; i < numTables && nameOffset < 0; ++i) {
-      const std::string tag = collection.ReadString(4);
-      collection.SkipBytes(4);
-      const std::uint32_t offset = collection.ReadULong();
-      collection.SkipBytes(4);
-      if (tag == "name") nameOffset = offset;
-    }
+    for (std::uint64_t entry = std::uint64_t{member} + 12, i = 0; i < numTables; ++i, entry += 16)
+      if (Tag(collection, entry) == "name") {
+        nameOffset = U32(collection, entry + 8);
+        break;
+      }
     if (nameOffset < 0) continue;
     const auto nameTable = static_cast<std::uint64_t>(nameOffset);
     Require(collection, nameTable, 6, "name table header");
-    collection.SetPosition(nameOffset + 2);
-    const std::uint16_t recordCount = collection.ReadUShort();
-    const std::uint16_t stringOffset = collection.ReadUShort();
+    const std::uint16_t recordCount = U16(collection, nameTable + 2);
+    const std::uint16_t stringOffset = U16(collection, nameTable + 4);
     Require(collection, nameTable + 6, std::uint64_t{recordCount} * 12, "name records");
-    for (int r = 0; r < recordCount; ++r) {
-      const std::uint16_t platformId = collection.ReadUShort();
-      collection.SkipBytes(4);  // encoding and language
-      const std::uint16_t nameId = collection.ReadUShort();
-      const std::uint16_t length = collection.ReadUShort();
-      const std::uint16_t offset = collection.ReadUShort();
-      if (nameId != 6) continue;
-      const std::uint64_t position = nameTable + stringOffset + offset;
+    for (std::uint64_t record = nameTable + 6, r = 0; r < recordCount; ++r, record += 12) {
+      if (U16(collection, record + 6) != 6) continue;  // not the PostScript name
+      const std::uint16_t length = U16(collection, record + 8);
+      const std::uint64_t position = nameTable + stringOffset + U16(collection, record + 10);
       Require(collection, position, length, "PostScript name");
-      collection.SetPosition(static_cast<std::int64_t>(position));
-      WideString postScriptName = DecodeNameString(platformId, collection.ReadString(length));
+      WideString postScriptName = DecodeNameString(U16(collection, record), collection.subspan(position, length));
       std::replace(postScriptName.begin(), postScriptName.end(), u'-', u' ');
       if (postScriptName == FFaceName) return static_cast<std::int32_t>(member);
       break;
@@ -138,28 +138,37 @@ std::int32_t TkvTrueTypeSubsetter::CollectionMemberOffset(TkvExtMemStream& colle
 }
 
 void TkvTrueTypeSubsetter::GetFontFile2Subset(TkvExtMemStream& AStream) {
-  GetFontFile2(AStream);
+  AStream.Clear();
+  const TFontFileData& data = FontData();
+  FOffset = data.IsCollection ? CollectionMemberOffset(data.Bytes, data.FaceIndex) : 0;
+  FFont = data.Bytes;
   FOutFont = std::make_unique<TkvExtMemStream>();
   FGlyfOut = std::make_unique<TkvExtMemStream>();
   FLocaOut = std::make_unique<TkvExtMemStream>();
   FRequiredTables = {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "prep"};
-  if (AStream.Size() > 0) {
-    ReadTableDirectory(AStream);
+  if (!FFont.empty()) {
+    ReadTableDirectory();
     // Outlines in another format than glyf/loca have no subset: the whole font is kept.
     const bool hasOutlines =
         TableIndex("glyf") >= 0 && TableIndex("loca") >= 0 && TableIndex("head") >= 0 && TableIndex("maxp") >= 0;
     if (hasOutlines) {
-      ReadGlyphLocations(AStream);
-      AddCompositeComponents(AStream);
-      BuildGlyfAndLoca(AStream);
-      if (FTableOutCount > 0) AssembleSubset(AStream);
+      ReadGlyphLocations();
+      MarkUsedGlyphs();
+      AddCompositeComponents();
+      FSubsetGlyphs = SubsetGlyphCount();
+      BuildGlyfAndLoca();
+      if (FTableOutCount > 0) AssembleSubset();
     }
   }
-  if (FOutFont->Size() > 0 && FOutFont->Size() < AStream.Size()) {
-    AStream.Clear();
-    AStream.CopyFrom(*FOutFont, 0);
-  }
+  const auto outSize = static_cast<std::size_t>(FOutFont->Size());
+  if (outSize > 0 && outSize < FFont.size())
+    AStream.WriteBuffer(FOutFont->Memory(), outSize);
+  else
+    AStream.WriteBuffer(FFont.data(), FFont.size());
   AStream.SetPosition(0);
+  FFont = {};
+  FFontData.reset();
+  FGlyphKept.clear();
   FOutFont.reset();
   FGlyfOut.reset();
   FLocaOut.reset();
@@ -170,51 +179,42 @@ int TkvTrueTypeSubsetter::TableIndex(const std::string& tag) const {
   return index < FTableOutCount ? index : -1;
 }
 
-void TkvTrueTypeSubsetter::ReadTableDirectory(TkvExtMemStream& font) {
-  struct Entry {
-    std::string Tag;
-    std::uint32_t Checksum, Offset, Length;
-  };
+void TkvTrueTypeSubsetter::ReadTableDirectory() {
   const auto directory = static_cast<std::uint64_t>(static_cast<std::uint32_t>(FOffset));
-  Require(font, directory, 12, "offset table");
-  font.SetPosition(static_cast<std::int64_t>(directory + 4));
-  const std::uint16_t numTables = font.ReadUShort();
-  font.SkipBytes(6);
-  Require(font, directory + 12, std::uint64_t{numTables} * 16, "table directory");
-  std::vector<Entry> entries(numTables);
-  for (Entry& e : entries) {
-    e.Tag = font.ReadString(4);
-    e.Checksum = font.ReadULong();
-    e.Offset = font.ReadULong();
-    e.Length = font.ReadULong();
-  }
+  Require(FFont, directory, 12, "offset table");
+  const std::uint16_t numTables = U16(FFont, directory + 4);
+  Require(FFont, directory + 12, std::uint64_t{numTables} * 16, "table directory");
 
   // The kept tables' indexes into the offset, length and checksum arrays must agree with this list.
   FAvailableTables.Clear();
   FTableOutCount = 0;
-  for (const Entry& e : entries) {
-    if (std::find(FRequiredTables.begin(), FRequiredTables.end(), e.Tag) == FRequiredTables.end()) continue;
-    if (FAvailableTables.IndexOf(e.Tag) >= 0)
-      throw EFontFormatError("TrueType data: table '" + e.Tag + "' appears twice in the table directory");
-    Require(font, e.Offset, e.Length, "table '" + e.Tag + "'");
+  for (std::uint64_t entry = directory + 12, i = 0; i < numTables; ++i, entry += 16) {
+    const std::string tag = Tag(FFont, entry);
+    if (std::find(FRequiredTables.begin(), FRequiredTables.end(), tag) == FRequiredTables.end()) continue;
+    if (FAvailableTables.IndexOf(tag) >= 0)
+      throw EFontFormatError("TrueType data: table '" + tag + "' appears twice in the table directory");
+    const std::uint32_t checksum = U32(FFont, entry + 4);
+    const std::uint32_t offset = U32(FFont, entry + 8);
+    const std::uint32_t length = U32(FFont, entry + 12);
+    Require(FFont, offset, length, "table", tag);
     const auto k = static_cast<std::size_t>(FTableOutCount);
-    FAvailableTables.Add(e.Tag);
-    FTableChecksum[k] = e.Checksum;
-    FTableOffset[k] = e.Offset;
-    FTableLength[k] = e.Length;
+    FAvailableTables.Add(tag);
+    FTableChecksum[k] = checksum;
+    FTableOffset[k] = offset;
+    FTableLength[k] = length;
     ++FTableOutCount;
-    if (e.Tag == "glyf") {
-      FGlyfOffset = e.Offset;
-    } else if (e.Tag == "loca") {
-      FLocaOffset = e.Offset;
-    } else if (e.Tag == "head") {
-      if (e.Length < StandardHeadLength)
+    if (tag == "glyf") {
+      FGlyfOffset = offset;
+    } else if (tag == "loca") {
+      FLocaOffset = offset;
+    } else if (tag == "head") {
+      if (length < StandardHeadLength)
         throw EFontFormatError("TrueType data: the head table is shorter than " + std::to_string(StandardHeadLength) +
                                " bytes");
-      FLocaIsLong = UShortAt(font, std::uint64_t{e.Offset} + e.Length - 4) == 1;
-    } else if (e.Tag == "maxp") {
-      if (e.Length < 6) throw EFontFormatError("TrueType data: the maxp table is shorter than 6 bytes");
-      FNumGlyphs = UShortAt(font, std::uint64_t{e.Offset} + 4);
+      FLocaIsLong = U16(FFont, std::uint64_t{offset} + length - 4) == 1;
+    } else if (tag == "maxp") {
+      if (length < 6) throw EFontFormatError("TrueType data: the maxp table is shorter than 6 bytes");
+      FNumGlyphs = U16(FFont, std::uint64_t{offset} + 4);
     }
   }
 }
@@ -224,7 +224,7 @@ std::uint32_t TkvTrueTypeSubsetter::GlyphLocation(int glyph) const {
   return FLocaIsLong ? entry : entry * 2;
 }
 
-void TkvTrueTypeSubsetter::ReadGlyphLocations(TkvExtMemStream& font) {
+void TkvTrueTypeSubsetter::ReadGlyphLocations() {
   const std::size_t count = std::size_t{FNumGlyphs} + 1;
   const std::uint32_t entrySize = FLocaIsLong ? 4 : 2;
   const auto locaLength = FTableLength[static_cast<std::size_t>(TableIndex("loca"))];
@@ -232,42 +232,63 @@ void TkvTrueTypeSubsetter::ReadGlyphLocations(TkvExtMemStream& font) {
     throw EFontFormatError("TrueType data: the loca table holds fewer than numGlyphs + 1 (" + std::to_string(count) +
                            ") entries");
   const auto glyfLength = FTableLength[static_cast<std::size_t>(TableIndex("glyf"))];
-  FLocaTable.assign(count, 0);
-  font.SetPosition(FLocaOffset);
+  // The directory check put the whole loca table inside the data.
+  const TFontBytes loca = FFont.subspan(FLocaOffset, count * entrySize);
+  FLocaTable.resize(count);
+  std::uint32_t previous = 0;
   for (std::size_t g = 0; g < count; ++g) {
-    FLocaTable[g] = FLocaIsLong ? font.ReadULong() : font.ReadUShort();
+    FLocaTable[g] = FLocaIsLong ? U32(loca, 4 * g) : U16(loca, 2 * g);
     const std::uint32_t location = GlyphLocation(static_cast<int>(g));
-    if (g > 0 && location < GlyphLocation(static_cast<int>(g) - 1))
+    if (location < previous)
       throw EFontFormatError("TrueType data: glyph locations out of order at glyph " + std::to_string(g));
     if (location > glyfLength)
       throw EFontFormatError("TrueType data: glyph " + std::to_string(g) + " lies beyond the end of the glyf table");
+    previous = location;
   }
 }
 
-void TkvTrueTypeSubsetter::AddCompositeComponents(TkvExtMemStream& font) {
-  // Components added to the list are examined in turn, so that components of components are kept
-  // too; a component already listed is not added again, which also ends cycles. Appending keeps the
-  // indexes of the entries still to be examined.
-  FUsedGlyphs.SetSorted(false);
+void TkvTrueTypeSubsetter::MarkUsedGlyphs() {
+  FGlyphKept.assign(FNumGlyphs, false);
+  TStringList others;
+  others.SetCaseSensitive(true);
   for (int i = 0; i < FUsedGlyphs.Count(); ++i) {
     int glyph = 0;
-    if (!ParseGlyphId(FUsedGlyphs.Strings(i), glyph) || glyph < 0 || glyph >= FNumGlyphs) continue;
+    if (ParseGlyphId(FUsedGlyphs.Strings(i), glyph) && glyph >= 0 && glyph < FNumGlyphs)
+      FGlyphKept[static_cast<std::size_t>(glyph)] = true;
+    else
+      others.Add(FUsedGlyphs.Strings(i));
+  }
+  // The list is consumed: what remains names no glyph of the face.
+  FUsedGlyphs.Clear();
+  for (int i = 0; i < others.Count(); ++i) FUsedGlyphs.Add(others.Strings(i));
+}
+
+void TkvTrueTypeSubsetter::AddCompositeComponents() {
+  // Components found are examined in turn, so that components of components are kept too; a glyph
+  // already kept is not examined again, which also ends cycles.
+  std::vector<int> pending;
+  for (int g = FNumGlyphs - 1; g >= 0; --g)
+    if (FGlyphKept[static_cast<std::size_t>(g)]) pending.push_back(g);
+  while (!pending.empty()) {
+    const int glyph = pending.back();
+    pending.pop_back();
     const std::uint64_t start = std::uint64_t{FGlyfOffset} + GlyphLocation(glyph);
     const std::uint64_t end = std::uint64_t{FGlyfOffset} + GlyphLocation(glyph + 1);
     if (start == end) continue;  // an empty glyph has no header
     if (end - start < 10)
       throw EFontFormatError("TrueType data: glyph " + std::to_string(glyph) + " is shorter than its header");
-    font.SetPosition(static_cast<std::int64_t>(start));
-    if (font.ReadShort() != -1) continue;
+    if (static_cast<std::int16_t>(U16(FFont, start)) != -1) continue;
     std::uint64_t position = start + 10;  // past numberOfContours and the bounding box
     for (;;) {
       if (position + 4 > end)
         throw EFontFormatError("TrueType data: a component of glyph " + std::to_string(glyph) +
                                " runs past the end of the glyph");
-      font.SetPosition(static_cast<std::int64_t>(position));
-      const std::uint16_t flags = font.ReadUShort();
-      const std::string component = std::to_string(font.ReadUShort());
-      if (FUsedGlyphs.IndexOf(component) < 0) FUsedGlyphs.Add(component);
+      const std::uint16_t flags = U16(FFont, position);
+      const std::uint16_t component = U16(FFont, position + 2);
+      if (component < FNumGlyphs && !FGlyphKept[component]) {
+        FGlyphKept[component] = true;
+        pending.push_back(component);
+      }
       if ((flags & MORE_COMPONENTS) == 0) break;
       position += 4 + ((flags & ARG_1_AND_2_ARE_WORDS) ? 4 : 2);
       if (flags & WE_HAVE_A_SCALE)
@@ -278,28 +299,62 @@ void TkvTrueTypeSubsetter::AddCompositeComponents(TkvExtMemStream& font) {
         position += 8;
     }
   }
-  // Sorted, the list is searched by halving while the glyph table is rebuilt.
-  FUsedGlyphs.SetSorted(true);
 }
 
-void TkvTrueTypeSubsetter::BuildGlyfAndLoca(TkvExtMemStream& font) {
-  for (int g = 0; g <= FNumGlyphs; ++g) {
-    const auto size = static_cast<std::uint32_t>(FGlyfOut->Size());
-    if (FLocaIsLong)
-      FLocaOut->WriteULong(size);
-    else
-      FLocaOut->WriteUShort(static_cast<std::uint16_t>(size / 2));
-    if (g == FNumGlyphs) break;
-    const int index = FUsedGlyphs.IndexOf(std::to_string(g));
-    if (index < 0) continue;
-    FUsedGlyphs.Delete(index);
-    const std::uint32_t location = GlyphLocation(g);
-    const std::uint32_t length = GlyphLocation(g + 1) - location;
-    FGlyfOut->WriteBuffer(font.Memory() + FGlyfOffset + location, length);
+int TkvTrueTypeSubsetter::SubsetGlyphCount() const {
+  int count = 1;
+  for (int g = FNumGlyphs - 1; g > 0; --g)
+    if (FGlyphKept[static_cast<std::size_t>(g)]) {
+      count = g + 1;
+      break;
+    }
+  // Fewer glyphs need fewer horizontal metrics, which only a sound hhea and hmtx can give.
+  const int hhea = TableIndex("hhea"), hmtx = TableIndex("hmtx");
+  if (hhea < 0 || hmtx < 0 || FTableLength[static_cast<std::size_t>(hhea)] < HheaLength) return FNumGlyphs;
+  if (FTableLength[static_cast<std::size_t>(hmtx)] < MetricsLength(count)) return FNumGlyphs;
+  return std::min<int>(count, FNumGlyphs);
+}
+
+std::uint32_t TkvTrueTypeSubsetter::LongMetrics() const {
+  const auto hhea = static_cast<std::size_t>(TableIndex("hhea"));
+  return U16(FFont, std::uint64_t{FTableOffset[hhea]} + NumberOfHMetricsOffset);
+}
+
+std::uint32_t TkvTrueTypeSubsetter::MetricsLength(int glyphs) const {
+  // An advance and a side bearing for each of the first numberOfHMetrics glyphs, a side bearing
+  // alone for each glyph after them.
+  const auto count = static_cast<std::uint32_t>(glyphs);
+  const std::uint32_t longMetrics = std::min(LongMetrics(), count);
+  return 4 * longMetrics + 2 * (count - longMetrics);
+}
+
+void TkvTrueTypeSubsetter::BuildGlyfAndLoca() {
+  const std::size_t count = static_cast<std::size_t>(FSubsetGlyphs) + 1;
+  std::size_t glyfSize = 0;
+  for (int g = 0; g < FSubsetGlyphs; ++g)
+    if (FGlyphKept[static_cast<std::size_t>(g)]) glyfSize += GlyphLocation(g + 1) - GlyphLocation(g);
+  FGlyfOut->SetSize(static_cast<std::int64_t>(glyfSize));
+  FLocaOut->SetSize(static_cast<std::int64_t>(count * (FLocaIsLong ? 4 : 2)));
+  std::uint8_t* glyf = FGlyfOut->Memory();
+  std::uint8_t* loca = FLocaOut->Memory();
+  std::uint32_t size = 0;
+  for (std::size_t g = 0; g < count; ++g) {
+    if (FLocaIsLong) {
+      for (int b = 0; b < 4; ++b) *loca++ = static_cast<std::uint8_t>(size >> (24 - 8 * b));
+    } else {
+      const auto half = static_cast<std::uint16_t>(size / 2);
+      *loca++ = static_cast<std::uint8_t>(half >> 8);
+      *loca++ = static_cast<std::uint8_t>(half);
+    }
+    if (g + 1 == count || !FGlyphKept[g]) continue;
+    const std::uint32_t location = GlyphLocation(static_cast<int>(g));
+    const std::uint32_t length = GlyphLocation(static_cast<int>(g) + 1) - location;
+    if (length > 0) std::memcpy(glyf + size, FFont.data() + FGlyfOffset + location, length);
+    size += length;
   }
 }
 
-void TkvTrueTypeSubsetter::AssembleSubset(TkvExtMemStream& font) {
+void TkvTrueTypeSubsetter::AssembleSubset() {
   const int n = FTableOutCount;
   int entrySelector = 0;
   while ((2 << entrySelector) <= n) ++entrySelector;
@@ -316,40 +371,60 @@ void TkvTrueTypeSubsetter::AssembleSubset(TkvExtMemStream& font) {
   FLocaOut->PadTo4Bytes();
   const auto locaLength = static_cast<std::uint32_t>(FLocaOut->Size() - FLocaOut->PadSize());
 
+  // With fewer glyphs than the source, maxp counts them, hmtx keeps their metrics only and hhea
+  // says how many of those are full metrics; all three are summed anew.
+  const bool fewerGlyphs = FSubsetGlyphs < FNumGlyphs;
+  std::vector<std::uint8_t> maxp, hhea;
+  auto patched = [&](std::vector<std::uint8_t>& copy, const std::string& tag, std::size_t field, std::uint32_t value) {
+    const auto i = static_cast<std::size_t>(TableIndex(tag));
+    copy.assign(FFont.begin() + FTableOffset[i], FFont.begin() + FTableOffset[i] + FTableLength[i]);
+    copy[field] = static_cast<std::uint8_t>(value >> 8);
+    copy[field + 1] = static_cast<std::uint8_t>(value);
+  };
+  if (fewerGlyphs) {
+    patched(maxp, "maxp", MaxpNumGlyphsOffset, static_cast<std::uint32_t>(FSubsetGlyphs));
+    patched(hhea, "hhea", NumberOfHMetricsOffset,
+            std::min(LongMetrics(), static_cast<std::uint32_t>(FSubsetGlyphs)));
+  }
+
+  // What each table of the subset holds (length without padding), in directory order.
+  std::vector<TFontBytes> tables(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const std::string& tag = FAvailableTables.Strings(k);
+    const auto i = static_cast<std::size_t>(k);
+    TFontBytes& table = tables[i];
+    table = FFont.subspan(FTableOffset[i], FTableLength[i]);
+    if (tag == "glyf")
+      table = TFontBytes(FGlyfOut->Memory(), glyfLength);
+    else if (tag == "loca")
+      table = TFontBytes(FLocaOut->Memory(), locaLength);
+    else if (fewerGlyphs && tag == "maxp")
+      table = maxp;
+    else if (fewerGlyphs && tag == "hhea")
+      table = hhea;
+    else if (fewerGlyphs && tag == "hmtx")
+      table = table.first(MetricsLength(FSubsetGlyphs));
+  }
+
   std::uint32_t offset = 12 + 16 * static_cast<std::uint32_t>(n);
   std::int64_t headOffset = -1;
   for (int k = 0; k < n; ++k) {
     const std::string& tag = FAvailableTables.Strings(k);
     const auto i = static_cast<std::size_t>(k);
-    std::uint32_t checksum = FTableChecksum[i];
-    std::uint32_t length = FTableLength[i];
-    if (tag == "glyf") {
-      length = glyfLength;
-      checksum = Checksum(FGlyfOut->Memory(), static_cast<std::size_t>(FGlyfOut->Size()));
-    } else if (tag == "loca") {
-      length = locaLength;
-      checksum = Checksum(FLocaOut->Memory(), static_cast<std::size_t>(FLocaOut->Size()));
-    } else if (tag == "head") {
-      headOffset = offset;
-    }
+    const auto length = static_cast<std::uint32_t>(tables[i].size());
+    const bool rebuilt =
+        tag == "glyf" || tag == "loca" || (fewerGlyphs && (tag == "maxp" || tag == "hhea" || tag == "hmtx"));
+    if (tag == "head") headOffset = offset;
     FOutFont->WriteString(tag);
-    FOutFont->WriteULong(checksum);
+    FOutFont->WriteULong(rebuilt ? Checksum(tables[i].data(), tables[i].size()) : FTableChecksum[i]);
     FOutFont->WriteULong(offset);
     FOutFont->WriteULong(length);
     offset += (length + 3) & ~std::uint32_t{3};
   }
 
-  for (int k = 0; k < n; ++k) {
-    const std::string& tag = FAvailableTables.Strings(k);
-    const auto i = static_cast<std::size_t>(k);
-    if (tag == "glyf") {
-      FOutFont->WriteBuffer(FGlyfOut->Memory(), static_cast<std::size_t>(FGlyfOut->Size()));
-    } else if (tag == "loca") {
-      FOutFont->WriteBuffer(FLocaOut->Memory(), static_cast<std::size_t>(FLocaOut->Size()));
-    } else {
-      FOutFont->WriteBuffer(font.Memory() + FTableOffset[i], FTableLength[i]);
-      FOutFont->PadTo4Bytes();
-    }
+  for (const TFontBytes& table : tables) {
+    FOutFont->WriteBuffer(table.data(), table.size());
+    FOutFont->PadTo4Bytes();
   }
 
   // The whole-file checksum goes into head.checkSumAdjustment, computed with that field at zero.

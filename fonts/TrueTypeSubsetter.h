@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,23 @@ protected:
 private:
   static constexpr int MaxTables = 10;
 
-  std::int32_t CollectionMemberOffset(TkvExtMemStream& collection, int fallbackIndex) const;
-  void ReadTableDirectory(TkvExtMemStream& font);
-  void ReadGlyphLocations(TkvExtMemStream& font);
-  void AddCompositeComponents(TkvExtMemStream& font);
-  void BuildGlyfAndLoca(TkvExtMemStream& font);
-  void AssembleSubset(TkvExtMemStream& font);
+  // The face's font data, asked of the platform once: the character map read at the start and
+  // the program written at the end come from the same bytes. A subset releases them.
+  const TFontFileData& FontData();
+  std::int32_t CollectionMemberOffset(std::span<const std::uint8_t> collection, int fallbackIndex) const;
+  void ReadTableDirectory();
+  void ReadGlyphLocations();
+  // Turns the decimal entries of FUsedGlyphs into FGlyphKept; entries that are no glyph id of the
+  // face stay in the list.
+  void MarkUsedGlyphs();
+  void AddCompositeComponents();
+  // The glyph count of the subset: up to the highest glyph kept, so that glyph ids stay valid,
+  // or the source's count where the metrics cannot be cut.
+  int SubsetGlyphCount() const;
+  std::uint32_t LongMetrics() const;                // numberOfHMetrics of the source
+  std::uint32_t MetricsLength(int glyphs) const;    // bytes of hmtx for the first glyphs
+  void BuildGlyfAndLoca();
+  void AssembleSubset();
   std::uint32_t GlyphLocation(int glyph) const;
   int TableIndex(const std::string& tag) const;
 
@@ -76,6 +88,11 @@ private:
   bool FLocaIsLong = false;
   std::int32_t FOffset = 0;
   TStringList FUsedGlyphs;
+
+  std::unique_ptr<TFontFileData> FFontData;  // null until first asked for
+  std::span<const std::uint8_t> FFont;        // the face's font data while a subset is made
+  std::vector<bool> FGlyphKept;               // per glyph id: its outline goes into the subset
+  int FSubsetGlyphs = 0;                      // numGlyphs of the subset
 };
 
 }  // namespace seitenwerk

@@ -1,5 +1,7 @@
 #include "pdf/PdfFormatting.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -13,12 +15,44 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// A colour component c stands in content streams as FormatNumber(c / 255), always "d.dddd".
+constexpr std::size_t kComponentChars = 6;
+using TComponentTexts = std::array<std::array<char, kComponentChars>, 256>;
+
+const TComponentTexts& ComponentTexts() {
+  static const TComponentTexts texts = [] {
+    TComponentTexts t{};
+    char buffer[kFormatNumberCapacity];
+    for (std::size_t c = 0; c < t.size(); ++c) {
+      FormatNumberTo(buffer, static_cast<double>(c) / 255.0);
+      std::copy_n(buffer, kComponentChars, t[c].begin());
+    }
+    return t;
+  }();
+  return texts;
+}
+
 }  // namespace
 
-std::string FormatColor(TColor color) {
+void AppendColor(std::string& text, TColor color) {
   const std::uint32_t rgb = ColorToRGB(color);
-  return FormatNumber(GetRValue(rgb) / 255.0) + " " + FormatNumber(GetGValue(rgb) / 255.0) + " " +
-         FormatNumber(GetBValue(rgb) / 255.0);
+  const TComponentTexts& components = ComponentTexts();
+  const auto& r = components[GetRValue(rgb)];
+  const auto& g = components[GetGValue(rgb)];
+  const auto& b = components[GetBValue(rgb)];
+  char out[3 * kComponentChars + 2];
+  std::copy(r.begin(), r.end(), out);
+  out[kComponentChars] = ' ';
+  std::copy(g.begin(), g.end(), out + kComponentChars + 1);
+  out[2 * kComponentChars + 1] = ' ';
+  std::copy(b.begin(), b.end(), out + 2 * kComponentChars + 2);
+  text.append(out, sizeof out);
+}
+
+std::string FormatColor(TColor color) {
+  std::string text;
+  AppendColor(text, color);
+  return text;
 }
 
 std::string FormatColorHex(TColor color) {

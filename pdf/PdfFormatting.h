@@ -15,6 +15,8 @@ namespace seitenwerk {
 
 // "r g b" with each component as c / 255 with four decimals; system colours are resolved first.
 std::string FormatColor(TColor color);
+// FormatColor's text appended to text.
+void AppendColor(std::string& text, TColor color);
 // "RRGGBB", upper-case; system colours are resolved first.
 std::string FormatColorHex(TColor color);
 

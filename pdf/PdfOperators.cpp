@@ -1,48 +1,48 @@
 #include "pdf/PdfOperators.h"
 
+#include <charconv>
+
 #include "pdf/PdfFormatting.h"
 
 namespace seitenwerk {
 
 TPdfOperators& TPdfOperators::Number(double value) {
-  FText += FormatNumber(value);
-  FText += ' ';
+  std::string& out = Out();
+  AppendNumber(out, value);
+  out += ' ';
   return *this;
 }
 
 TPdfOperators& TPdfOperators::Integer(std::int64_t value) {
-  FText += std::to_string(value);
-  FText += ' ';
+  char digits[24];
+  Out().append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr).append(1, ' ');
   return *this;
 }
 
 TPdfOperators& TPdfOperators::Color(TColor color) {
-  FText += FormatColor(color);
-  FText += ' ';
+  std::string& out = Out();
+  AppendColor(out, color);
+  out += ' ';
   return *this;
 }
 
 TPdfOperators& TPdfOperators::Name(std::string_view name) {
-  FText += '/';
-  FText += name;
-  FText += ' ';
+  Out().append(1, '/').append(name).append(1, ' ');
   return *this;
 }
 
 TPdfOperators& TPdfOperators::Op(std::string_view op) {
-  FText += op;
-  FText += ' ';
+  Out().append(op).append(1, ' ');
   return *this;
 }
 
 TPdfOperators& TPdfOperators::OpLine(std::string_view op) {
-  FText += op;
-  FText += "\r\n";
+  Out().append(op).append("\r\n");
   return *this;
 }
 
 TPdfOperators& TPdfOperators::Append(std::string_view text) {
-  FText += text;
+  Out().append(text);
   return *this;
 }
 

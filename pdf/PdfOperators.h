@@ -1,7 +1,8 @@
 #pragma once
 // Builds content-stream text: operands and operators, each followed by one blank unless the
 // call says otherwise, with every real number through FormatNumber. The blanks and line ends of
-// an existing page stay where they are because each call spells its own separator.
+// an existing page stay where they are because each call spells its own separator. Bound to a
+// buffer (a page's content), the operators go straight into it, without a string per operator.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,11 @@ namespace seitenwerk {
 
 class TPdfOperators {
 public:
+  // Collects the text in a string of its own.
+  TPdfOperators() = default;
+  // Appends to target, which must outlive the builder.
+  explicit TPdfOperators(std::string& target) : FTarget(&target) {}
+
   // A real operand with four decimals, then a blank.
   TPdfOperators& Number(double value);
   // An integer operand, then a blank.
@@ -28,11 +34,14 @@ public:
   // Text as it stands.
   TPdfOperators& Append(std::string_view text);
 
-  const std::string& Text() const& { return FText; }
-  std::string Text() && { return std::move(FText); }
+  const std::string& Text() const& { return FTarget ? *FTarget : FText; }
+  std::string Text() && { return FTarget ? *FTarget : std::move(FText); }
 
 private:
+  std::string& Out() { return FTarget ? *FTarget : FText; }
+
   std::string FText;
+  std::string* FTarget = nullptr;
 };
 
 }  // namespace seitenwerk

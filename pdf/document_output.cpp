@@ -169,7 +169,7 @@ void TkvCustomPDFEngine::ClearDocumentState() {
   FWriter.reset();
   ClearImageState();
   FXObjectResources.clear();
-  FContentStream.Clear();
+  FContent.clear();
   FPageList.clear();
   FPattern.clear();
   FBitmapPatterns.clear();

@@ -28,9 +28,14 @@ std::string Pair(double x, double y) { return FormatCoordinate(x) + " " + Format
 
 }  // namespace
 
+void AppendCoordinate(std::string& text, double value) {
+  AppendNumber(text, std::isfinite(value) ? std::clamp(value, -kMaxCoordinate, kMaxCoordinate) : 0.0);
+}
+
 std::string FormatCoordinate(double value) {
-  if (!std::isfinite(value)) return FormatNumber(0);
-  return FormatNumber(std::clamp(value, -kMaxCoordinate, kMaxCoordinate));
+  std::string text;
+  AppendCoordinate(text, value);
+  return text;
 }
 
 bool AllFinite(std::initializer_list<double> values) {

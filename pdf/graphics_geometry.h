@@ -14,6 +14,8 @@ namespace seitenwerk {
 // that PDF readers represent (coordinates far beyond any page would be written with hundreds of
 // digits and make readers drop the whole shape).
 std::string FormatCoordinate(double value);
+// FormatCoordinate's text appended to text.
+void AppendCoordinate(std::string& text, double value);
 
 // True when every given value is finite; shapes with a NaN or infinite coordinate are not drawn.
 bool AllFinite(std::initializer_list<double> values);

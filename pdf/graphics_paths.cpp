@@ -60,25 +60,27 @@ void TkvCustomPDFEngine::RestoreClipState(const std::string& text) {
   FIsClipState = false;
 }
 
-std::string TkvCustomPDFEngine::PaintPrefix(const TPen* pen, const TBrush* brush) {
+void TkvCustomPDFEngine::WritePaintPrefix(const TPen* pen, const TBrush* brush) {
   const bool stroke = IsVisible(pen), fill = IsVisible(brush);
   // The line break in front keeps the first number apart from whatever the content ends with
   // (a "Q" directly followed by a digit would read as one unknown operator).
-  std::string brushColour;
+  FContent += "\r\n";
+  if (stroke) AppendPenOperators(FContent, *pen);
   if (fill) {
     // A hatch or pattern brush fills a path with its pattern, as it fills every other shape.
     if (brush->Bitmap() && !brush->Bitmap()->Empty()) {
-      brushColour = "/Pattern cs /" + GetBitmapPatternName(brush->Bitmap()) + " scn";
+      FContent.append("/Pattern cs /").append(GetBitmapPatternName(brush->Bitmap())).append(" scn");
+    } else if (const std::string hatch = GetHatchPatternName(brush->Style()); hatch.empty()) {
+      AppendColor(FContent, brush->Color());
+      FContent += " rg";
     } else {
-      const std::string hatch = GetHatchPatternName(brush->Style());
-      brushColour = hatch.empty() ? FormatColor(brush->Color()) + " rg"
-                                  : "/CSP cs " + FormatColor(brush->Color()) + " /" + hatch + " scn";
+      FContent += "/CSP cs ";
+      AppendColor(FContent, brush->Color());
+      FContent.append(" /").append(hatch).append(" scn");
     }
+    if (stroke) FContent += ' ';
   }
-  if (!stroke) return "\r\n" + brushColour + "\r\n";
-  std::string text = "\r\n" + PenOperators(*pen);
-  if (fill) text += brushColour + " ";
-  return text + "\r\n";
+  FContent += "\r\n";
 }
 
 void TkvCustomPDFEngine::RenderPathItem(TkvPathItem& Item) {
@@ -115,7 +117,8 @@ void TkvCustomPDFEngine::RenderPathItem(TkvPathItem& Item) {
         // A clear brush fills nothing; "n" ends the path without painting it.
         const bool fill = IsVisible(brush);
         FPath += fill ? (Item.FillAlternate() ? "h f*" : "h f") : "n";
-        WriteContent(PaintPrefix(pen, brush) + FPath + "\r\n");
+        WritePaintPrefix(pen, brush);
+        FContent.append(FPath).append("\r\n");
       }
       break;
     case TkvPathOperation::poStrokeAndFillPath:
@@ -125,13 +128,15 @@ void TkvCustomPDFEngine::RenderPathItem(TkvPathItem& Item) {
         if (fill && !stroke) op = FIsPathClosed ? (alt ? "f*" : "f") : (alt ? "f*" : "F");
         else if (stroke && !fill) op = FIsPathClosed ? "s" : "S";
         else if (stroke && fill) op = FIsPathClosed ? (alt ? "b*" : "b") : (alt ? "B*" : "B");
-        WriteContent(PaintPrefix(pen, brush) + FPath + op + "\r\n");
+        WritePaintPrefix(pen, brush);
+        FContent.append(FPath).append(op).append("\r\n");
       }
       break;
     case TkvPathOperation::poStrokePath:
       if (!FPath.empty()) {
         const char* op = !IsVisible(pen) ? "n" : FIsPathClosed ? "s" : "S";
-        WriteContent(PaintPrefix(pen, brush) + FPath + op + "\r\n");
+        WritePaintPrefix(pen, brush);
+        FContent.append(FPath).append(op).append("\r\n");
       }
       break;
     case TkvPathOperation::poSelectClipPath:
@@ -145,7 +150,10 @@ void TkvCustomPDFEngine::RenderPathItem(TkvPathItem& Item) {
 void TkvCustomPDFEngine::SelectClipPath(std::uint32_t Mode) {
   // A clip without a path would clip everything away; the platform ignores it.
   if (FPath.empty()) return;
-  if (FIsPathClosed) FPath += FormatPoint(FInitialPos.X, FInitialPos.Y) + " l ";
+  if (FIsPathClosed) {
+    AppendPoint(FPath, FInitialPos);
+    FPath += " l ";
+  }
   switch (Mode) {
     case kRgnCopy:
       SaveClipState("\r\n q \r\n" + FPath + " W* n " + "\r\n");
@@ -175,20 +183,26 @@ void TkvCustomPDFEngine::RenderPolyDrawItem(TkvPolyDrawItem& Item) {
   for (int i = 0; i < n; ++i) {
     switch (ops[i]) {
       case kMoveTo:
-        FPath += FormatPoint(p[i].X, p[i].Y) + " m " + "\r\n";
+        AppendPoint(FPath, p[i]);
+        FPath += " m \r\n";
         // The figure's start is where a clip path closes it.
         FInitialPos = p[i];
         FFirstPoint = false;
         break;
       case kLineTo:
       case kLineTo | kCloseFigure:
-        FPath += FormatPoint(p[i].X, p[i].Y) + " l " + "\r\n";
+        AppendPoint(FPath, p[i]);
+        FPath += " l \r\n";
         if (ops[i] & kCloseFigure) FIsPathClosed = true;
         break;
       case kBezierTo:
         if (i + 2 >= n) return;  // an incomplete curve ends the figure list
-        FPath += FormatPoint(p[i].X, p[i].Y) + " " + FormatPoint(p[i + 1].X, p[i + 1].Y) + " " +
-                 FormatPoint(p[i + 2].X, p[i + 2].Y) + " c ";
+        AppendPoint(FPath, p[i]);
+        FPath += ' ';
+        AppendPoint(FPath, p[i + 1]);
+        FPath += ' ';
+        AppendPoint(FPath, p[i + 2]);
+        FPath += " c ";
         // The close flag sits on the curve's last point; a stray closing point after the curve
         // closes it too and is not a point of its own.
         if (ops[i + 2] & kCloseFigure) FIsPathClosed = true;
@@ -214,7 +228,10 @@ std::string TkvCustomPDFEngine::FormatClipRects(const TkvClipItem& Item) const {
     const auto& r = Item.FClipRects[i];
     const double xs[] = {double(r.Left), double(r.Right), double(r.Right), double(r.Left), double(r.Left)};
     const double ys[] = {double(r.Top), double(r.Top), double(r.Bottom), double(r.Bottom), double(r.Top)};
-    for (int k = 0; k < 5; ++k) text += FormatPoint(xs[k], ys[k]) + (k == 0 ? " m " : " l ") + "\r\n";
+    for (int k = 0; k < 5; ++k) {
+      AppendPoint(text, xs[k], ys[k]);
+      text += k == 0 ? " m \r\n" : " l \r\n";
+    }
   }
   return text;
 }

@@ -26,7 +26,16 @@ int UsablePoints(const TkvPoints& points, int count) {
 
 std::string TkvCustomPDFEngine::FormatX(double x) const { return FormatCoordinate(ConvertX(x)); }
 std::string TkvCustomPDFEngine::FormatY(double y) const { return FormatCoordinate(ConvertY(CurrentPage(), y)); }
-std::string TkvCustomPDFEngine::FormatPoint(double x, double y) const { return FormatX(x) + " " + FormatY(y); }
+std::string TkvCustomPDFEngine::FormatPoint(double x, double y) const {
+  std::string text;
+  AppendPoint(text, x, y);
+  return text;
+}
+void TkvCustomPDFEngine::AppendPoint(std::string& text, double x, double y) const {
+  AppendCoordinate(text, ConvertX(x));
+  text += ' ';
+  AppendCoordinate(text, ConvertY(CurrentPage(), y));
+}
 // A width or height: scaled like a coordinate, without the flip.
 double TkvCustomPDFEngine::LengthX(double width) const { return ConvertX(width); }
 double TkvCustomPDFEngine::LengthY(double height) const {
@@ -34,13 +43,18 @@ double TkvCustomPDFEngine::LengthY(double height) const {
 }
 
 std::string TkvCustomPDFEngine::PenOperators(const TPen& pen) const {
-  return TPdfOperators()
+  std::string text;
+  AppendPenOperators(text, pen);
+  return text;
+}
+
+void TkvCustomPDFEngine::AppendPenOperators(std::string& text, const TPen& pen) const {
+  TPdfOperators(text)
       .Append(GetLineStyleOperators(pen))
       .Number(pen.Width() * FPixelToPointMultiplier)
       .Op("w")
       .Color(pen.Color())
-      .Op("RG")
-      .Text();
+      .Op("RG");
 }
 
 std::string TkvCustomPDFEngine::FillOperators(const TBrush* brush) {
@@ -53,6 +67,27 @@ std::string TkvCustomPDFEngine::FillOperators(const TBrush* brush) {
   return TPdfOperators().Name("CSP").Op("cs").Color(brush->Color()).Name(name).Op("scn").Op("n").Text();
 }
 
+bool TkvCustomPDFEngine::AppendFillOperators(std::string& text, const TBrush* brush) {
+  if (IsVisible(brush) && !brush->Bitmap() && brush->Style() == TBrushStyle::bsSolid) {
+    TPdfOperators(text).Color(brush->Color()).Op("rg");
+    return true;
+  }
+  const std::string fill = FillOperators(brush);
+  text += fill;
+  return !fill.empty();
+}
+
+bool TkvCustomPDFEngine::AppendBrushFillOperators(std::string& text, const TBrush& brush) {
+  if (IsVisible(&brush) && !brush.Bitmap() && brush.Style() == TBrushStyle::bsSolid) {
+    AppendColor(text, brush.Color());
+    text += " rg";
+    return true;
+  }
+  const std::string fill = BrushFillOperators(brush);
+  text += fill;
+  return !fill.empty();
+}
+
 std::string TkvCustomPDFEngine::GraphicsBlock(const std::string& text) const {
   // Inside a clip state the clip's q is still open; a nested q … Q would be harmless, but the
   // settings of one shape are meant to stay in force for the next.
@@ -60,36 +95,69 @@ std::string TkvCustomPDFEngine::GraphicsBlock(const std::string& text) const {
   return "\r\nq\r\n" + text + "\r\nQ";
 }
 
+TkvCustomPDFEngine::TkvGraphicsBlock TkvCustomPDFEngine::OpenGraphicsBlock() {
+  const std::size_t start = FContent.size();
+  FContent += FIsClipState ? "\r\n" : "\r\nq\r\n";
+  return {start, FContent.size()};
+}
+
+void TkvCustomPDFEngine::CloseGraphicsBlock(const TkvGraphicsBlock& block) {
+  if (FContent.size() == block.Body)
+    FContent.resize(block.Start);
+  else
+    FContent += FIsClipState ? "\r\n" : "\r\nQ";
+}
+
 void TkvCustomPDFEngine::RenderLine(const TPen& Pen, double X1, double Y1, double X2, double Y2) {
   if (!AllFinite({X1, Y1, X2, Y2})) return;
   if (FPathStatus == TkvPathStatus::psPathBegins) {
     if (FFirstPoint) {
-      FPath += FormatPoint(X1, Y1) + " m " + FormatPoint(X2, Y2) + " l ";
+      AppendPoint(FPath, X1, Y1);
+      FPath += " m ";
       FInitialPos = TkvPoint{X1, Y1};
       FFirstPoint = false;
-    } else {
-      FPath += FormatPoint(X2, Y2) + " l ";
     }
+    AppendPoint(FPath, X2, Y2);
+    FPath += " l ";
     return;
   }
   if (!IsVisible(Pen)) return;
-  WriteContent((FIsClipState ? "\r\n" : "\r\nq ") + PenOperators(Pen) + FormatPoint(X1, Y1) + " m " +
-               FormatPoint(X2, Y2) + " l " + "S" + (FIsClipState ? "\r\n" : "\r\nQ"));
+  FContent += FIsClipState ? "\r\n" : "\r\nq ";
+  AppendPenOperators(FContent, Pen);
+  AppendPoint(FContent, X1, Y1);
+  FContent += " m ";
+  AppendPoint(FContent, X2, Y2);
+  FContent += " l S";
+  FContent += FIsClipState ? "\r\n" : "\r\nQ";
 }
 
 void TkvCustomPDFEngine::RenderRectangle(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
                                          double Y2) {
   if (!AllFinite({X1, Y1, X2, Y2})) return;
-  const std::string r = FormatPoint(X1, Y2) + " " + FormatCoordinate(LengthX(X2 - X1)) + " " +
-                        FormatCoordinate(LengthY(Y2 - Y1)) + " re";
+  auto appendRect = [&](std::string& text) {
+    AppendPoint(text, X1, Y2);
+    text += ' ';
+    AppendCoordinate(text, LengthX(X2 - X1));
+    text += ' ';
+    AppendCoordinate(text, LengthY(Y2 - Y1));
+    text += " re";
+  };
   if (FPathStatus == TkvPathStatus::psPathBegins) {
-    FPath += r + " ";
+    appendRect(FPath);
+    FPath += ' ';
     return;
   }
-  std::string text;
-  if (const std::string fill = FillOperators(Brush); !fill.empty()) text += fill + r + " f ";
-  if (IsVisible(Pen)) text += PenOperators(Pen) + r + " s";
-  if (!text.empty()) WriteContent(GraphicsBlock(text));
+  const TkvGraphicsBlock block = OpenGraphicsBlock();
+  if (AppendFillOperators(FContent, Brush)) {
+    appendRect(FContent);
+    FContent += " f ";
+  }
+  if (IsVisible(Pen)) {
+    AppendPenOperators(FContent, Pen);
+    appendRect(FContent);
+    FContent += " s";
+  }
+  CloseGraphicsBlock(block);
 }
 
 void TkvCustomPDFEngine::RenderRoundRect(const TPen& Pen, const TBrush* Brush, double X1, double Y1, double X2,
@@ -165,7 +233,13 @@ void TkvCustomPDFEngine::RenderClosedArc(const TPen& Pen, const TBrush* Brush, d
   if (!StrokesWithWidth(Pen) && !IsVisible(Brush)) return;
   const TkvArcGeometry arc(ConvertX(X1), ConvertY(CurrentPage(), Y1), ConvertX(X2), ConvertY(CurrentPage(), Y2));
   std::string path = GetArcPath(Pen, arc, X3, Y3, X4, Y4);
-  if (ToCentre) path += " " + FormatCoordinate(arc.cx()) + " " + FormatCoordinate(arc.cy()) + " l";
+  if (ToCentre) {
+    path += ' ';
+    AppendCoordinate(path, arc.cx());
+    path += ' ';
+    AppendCoordinate(path, arc.cy());
+    path += " l";
+  }
   std::string text;
   if (const std::string fill = FillOperators(Brush); !fill.empty()) text += fill + path + " f ";
   if (StrokesWithWidth(Pen)) text += PenOperators(Pen) + path + " s";
@@ -189,34 +263,59 @@ void TkvCustomPDFEngine::RenderPolygon(const TkvPoints& Points, int NoPoints, bo
   if (n == 0 || !AllPointsFinite(Points, n)) return;
   if (FPathStatus == TkvPathStatus::psPathBegins) {
     if (FFirstPoint) {
-      FPath += FormatPoint(Points[0].X, Points[0].Y) + " m ";
+      AppendPoint(FPath, Points[0]);
+      FPath += " m ";
       FInitialPos = Points[0];
       FFirstPoint = false;
     }
-    for (int i = 1; i < n; ++i) FPath += FormatPoint(Points[i].X, Points[i].Y) + " l ";
+    for (int i = 1; i < n; ++i) {
+      AppendPoint(FPath, Points[i]);
+      FPath += " l ";
+    }
     return;
   }
-  std::string path = FormatPoint(Points[0].X, Points[0].Y) + " m ";
-  for (int i = 1; i < n; ++i) path += FormatPoint(Points[i].X, Points[i].Y) + " l ";
-  if (!IsClosed) {
-    if (IsVisible(Pen)) WriteContent(GraphicsBlock(PenOperators(Pen) + path + " S "));
-    return;
-  }
-  path += FormatPoint(Points[0].X, Points[0].Y) + " l ";
-  const std::string fill = FillOperators(Brush);
+  auto appendPath = [&] {
+    AppendPoint(FContent, Points[0]);
+    FContent += " m ";
+    for (int i = 1; i < n; ++i) {
+      AppendPoint(FContent, Points[i]);
+      FContent += " l ";
+    }
+  };
   const bool stroke = IsVisible(Pen);
+  if (!IsClosed) {
+    if (!stroke) return;
+    const TkvGraphicsBlock block = OpenGraphicsBlock();
+    AppendPenOperators(FContent, Pen);
+    appendPath();
+    FContent += " S ";
+    CloseGraphicsBlock(block);
+    return;
+  }
+  const TkvGraphicsBlock block = OpenGraphicsBlock();
+  const bool fill = AppendFillOperators(FContent, Brush);
   // A path without a painting operator would leave the content stream in path construction.
-  if (fill.empty() && !stroke) return;
-  const char* op = !fill.empty() && stroke ? "B* " : stroke ? " S " : " f ";
-  WriteContent(GraphicsBlock(fill + (stroke ? PenOperators(Pen) : std::string()) + path + op));
+  if (!fill && !stroke) {
+    FContent.resize(block.Start);
+    return;
+  }
+  if (stroke) AppendPenOperators(FContent, Pen);
+  appendPath();
+  AppendPoint(FContent, Points[0]);
+  FContent += " l ";
+  FContent += fill && stroke ? "B* " : stroke ? " S " : " f ";
+  CloseGraphicsBlock(block);
 }
 
-std::string TkvCustomPDFEngine::FormatBezierSegments(const TkvPoints& Points, int NoPoints) const {
-  std::string text;
-  for (int i = 1; i + 2 < NoPoints; i += 3)
-    text += FormatPoint(Points[i].X, Points[i].Y) + " " + FormatPoint(Points[i + 1].X, Points[i + 1].Y) + " " +
-            FormatPoint(Points[i + 2].X, Points[i + 2].Y) + " c ";
-  return text;
+void TkvCustomPDFEngine::AppendBezierSegments(std::string& text, const TkvPoints& Points, int NoPoints) const {
+  for (int i = 1; i + 2 < NoPoints; i += 3) {
+    AppendPoint(text, Points[i]);
+    text += ' ';
+    AppendPoint(text, Points[i + 1]);
+    text += ' ';
+    AppendPoint(text, Points[i + 2]);
+    text += " c ";
+  }
 }
 
 void TkvCustomPDFEngine::RenderPolyBezier(const TkvPoints& Points, int NoPoints, const TPen& Pen) {
@@ -224,17 +323,22 @@ void TkvCustomPDFEngine::RenderPolyBezier(const TkvPoints& Points, int NoPoints,
   if (n == 0 || !AllPointsFinite(Points, n)) return;
   if (FPathStatus == TkvPathStatus::psPathBegins) {
     if (FFirstPoint) {
-      FPath += FormatPoint(Points[0].X, Points[0].Y) + " m ";
+      AppendPoint(FPath, Points[0]);
+      FPath += " m ";
       FInitialPos = Points[0];
       FFirstPoint = false;
     }
-    FPath += FormatBezierSegments(Points, n);
+    AppendBezierSegments(FPath, Points, n);
     return;
   }
   if (!StrokesWithWidth(Pen) || n <= 3) return;
-  const std::string text =
-      PenOperators(Pen) + FormatPoint(Points[0].X, Points[0].Y) + " m " + FormatBezierSegments(Points, n) + "S";
-  WriteContent(FIsClipState ? "\r\n" + text + "\r\n" : "\r\nq\r\n" + text + "\r\nQ");
+  const TkvGraphicsBlock block = OpenGraphicsBlock();
+  AppendPenOperators(FContent, Pen);
+  AppendPoint(FContent, Points[0]);
+  FContent += " m ";
+  AppendBezierSegments(FContent, Points, n);
+  FContent += 'S';
+  CloseGraphicsBlock(block);
 }
 
 void TkvCustomPDFEngine::RenderPolyShapeItem(TkvPolyShapeItem& Item, bool IsClosed) {
@@ -246,29 +350,33 @@ void TkvCustomPDFEngine::RenderPolyShapeItem(TkvPolyShapeItem& Item, bool IsClos
   const bool stroke = StrokesWithWidth(pen);
   const bool fill = IsClosed && IsVisible(brush);
   if (!stroke && !fill) return;
-  std::string path;
+  std::string& path = FShapePath;
+  path.clear();
   for (const auto& shape : shapes) {
     const TkvPoints& points = shape->GetPoints();
     const int n = UsablePoints(points, shape->NoPoints());
     if (!AllPointsFinite(points, n)) return;
-    for (int i = 0; i < n; ++i) path += FormatPoint(points[i].X, points[i].Y) + (i == 0 ? " m " : " l ");
-    if (IsClosed && n > 0) path += FormatPoint(points[0].X, points[0].Y) + " l ";
-  }
-  if (path.empty()) return;
-  std::string text = stroke ? PenOperators(pen) : std::string();
-  if (fill) {
-    const std::string colour = BrushFillOperators(*brush);
-    text += colour;
-    if (!colour.empty()) {
-      text += "\r\n" + path + "\r\n" + (Item.FillAlternate() ? "f*" : "f");
-      // The stroke part follows on a line of its own; "f" directly followed by a number would
-      // read as one unknown operator.
-      if (stroke) text += "\r\n";
+    for (int i = 0; i < n; ++i) {
+      AppendPoint(path, points[i]);
+      path += i == 0 ? " m " : " l ";
+    }
+    if (IsClosed && n > 0) {
+      AppendPoint(path, points[0]);
+      path += " l ";
     }
   }
-  if (stroke) text += path + (IsClosed ? "s" : "S");
+  if (path.empty()) return;
   // In a clip state the line break in front keeps the operators apart from what came before.
-  WriteContent(FIsClipState ? "\r\n" + text + "\r\n" : "\r\nq\r\n" + text + "\r\nQ");
+  FContent += FIsClipState ? "\r\n" : "\r\nq\r\n";
+  if (stroke) AppendPenOperators(FContent, pen);
+  if (fill && AppendBrushFillOperators(FContent, *brush)) {
+    FContent.append("\r\n").append(path).append("\r\n").append(Item.FillAlternate() ? "f*" : "f");
+    // The stroke part follows on a line of its own; "f" directly followed by a number would
+    // read as one unknown operator.
+    if (stroke) FContent += "\r\n";
+  }
+  if (stroke) FContent.append(path).append(IsClosed ? "s" : "S");
+  FContent += FIsClipState ? "\r\n" : "\r\nQ";
 }
 
 void TkvCustomPDFEngine::RenderPolyPolygonItem(TkvPolyPolygonItem& Item) {
@@ -276,7 +384,8 @@ void TkvCustomPDFEngine::RenderPolyPolygonItem(TkvPolyPolygonItem& Item) {
                                static_cast<int>(Item.FPoints.size()));
   if (total == 0 || !AllPointsFinite(Item.FPoints, total)) return;
   // Polygon j has FNoPoints[j + 1] points; points beyond the declared polygons are not drawn.
-  std::string path;
+  std::string& path = FShapePath;
+  path.clear();
   int polygon = 0, left = 0;
   for (int k = 0; k < total; ++k) {
     bool starts = false;
@@ -285,25 +394,35 @@ void TkvCustomPDFEngine::RenderPolyPolygonItem(TkvPolyPolygonItem& Item) {
       starts = true;
     }
     if (left == 0) break;
-    path += FormatPoint(Item.FPoints[k].X, Item.FPoints[k].Y) + (starts ? " m \r\n" : " l \r\n");
+    AppendPoint(path, Item.FPoints[k]);
+    path += starts ? " m \r\n" : " l \r\n";
     --left;
   }
   if (path.empty()) return;
   path += "\r\n";
   const TBrush& brush = Item.Brush();
   const TPen& pen = Item.Pen();
-  std::string text = "\r\n";
+  const TkvGraphicsBlock block = OpenGraphicsBlock();
+  FContent += "\r\n";
   bool filled = false;
   if (IsVisible(&brush)) {
-    const char* op = Item.FillAlternate() ? "f*" : "f";
-    if (const std::string fill = BrushFillOperators(brush); !fill.empty()) {
-      text += fill + "\r\n" + path + "\r\n" + op;
+    const std::size_t mark = FContent.size();
+    if (AppendBrushFillOperators(FContent, brush)) {
+      FContent.append("\r\n").append(path).append("\r\n").append(Item.FillAlternate() ? "f*" : "f");
       filled = true;
+    } else {
+      FContent.resize(mark);
     }
   }
-  if (IsVisible(pen)) text += (filled ? "\r\n" : "") + PenOperators(pen) + path + " s";
-  else if (!filled) return;
-  WriteContent(GraphicsBlock(text));
+  if (IsVisible(pen)) {
+    if (filled) FContent += "\r\n";
+    AppendPenOperators(FContent, pen);
+    FContent.append(path).append(" s");
+  } else if (!filled) {
+    FContent.resize(block.Start);
+    return;
+  }
+  CloseGraphicsBlock(block);
 }
 
 }  // namespace seitenwerk

@@ -15,7 +15,7 @@ void TkvPDFPreferences::Assign(const TkvPreferences& source) {
 }
 
 TkvCustomPDFEngine::TkvCustomPDFEngine()
-    : FMapFont(std::make_unique<TkvMapFont>()), FPixelToPointMultiplier(72.0 / ScreenPixelsPerInch()) {
+    : FPixelToPointMultiplier(72.0 / ScreenPixelsPerInch()) {
   CreatePreferences();
   SetFileExtension("pdf");
   SetFileDescription(u"Adobe PDF Files");
@@ -25,6 +25,11 @@ TkvCustomPDFEngine::TkvCustomPDFEngine()
 }
 
 TkvCustomPDFEngine::~TkvCustomPDFEngine() = default;
+
+TkvMapFont& TkvCustomPDFEngine::MapFont() {
+  if (!FMapFont) FMapFont = std::make_unique<TkvMapFont>();
+  return *FMapFont;
+}
 
 void TkvCustomPDFEngine::SetFontEmbedExcludeList(const TStringList& value) {
   FFontEmbedExcludeList.Clear();

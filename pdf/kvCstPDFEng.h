@@ -244,7 +244,10 @@ protected:
   TFont FRunFont;
   double FRunAscent = 0;  // pixels from the top of the line to its baseline
   TWideStringList FSysFonts;
+  // Made with the first text: listing the installed faces starts the font system, which a
+  // document of pictures alone never needs.
   std::unique_ptr<TkvMapFont> FMapFont;
+  TkvMapFont& MapFont();
   std::vector<std::unique_ptr<TkvRunStore>> FRunStoreList;
   std::unique_ptr<TkvRunStore> FRunStore;
   TkvPDFFontEncoding FFontEncoding = TkvPDFFontEncoding::feWinAnsiEncoding;
@@ -302,8 +305,9 @@ protected:
   double FBackgroundImageTop = 0;
 
   // --- The page being rendered: what the render operations write into ---
-  TMemoryStream& PageContent() { return FContentStream; }
-  void WriteContent(std::string_view text) { FContentStream.WriteBuffer(text.data(), text.size()); }
+  // The page's content stream; shapes append their operators to it directly.
+  std::string& PageContent() { return FContent; }
+  void WriteContent(std::string_view text) { FContent.append(text); }
   void WriteContent(const TPdfOperators& operators) { WriteContent(operators.Text()); }
   TPdfObjRef CurrentPageObjNo() const;
 
@@ -315,7 +319,7 @@ protected:
   std::unique_ptr<TkvPDFEncryption> FPDFEncrypt;
   TPdfObjRef FEncryptionObjNo;
   TPdfObjRef FOutlines;  // the outline root; allocated with the catalog when entries exist
-  TMemoryStream FContentStream;                 // the current page's content
+  std::string FContent;  // the current page's content; keeps its capacity from page to page
   std::vector<std::pair<std::string, TPdfObjRef>> FPattern;  // pattern resource name, object
   // Pattern bitmaps of brushes in this document: the bitmap (kept alive), its resource name, its
   // image object and its pattern object.
@@ -340,6 +344,7 @@ protected:
   bool FFirstPoint = true;
   TkvPoint FInitialPos;  // engine coordinates: first point of the current figure
   std::string FPath;     // the path under construction
+  std::string FShapePath;  // a shape's path, written twice when it is filled and stroked
   bool FIsClipPath = false;
   // The q operators that clipping wrote and no restore has closed yet.
   int FOpenClipStates = 0;
@@ -352,20 +357,35 @@ private:
   std::string FormatY(double y) const;
   std::string FormatPoint(double x, double y) const;
   std::string FormatPoint(const TkvPoint& p) const { return FormatPoint(p.X, p.Y); }
+  // "x y" of FormatPoint appended to text.
+  void AppendPoint(std::string& text, double x, double y) const;
+  void AppendPoint(std::string& text, const TkvPoint& p) const { AppendPoint(text, p.X, p.Y); }
   double LengthX(double width) const;
   double LengthY(double height) const;
   // Line style, width and stroke colour of a pen.
   std::string PenOperators(const TPen& pen) const;
+  void AppendPenOperators(std::string& text, const TPen& pen) const;
   // The fill colour operators of a solid or hatch brush; empty for an invisible brush.
   std::string FillOperators(const TBrush* brush);
+  // FillOperators appended to text; false when there are none.
+  bool AppendFillOperators(std::string& text, const TBrush* brush);
+  // BrushFillOperators appended to text; false when there are none.
+  bool AppendBrushFillOperators(std::string& text, const TBrush& brush);
   // One shape's operators, in a q … Q of their own unless a clip state is open.
   std::string GraphicsBlock(const std::string& text) const;
+  // The same bracket written around operators that go straight into the page content: Open
+  // writes its start, Close its end, or takes the start back when nothing was written between.
+  struct TkvGraphicsBlock {
+    std::size_t Start, Body;
+  };
+  TkvGraphicsBlock OpenGraphicsBlock();
+  void CloseGraphicsBlock(const TkvGraphicsBlock& block);
   std::string GetArcPath(const TPen& pen, const TkvArcGeometry& arc, double X3, double Y3, double X4, double Y4) const;
   void RenderClosedArc(const TPen& pen, const TBrush* brush, double X1, double Y1, double X2, double Y2, double X3,
                        double Y3, double X4, double Y4, bool toCentre);
-  std::string FormatBezierSegments(const TkvPoints& points, int count) const;
-  // Colour and line operators in front of a painted path.
-  std::string PaintPrefix(const TPen* pen, const TBrush* brush);
+  void AppendBezierSegments(std::string& text, const TkvPoints& points, int count) const;
+  // Colour and line operators in front of a painted path, appended to the page content.
+  void WritePaintPrefix(const TPen* pen, const TBrush* brush);
   void SelectClipPath(std::uint32_t mode);
   std::string FormatClipRects(const TkvClipItem& item) const;
   void SaveClipState(const std::string& text);

@@ -11,7 +11,7 @@ void TkvCustomPDFEngine::BeginPageOutput() {
   TkvCustomPlainSheetEngine::BeginPageOutput();
   const int page = CurrentPage();
   ResetGraphicsState();
-  FContentStream.Clear();
+  FContent.clear();
 
   // Pixel input at another resolution than the screen's is scaled back here, so that items
   // keep their native coordinates.
@@ -88,7 +88,7 @@ void TkvCustomPDFEngine::EndPageOutput() {
   // requires.
   WriteContent(CloseGraphicsState() + "Q\r\n");
   const TPdfStreamOptions options = TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect, FLengthObjNo);
-  WriteStreamObject(FContentsObjNo, PdfBytes(FContentStream), options, [](const TPdfStreamLength& length) {
+  WriteStreamObject(FContentsObjNo, PdfBytes(FContent), options, [](const TPdfStreamLength& length) {
     TPdfDictionary dictionary;
     dictionary.Add("/Length ", length.Value());
     if (length.Flate) dictionary.Add("/Filter ", "/FlateDecode");

@@ -134,9 +134,9 @@ void TkvCustomPDFEngine::RenderTextItem(TkvTextItem& Item) {
   // A vertical ("@") face exists where the face it turns is installed, so that face is mapped.
   const bool vertical = font.Name().starts_with(u"@");
   if (vertical) font.SetName(font.Name().substr(1));
-  FMapFont->GetTrueTypeFont(text, font);
+  MapFont().GetTrueTypeFont(text, font);
   if (vertical && !font.Name().starts_with(u"@")) font.SetName(u"@" + font.Name());
-  if (font.Size() < 0) font.SetSize(FMapFont->GetFontSize(font));
+  if (font.Size() < 0) font.SetSize(MapFont().GetFontSize(font));
 
   FRunFont = font;
   TFont analysisFont = font;
@@ -158,7 +158,7 @@ void TkvCustomPDFEngine::RenderTextItem(TkvTextItem& Item) {
              const TkvRunInfo& AGlyphDetail, const TkvWordArray& ALogClust) {
         ScriptRunCallback(AText, ARunIndex, AGlyphInfoList, AGlyphDetail, ALogClust);
       },
-      *FMapFont);
+      MapFont());
   // The runs are written once the analysis is over: a last run that no face can show is never
   // reported, and the runs before it must not be lost with it.
   if (FRunStore) {

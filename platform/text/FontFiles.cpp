@@ -3,7 +3,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <tuple>
 
 #include "platform/base/Streams.h"
 
@@ -20,11 +23,9 @@ std::string PatternString(FcPattern* pattern, const char* object) {
   if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
   return reinterpret_cast<const char*>(value);
 }
-}  // namespace
 
-TFontFileLocation MatchFontFile(const WideString& family, bool bold, bool italic) {
+TFontFileLocation MatchWithFontconfig(const std::string& name, bool bold, bool italic) {
   PatternPtr pattern(FcPatternCreate());
-  const std::string name = WideToUtf8(family);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -42,6 +43,22 @@ TFontFileLocation MatchFontFile(const WideString& family, bool bold, bool italic
   if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch)
     location.FaceIndex = index & 0xFFFF;  // the high bits name an instance of a variable font
   return location;
+}
+}  // namespace
+
+TFontFileLocation MatchFontFile(const WideString& family, bool bold, bool italic) {
+  // The configuration does not change while the program runs, so a match holds for good; every
+  // font object of every document asks again.
+  static std::mutex guard;
+  static std::map<std::tuple<std::string, bool, bool>, TFontFileLocation> matches;
+  auto key = std::make_tuple(WideToUtf8(family), bold, italic);
+  {
+    std::lock_guard lock(guard);
+    if (const auto known = matches.find(key); known != matches.end()) return known->second;
+  }
+  TFontFileLocation location = MatchWithFontconfig(std::get<0>(key), bold, italic);
+  std::lock_guard lock(guard);
+  return matches.emplace(std::move(key), std::move(location)).first->second;
 }
 
 TFontFileData GetFontFileData(const WideString& family, bool bold, bool italic) {

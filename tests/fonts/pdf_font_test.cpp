@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -337,7 +338,10 @@ TEST(PdfFontProgram, SubsetKeepsExactlyTheUsedOutlinesAndIsMuchSmaller) {
     EXPECT_LT(subset.size() * 4, whole.size());
     const FreeTypeFace face(subset);
     ASSERT_TRUE(face.Loaded());
-    EXPECT_EQ(face.NumGlyphs(), wholeFace.NumGlyphs());
+    // Glyph ids stay those of the whole font; the glyphs end with the highest one used.
+    unsigned highest = 0;
+    for (const char16_t c : kept) highest = std::max(highest, wholeFace.GlyphOf(c));
+    EXPECT_EQ(face.NumGlyphs(), static_cast<int>(highest) + 1);
     for (const char16_t c : kept) {
       EXPECT_EQ(face.GlyphOf(c), wholeFace.GlyphOf(c));
       EXPECT_EQ(face.GlyphOutline(face.GlyphOf(c)), wholeFace.GlyphOutline(wholeFace.GlyphOf(c)));

@@ -44,7 +44,8 @@ TEST(TrueTypeMalformed, DamagedFontDataRaisesAClearError) {
       {"loca shorter than numGlyphs + 1", [](Bytes& f) { SetTableField(f, "loca", 12, 8); }},
       {"loca out of order", [](Bytes& f) { SetLocaEntry(f, 36, LocaEntry(f, 37) + 2); }},
       {"glyph beyond the glyf table", [](Bytes& f) {
-         SetLocaEntry(f, 2620, Table(TableDirectory(f), "glyf").Length + 4);
+         const auto directory = TableDirectory(f);
+         SetLocaEntry(f, U16(f, Table(directory, "maxp").Offset + 4), Table(directory, "glyf").Length + 4);
        }},
       {"composite glyph cut inside its components", [](Bytes& f) { SetLocaEntry(f, 135, LocaEntry(f, 134) + 12); }},
       {"glyph shorter than its header", [](Bytes& f) { SetLocaEntry(f, 37, LocaEntry(f, 36) + 4); }},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tests/fonts/TrueTypeFixtures.h"
@@ -33,12 +34,13 @@ std::set<int> GlyphsWithData(const Bytes& font) {
   return out;
 }
 
-// Checks that every kept glyph keeps its outline and every other glyph is empty.
+// Checks that every kept glyph keeps its outline and every other glyph is empty; the subset's
+// glyphs end with the highest one kept.
 void ExpectSameOutlines(const Bytes& full, const Bytes& subset, const std::set<int>& kept, long fullFaceIndex = 0) {
   FreeTypeFace source(full, fullFaceIndex);
   FreeTypeFace result(subset);
   ASSERT_TRUE(result.Loaded());
-  ASSERT_EQ(result.NumGlyphs(), source.NumGlyphs());
+  ASSERT_EQ(result.NumGlyphs(), *kept.rbegin() + 1);
   EXPECT_EQ(GlyphsWithData(subset), kept);
   for (int g : kept) EXPECT_EQ(result.GlyphOutline(static_cast<unsigned>(g)), source.GlyphOutline(static_cast<unsigned>(g))) << "glyph " << g;
 }
@@ -113,9 +115,20 @@ TEST(TrueTypeSubset, DirectoryChecksumsAndLayoutVerify) {
     Bytes table(subset.begin() + r.Offset, subset.begin() + r.Offset + r.Length);
     if (r.Tag == "head") PutU32(table, 8, 0);
     EXPECT_EQ(Checksum(table, 0, table.size()), r.Checksum) << r.Tag;
-    if (r.Tag != "glyf" && r.Tag != "loca" && r.Tag != "head") {
-      const TableRecord& from = Table(source, r.Tag);
-      EXPECT_EQ(Bytes(full.begin() + from.Offset, full.begin() + from.Offset + from.Length), table) << r.Tag;
+    const TableRecord& from = Table(source, r.Tag);
+    const Bytes original(full.begin() + from.Offset, full.begin() + from.Offset + from.Length);
+    if (r.Tag == "maxp" || r.Tag == "hhea") {
+      // The same table but for the glyph count (glyphs 0 … 68) and the full metrics among them.
+      const std::size_t field = r.Tag == "maxp" ? 4 : 34;
+      Bytes expected = original;
+      PutU16(expected, field, r.Tag == "maxp" ? 69 : std::min<std::uint16_t>(69, U16(original, field)));
+      EXPECT_EQ(table, expected) << r.Tag;
+    } else if (r.Tag == "hmtx") {
+      // The metrics of the first 69 glyphs.
+      const std::size_t longMetrics = std::min<std::size_t>(69, U16(full, Table(source, "hhea").Offset + 34));
+      EXPECT_EQ(table, Bytes(original.begin(), original.begin() + static_cast<long>(4 * longMetrics + 2 * (69 - longMetrics))));
+    } else if (r.Tag != "glyf" && r.Tag != "loca" && r.Tag != "head") {
+      EXPECT_EQ(original, table) << r.Tag;
     }
   }
   EXPECT_EQ(order, expectedOrder);
@@ -129,8 +142,8 @@ TEST(TrueTypeSubset, DirectoryChecksumsAndLayoutVerify) {
     if (i >= 8 && i < 12) continue;  // checkSumAdjustment
     EXPECT_EQ(subset[head.Offset + i], full[sourceHead.Offset + i]) << "head byte " << i;
   }
-  // numGlyphs + 1 locations.
-  EXPECT_EQ(Table(directory, "loca").Length, 4u * (2620 + 1));
+  // A location for each glyph up to the highest one kept, and one for the end.
+  EXPECT_EQ(Table(directory, "loca").Length, 4u * (68 + 1 + 1));
 }
 
 // A copy of a small long-format font with its loca table rewritten in the short format.
@@ -155,7 +168,7 @@ TEST(TrueTypeSubset, ShortGlyphLocationsStayShort) {
   const Bytes subset = Subset(source, {37, 69});
   const auto directory = TableDirectory(subset);
   EXPECT_EQ(U16(subset, Table(directory, "head").Offset + 50), 0);
-  EXPECT_EQ(Table(directory, "loca").Length, 2u * (2620 + 1));
+  EXPECT_EQ(Table(directory, "loca").Length, 2u * (69 + 1 + 1));
   ExpectSameOutlines(source, subset, {37, 69});
 }
 
@@ -174,6 +187,16 @@ TEST(TrueTypeSubset, FontsWithoutGlyphOutlinesOrDataStayWhole) {
   noGlyf.at(Table(TableDirectory(noGlyf), "glyf").RecordOffset + 3) = '_';
   EXPECT_EQ(Subset(noGlyf, {36}), noGlyf);
   EXPECT_TRUE(Subset(Bytes{}, {36}).empty());
+}
+
+TEST(TrueTypeSubset, WithoutHorizontalHeaderTheGlyphCountStays) {
+  // Without hhea the metrics cannot be cut to fewer glyphs, so every glyph keeps its place.
+  const Bytes full = InstalledFont("Liberation Sans");
+  Bytes noHhea = full;
+  noHhea.at(Table(TableDirectory(noHhea), "hhea").RecordOffset + 3) = '_';
+  const Bytes subset = Subset(noHhea, {36, 68});
+  EXPECT_EQ(U16(subset, Table(TableDirectory(subset), "maxp").Offset + 4), FreeTypeFace(full).NumGlyphs());
+  EXPECT_EQ(GlyphsWithData(subset), (std::set<int>{36, 68}));
 }
 
 TEST(TrueTypeSubset, UnknownAndOutOfRangeGlyphEntriesAreIgnored) {

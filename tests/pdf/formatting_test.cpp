@@ -41,8 +41,19 @@ TEST(FormatNumber, FixedPointWithFourDecimals) {
       {1.23456789, "1.2346"},
       {0.1 + 0.2, "0.3000"},
       {123456789.12345, "123456789.1234"},  // stored as …12344999…
+      {7.12345, "7.1235"},                   // stored as …1234500000000001
+      {0.49995, "0.5000"},
+      {999999999.99995, "1000000000.0000"},  // stored as …99995005: carry across the point
+      {1234567890.98765, "1234567890.9876"},  // beyond 1E9 18 digits see …98764999
+      {-4503599627.37049, "-4503599627.3705"},
+      {12345.00004999, "12345.0000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.Value), c.Text) << c.Value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatNumber(c.Value), c.Text) << c.Value;
+    std::string appended = "x ";
+    AppendNumber(appended, c.Value);
+    EXPECT_EQ(appended, "x " + std::string(c.Text)) << c.Value;
+  }
 }
 
 TEST(FormatNumber, NonFiniteValuesStayValidSyntax) {
@@ -100,6 +111,13 @@ TEST(FormatColor, ComponentsRedFirstAndSystemColoursResolved) {
   EXPECT_EQ(FormatColor(clBlack), "0.0000 0.0000 0.0000");
   EXPECT_EQ(FormatColor(clRed), "1.0000 0.0000 0.0000");
   EXPECT_EQ(FormatColor(RGB(128, 1, 254)), "0.5020 0.0039 0.9961");
+  // Every component is c / 255 through FormatNumber, in each of the three places.
+  for (int c = 0; c < 256; ++c) {
+    const std::string n = FormatNumber(c / 255.0);
+    std::string expected = n;
+    expected.append(" ").append(FormatNumber((255 - c) / 255.0)).append(" ").append(n);
+    ASSERT_EQ(FormatColor(RGB(c, 255 - c, c)), expected) << c;
+  }
   const std::uint32_t window = ColorToRGB(clWindowText);
   EXPECT_EQ(FormatColor(clWindowText), FormatColor(static_cast<TColor>(window)));
   EXPECT_EQ(FormatColorHex(RGB(0x12, 0xAB, 0xFE)), "12ABFE");
