@@ -8,6 +8,7 @@
 #include "metafile/kvMetafileProcessor.h"
 #include "platform/base/Screen.h"
 #include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/ShownArea.h"
 #include "platform/metafile/WindowViewport.h"
 
 namespace seitenwerk {
@@ -78,25 +79,15 @@ void TkvMetafileProcessor::DoHeader(const TEmrHeader& r) {
   const TRect frame = r.Frame();
   FFrameOriginX = toDevice(frame.Left, devX, mmX);
   FFrameOriginY = toDevice(frame.Top, devY, mmY);
-  // Some writers give a frame of the drawing's size at the origin while drawing the picture
-  // above or beside it. When what the records drew (the header's bounds, in device pixels) has
-  // the frame's size within a few percent but lies mostly outside it, the picture is the
-  // drawing, fitted into the frame's size.
-  const TRect bounds = r.Bounds();
-  const double frameRight = toDevice(frame.Right, devX, mmX), frameBottom = toDevice(frame.Bottom, devY, mmY);
-  const double frameWidth = frameRight - FFrameOriginX, frameHeight = frameBottom - FFrameOriginY;
-  const double boundsWidth = static_cast<double>(bounds.Right) - bounds.Left + 1,
-               boundsHeight = static_cast<double>(bounds.Bottom) - bounds.Top + 1;
-  auto sameSize = [](double a, double b) { return b > 0 && std::fabs(a - b) <= b * 0.05; };
-  if (sameSize(boundsWidth, frameWidth) && sameSize(boundsHeight, frameHeight)) {
-    const double inX = std::min(bounds.Right + 1.0, frameRight) - std::max<double>(bounds.Left, FFrameOriginX);
-    const double inY = std::min(bounds.Bottom + 1.0, frameBottom) - std::max<double>(bounds.Top, FFrameOriginY);
-    if (inX <= 0 || inY <= 0 || inX * inY < boundsWidth * boundsHeight / 2) {
-      FFrameOriginX = bounds.Left;
-      FFrameOriginY = bounds.Top;
-      FDeviceFactorX *= frameWidth / boundsWidth;
-      FDeviceFactorY *= frameHeight / boundsHeight;
-    }
+  const double frameWidth = toDevice(frame.Right, devX, mmX) - FFrameOriginX;
+  const double frameHeight = toDevice(frame.Bottom, devY, mmY) - FFrameOriginY;
+  const TDeviceArea shown = ShownArea({FFrameOriginX, FFrameOriginY, frameWidth, frameHeight}, r.Bounds());
+  if (shown.Width != frameWidth || shown.Height != frameHeight || shown.Left != FFrameOriginX ||
+      shown.Top != FFrameOriginY) {
+    FFrameOriginX = shown.Left;
+    FFrameOriginY = shown.Top;
+    FDeviceFactorX *= frameWidth / shown.Width;
+    FDeviceFactorY *= frameHeight / shown.Height;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/imaging/PictureBudget.h"
+#include "platform/metafile/ShownArea.h"
 #include "platform/raster/EmfPlayer.h"
 #include "platform/raster/EmfPlayerContext.h"
 
@@ -67,7 +68,13 @@ TPlayer::TPlayer(cairo_t* cr, const TEmfHeader& header, const TRect& dest)
   double top = header.Frame.Top * FDevicePerMmY / 100.0;
   double width = (static_cast<double>(header.Frame.Right) - header.Frame.Left) * FDevicePerMmX / 100.0;
   double height = (static_cast<double>(header.Frame.Bottom) - header.Frame.Top) * FDevicePerMmY / 100.0;
-  if (!(width > 0) || !(height > 0)) {
+  if (width > 0 && height > 0) {
+    const TDeviceArea shown = ShownArea({left, top, width, height}, header.Bounds);
+    left = shown.Left;
+    top = shown.Top;
+    width = shown.Width;
+    height = shown.Height;
+  } else {
     left = header.Bounds.Left;
     top = header.Bounds.Top;
     width = static_cast<double>(header.Bounds.Right) - header.Bounds.Left + 1;

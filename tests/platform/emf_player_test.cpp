@@ -26,9 +26,9 @@ using Records = std::vector<RecordBuilder>;
 
 // A picture of 100 × 100 reference-device pixels at 100 dpi (frame 2540 × 2540 hundredths of a
 // millimetre), so that drawn onto 100 × 100 pixels one logical unit of MM_TEXT is one pixel.
-TMetafile Picture(Records records) {
+TMetafile Picture(Records records, TRect bounds = Rect(0, 0, 99, 99)) {
   RecordBuilder header(EMR_HEADER);
-  header.Rect(Rect(0, 0, 99, 99)).Rect(Rect(0, 0, 2540, 2540));
+  header.Rect(bounds).Rect(Rect(0, 0, 2540, 2540));
   header.U32(ENHMETA_SIGNATURE).U32(0x10000).U32(0).U32(0).U16(0).U16(0);
   header.U32(0).U32(0).U32(0);
   header.I32(1000).I32(1000).I32(254).I32(254);
@@ -217,6 +217,14 @@ TEST(EmfPlayerTest, DrawsThePictureScaledIntoTheDestination) {
   EXPECT_EQ(target2.Pixel(50, 50), clRed);
   EXPECT_EQ(target2.Pixel(149, 50), clRed);
   EXPECT_EQ(target2.Pixel(150, 50), clWhite);
+
+  // A drawing of the frame's size that its writer put above the frame is what the picture shows.
+  TBitmap beside(100, 100);
+  beside.Fill(clWhite);
+  PlayEnhancedMetafile(Picture(FilledRect(0, -100, 50, -50), Rect(0, -100, 99, -1)).EmfData(), beside,
+                       Rect(0, 0, 100, 100));
+  EXPECT_EQ(beside.Pixel(10, 10), clBlue);
+  EXPECT_EQ(beside.Pixel(60, 60), clWhite);
 
   const auto rendered = RenderMetafileToBitmap(Picture(FilledRect(0, 0, 50, 50)).EmfData(), 50, 50);
   EXPECT_EQ(rendered->PixelFormat(), TPixelFormat::pf24bit);
