@@ -1,0 +1,348 @@
+// EMF+ records in comment records become the items their GDI twins give: figures, paths and text
+// under the world and page transforms; a file with EMF+ records leaves its GDI fallback undrawn.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/text/TextMeasurement.h"
+#include "tests/metafile/PlusRecords.h"
+#include "tests/metafile/ProcessorHarness.h"
+#include "tests/metafile/Records.h"
+
+namespace seitenwerk {
+
+using namespace metafile_test;
+using ST = TkvShapeType;
+using OT = TEmfPlusObjectType;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+void ExpectPoints(const TkvPoints& actual, const TkvPoints& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(actual[i].X, expected[i].X, 1e-3) << "point " << i;
+    EXPECT_NEAR(actual[i].Y, expected[i].Y, 1e-3) << "point " << i;
+  }
+}
+
+// Plays the EMF+ records, after a header, in one comment record.
+TList<TkvDocumentItem> PlayPlus(ProcessorHarness& h, std::vector<plus::Record> records) {
+  records.insert(records.begin(), plus::Header());
+  h.NewProcessor();
+  h.Play({plus::Comment(records)});
+  return h.Items();
+}
+
+struct FigureCase {
+  const char* name;
+  std::vector<plus::Record> records;
+  ST type;
+  TkvPoints points;
+  // Colours the item must have: pen (none: clear) and brush (none: clear).
+  std::optional<TColor> pen, brush;
+  int penWidth = 1;
+};
+
+}  // namespace
+
+TEST(EmfPlusRecords, FiguresBecomeShapeItemsWithTheirPensAndBrushes) {
+  const plus::Record pen = plus::Object(3, OT::otPen, plus::Pen(4, kBlue));
+  const std::vector<FigureCase> cases = {
+      {"filled rectangle", {plus::FillRects(kRed, {{10, 20, 30, 40}})}, ST::stRectangle, {{10, 20}, {40, 60}}, {}, clRed},
+      {"filled with a brush object",
+       {plus::Object(0, OT::otBrush, plus::SolidBrush(kBlue)), plus::FillRects(0, {{0, 0, 5, 5}}, true)},
+       ST::stRectangle, {{0, 0}, {5, 5}}, {}, clBlue},
+      {"translucent colour as it shows on white", {plus::FillRects(0x80FF0000, {{0, 0, 5, 5}})}, ST::stRectangle,
+       {{0, 0}, {5, 5}}, {}, TColor(0x7F7FFF)},
+      {"outlined rectangle", {pen, plus::DrawRects(3, {{1, 2, 3, 4}})}, ST::stRectangle, {{1, 2}, {4, 6}}, clBlue, {}, 4},
+      {"pen width scales with the world", {pen, plus::ScaleWorldTransform(2, 2), plus::DrawRects(3, {{1, 2, 3, 4}})},
+       ST::stRectangle, {{2, 4}, {8, 12}}, clBlue, {}, 8},
+      {"a pixel-unit pen keeps its width",
+       {plus::Object(1, OT::otPen, plus::Pen(3, kBlue, EMFPLUS_UNIT_PIXEL)), plus::ScaleWorldTransform(4, 4),
+        plus::DrawRects(1, {{0, 0, 1, 1}})},
+       ST::stRectangle, {{0, 0}, {4, 4}}, clBlue, {}, 3},
+      {"polygon", {plus::FillPolygon(kRed, {{0, 0}, {10, 0}, {5, 8}})}, ST::stPolygon, {{0, 0}, {10, 0}, {5, 8}}, {}, clRed},
+      {"open lines", {pen, plus::DrawLines(3, {{0, 0}, {10, 5}, {20, 0}})}, ST::stPolyLine, {{0, 0}, {10, 5}, {20, 0}},
+       clBlue, {}, 4},
+      {"closed lines", {pen, plus::DrawLines(3, {{0, 0}, {10, 5}, {20, 0}}, true)}, ST::stPolygon,
+       {{0, 0}, {10, 5}, {20, 0}}, clBlue, {}, 4},
+      {"filled ellipse", {plus::FillEllipse(kRed, {10, 10, 20, 10})}, ST::stEllipse, {{10, 10}, {30, 20}}, {}, clRed},
+      {"outlined ellipse", {pen, plus::DrawEllipse(3, {0, 0, 8, 8})}, ST::stEllipse, {{0, 0}, {8, 8}}, clBlue, {}, 4},
+      {"turned rectangle becomes its corners",
+       {plus::RotateWorldTransform(90), plus::FillRects(kRed, {{0, 0, 10, 5}})}, ST::stPolygon,
+       {{0, 0}, {0, 10}, {-5, 10}, {-5, 0}}, {}, clRed},
+      {"page unit of points at 96 dpi", {plus::SetPageTransform(EMFPLUS_UNIT_POINT, 1), plus::FillRects(kRed, {{0, 0, 72, 36}})},
+       ST::stRectangle, {{0, 0}, {96, 48}}, {}, clRed},
+      {"page scale after the world", {plus::SetPageTransform(EMFPLUS_UNIT_PIXEL, 2), plus::TranslateWorldTransform(5, 0),
+                                      plus::FillRects(kRed, {{0, 0, 1, 1}})},
+       ST::stRectangle, {{10, 0}, {12, 2}}, {}, clRed},
+  };
+  for (const FigureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, c.records);
+    ASSERT_EQ(items.size(), 1u);
+    const auto* shape = dynamic_cast<const TkvShapeItem*>(items[0]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->ShapeType(), c.type);
+    ExpectPoints(shape->GetPoints(), c.points);
+    if (c.pen) {
+      EXPECT_EQ(shape->Pen().Style(), TPenStyle::psSolid);
+      EXPECT_EQ(shape->Pen().Color(), *c.pen);
+      EXPECT_EQ(shape->Pen().Width(), c.penWidth);
+    } else {
+      EXPECT_EQ(shape->Pen().Style(), TPenStyle::psClear);
+    }
+    if (c.brush) {
+      EXPECT_EQ(shape->Brush()->Style(), TBrushStyle::bsSolid);
+      EXPECT_EQ(shape->Brush()->Color(), *c.brush);
+    } else {
+      EXPECT_EQ(shape->Brush()->Style(), TBrushStyle::bsClear);
+    }
+  }
+}
+
+TEST(EmfPlusRecords, WorldTransformsComposeAndStatesRestore) {
+  struct Case {
+    const char* name;
+    std::vector<plus::Record> records;
+    TkvPoints corners;  // of the unit square at (1, 1)
+  };
+  const std::vector<Case> cases = {
+      {"set", {plus::SetWorldTransform({2, 0, 0, 3, 10, 20})}, {{12, 23}, {14, 26}}},
+      {"translate before the current scale", {plus::ScaleWorldTransform(2, 2), plus::TranslateWorldTransform(5, 0)},
+       {{12, 2}, {14, 4}}},
+      {"translate after the current scale", {plus::ScaleWorldTransform(2, 2), plus::TranslateWorldTransform(5, 0, true)},
+       {{7, 2}, {9, 4}}},
+      {"multiply before", {plus::TranslateWorldTransform(10, 0), plus::MultiplyWorldTransform({2, 0, 0, 2, 0, 0}, false)},
+       {{12, 2}, {14, 4}}},
+      {"multiply after", {plus::TranslateWorldTransform(10, 0), plus::MultiplyWorldTransform({2, 0, 0, 2, 0, 0}, true)},
+       {{22, 2}, {24, 4}}},
+      {"reset", {plus::ScaleWorldTransform(5, 5), plus::ResetWorldTransform()}, {{1, 1}, {2, 2}}},
+      {"an infinite matrix is refused", {plus::SetWorldTransform({INFINITY, 0, 0, 1, 0, 0})}, {{1, 1}, {2, 2}}},
+      {"restore returns to the saved state and drops the later ones",
+       {plus::TranslateWorldTransform(1, 0), plus::Save(7), plus::ScaleWorldTransform(3, 3), plus::Save(8),
+        plus::Restore(7), plus::Restore(8)},
+       {{2, 1}, {3, 2}}},
+      {"restoring a state never saved changes nothing", {plus::ScaleWorldTransform(2, 2), plus::Restore(42)},
+       {{2, 2}, {4, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    std::vector<plus::Record> records = c.records;
+    records.push_back(plus::FillRects(kRed, {{1, 1, 1, 1}}));
+    const auto items = PlayPlus(h, records);
+    ASSERT_EQ(items.size(), 1u);
+    ExpectPoints(dynamic_cast<const TkvShapeItem&>(*items[0]).GetPoints(), c.corners);
+  }
+}
+
+TEST(EmfPlusRecords, PathsBecomePathBracketsFigureByFigure) {
+  // A closed triangle, then an open curve; start, line, line|close, start, bezier ×3.
+  const plus::Record path =
+      plus::Object(2, OT::otPath,
+                   plus::Path({{0, 0}, {10, 0}, {10, 10}, {20, 20}, {25, 20}, {30, 25}, {30, 30}},
+                              {EMFPLUS_PATH_START, EMFPLUS_PATH_LINE, EMFPLUS_PATH_LINE | EMFPLUS_PATH_CLOSE,
+                               EMFPLUS_PATH_START, EMFPLUS_PATH_BEZIER, EMFPLUS_PATH_BEZIER, EMFPLUS_PATH_BEZIER}));
+  for (const bool fill : {true, false}) {
+    SCOPED_TRACE(fill ? "fill" : "draw");
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {path, plus::Object(5, OT::otPen, plus::Pen(2, kBlue)),
+                                    fill ? plus::FillPath(2, kRed) : plus::DrawPath(2, 5)});
+    ASSERT_EQ(items.size(), 6u);
+    auto op = [&](std::size_t i) { return dynamic_cast<const TkvPathItem&>(*items[i]).PathOperation(); };
+    EXPECT_EQ(op(0), TkvPathOperation::poBeginPath);
+    const auto& triangle = dynamic_cast<const TkvPolyDrawItem&>(*items[1]);
+    ExpectPoints(triangle.FPoints, {{0, 0}, {10, 0}, {10, 10}});
+    EXPECT_EQ(triangle.FOperations, (std::vector<std::uint8_t>{PT_MOVETO, PT_LINETO, PT_LINETO}));
+    EXPECT_EQ(op(2), TkvPathOperation::poCloseFigure);
+    const auto& curve = dynamic_cast<const TkvPolyDrawItem&>(*items[3]);
+    EXPECT_EQ(curve.FOperations, (std::vector<std::uint8_t>{PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO}));
+    EXPECT_EQ(op(4), TkvPathOperation::poEndPath);
+    const auto& paint = dynamic_cast<const TkvPathItem&>(*items[5]);
+    EXPECT_EQ(paint.PathOperation(), fill ? TkvPathOperation::poFillPath : TkvPathOperation::poStrokePath);
+    if (fill) {
+      EXPECT_EQ(paint.Brush()->Color(), clRed);
+      EXPECT_EQ(paint.Pen()->Style(), TPenStyle::psClear);
+    } else {
+      EXPECT_EQ(paint.Pen()->Color(), clBlue);
+      EXPECT_EQ(paint.Pen()->Width(), 2);
+      EXPECT_EQ(paint.Brush()->Style(), TBrushStyle::bsClear);
+    }
+  }
+}
+
+TEST(EmfPlusRecords, CompactPathEncodingsDecodeToTheSamePoints) {
+  // Relative 7- and 15-bit coordinates with run-length point types: (3, -2), then +(200, 1),
+  // then +(-1, -300); one start and two line points.
+  plus::Bytes relative;
+  relative.U32(plus::kGraphicsVersion).U32(3).U32(0x0800 | 0x1000);
+  relative.U8(3).U8(0x7E);                               // 3, -2
+  relative.U8(0x80).U8(200).U8(1);                       // 200 (15 bits), 1
+  relative.U8(0x7F).U8(0xFE).U8(0xD4);                   // -1, -300 (15 bits: 0x7ED4)
+  relative.U8(0x41).U8(EMFPLUS_PATH_START).U8(0x42).U8(EMFPLUS_PATH_LINE);
+  ProcessorHarness h;
+  const auto items = PlayPlus(h, {plus::Object(0, OT::otPath, relative), plus::FillPath(0, kRed)});
+  ASSERT_EQ(items.size(), 4u);
+  const auto& figure = dynamic_cast<const TkvPolyDrawItem&>(*items[1]);
+  ExpectPoints(figure.FPoints, {{3, -2}, {203, -1}, {202, -301}});
+  EXPECT_EQ(figure.FOperations, (std::vector<std::uint8_t>{PT_MOVETO, PT_LINETO, PT_LINETO}));
+}
+
+TEST(EmfPlusRecords, StringsBecomeTextItemsInTheirLayoutRectangle) {
+  const plus::Record font = plus::Object(1, OT::otFont, plus::Font(20, EMFPLUS_UNIT_PIXEL, u"Liberation Sans", 1));
+  struct Case {
+    const char* name;
+    std::uint32_t alignment, lineAlignment;
+    double shareX, shareY;  // of the free room in the box left of and above the text
+  };
+  for (const Case& c : {Case{"near", 0, 0, 0, 0}, Case{"centred", 1, 1, 0.5, 0.5}, Case{"far", 2, 2, 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {font, plus::Object(2, OT::otStringFormat, plus::StringFormat(c.alignment, c.lineAlignment)),
+                                    plus::DrawString(1, kRed, 2, {10, 20, 300, 100}, u"Grüße")});
+    ASSERT_EQ(items.size(), 1u);
+    const auto& text = dynamic_cast<const TkvTextItem&>(*items[0]);
+    EXPECT_EQ(text.Lines().Strings(0), u"Grüße");
+    EXPECT_TRUE(text.IsFromMetafile());
+    EXPECT_EQ(text.Font().Name(), u"Liberation Sans");
+    EXPECT_EQ(text.Font().Height(), -20);
+    EXPECT_TRUE(text.Font().Style().Contains(TFontStyle::fsBold));
+    EXPECT_EQ(text.Font().Color(), clRed);
+    EXPECT_EQ(text.Brush().Style(), TBrushStyle::bsClear);
+    const TTextSize size = MeasureText(u"Grüße", text.Font());
+    const double height = MeasureText(u"Ag", text.Font()).Height;
+    EXPECT_NEAR(text.X(), 10 + (300 - size.Width) * c.shareX, 1e-6);
+    EXPECT_NEAR(text.Y(), 20 + (100 - height) * c.shareY, 1e-6);
+  }
+}
+
+TEST(EmfPlusRecords, DriverStringsPlaceTheirCharactersOnTheBaseline) {
+  const plus::Record font = plus::Object(0, OT::otFont, plus::Font(10, EMFPLUS_UNIT_WORLD, u"Liberation Serif"));
+  ProcessorHarness h;
+  // Scaled by 2: the em is 20 pixels; glyph origins 30 and 24 pixels apart.
+  const auto items = PlayPlus(h, {font, plus::ScaleWorldTransform(2, 2),
+                                  plus::DrawDriverString(0, kBlue, 1, u"abc", {{5, 40}, {20, 40}, {32, 40}}),
+                                  plus::DrawDriverString(0, kBlue, 0, u"\x0024\x0025", {{5, 60}, {20, 60}})});
+  ASSERT_EQ(items.size(), 1u) << "glyph indices carry no characters";
+  const auto& text = dynamic_cast<const TkvTextItem&>(*items[0]);
+  EXPECT_EQ(text.Lines().Strings(0), u"abc");
+  EXPECT_EQ(text.Font().Height(), -20);
+  EXPECT_EQ(text.Font().Color(), clBlue);
+  EXPECT_NEAR(text.X(), 10, 1e-6);
+  EXPECT_NEAR(text.Y(), 80 - 20, 1e-6);
+  ASSERT_EQ(text.FCharSpaceArray.size(), 3u);
+  EXPECT_NEAR(text.FCharSpaceArray[0], 30, 1e-6);
+  EXPECT_NEAR(text.FCharSpaceArray[1], 24, 1e-6);
+  EXPECT_NEAR(text.FCharSpaceArray[2], MeasureText(u"c", text.Font()).Width, 1e-6);
+}
+
+TEST(EmfPlusRecords, GdiRecordsDrawOnlyAfterGetDCInAFileWithEmfPlus) {
+  using namespace metafile_test::rec;
+  auto gdiBox = [](int left) { return Box(EMR_RECTANGLE, left, 0, left + 5, 5); };
+  ProcessorHarness h;
+  h.NewProcessor();
+  h.Play({gdiBox(0),  // before the header: a GDI-only picture so far
+          plus::Comment({plus::Header()}), gdiBox(10),
+          // State records of the fallback still play: the brush chosen here fills the box below.
+          CreateBrush(1, 0, 0x00FF00), SelectObject(1),
+          plus::Comment({plus::FillRects(kRed, {{20, 0, 5, 5}}), plus::GetDC()}), gdiBox(30), gdiBox(40),
+          plus::Comment({plus::FillRects(kBlue, {{50, 0, 5, 5}})}), gdiBox(60)});
+  std::vector<double> lefts;
+  std::vector<TColor> colours;
+  for (const TkvDocumentItem* item : h.Items()) {
+    if (const auto* shape = dynamic_cast<const TkvShapeItem*>(item)) {
+      lefts.push_back(shape->GetPoints()[0].X);
+      colours.push_back(shape->Brush()->Color());
+    }
+  }
+  EXPECT_EQ(lefts, (std::vector<double>{0, 20, 30, 40, 50}));
+  EXPECT_EQ(colours, (std::vector<TColor>{clWhite, clRed, 0x00FF00, 0x00FF00, clBlue}));
+}
+
+TEST(EmfPlusRecords, OtherCommentsLeaveAGdiFileAsItIs) {
+  using namespace metafile_test::rec;
+  ProcessorHarness h;
+  h.NewProcessor();
+  TEmfRecordBuilder other(EMR_GDICOMMENT);
+  other.U32(8).U32(0x43494447).U32(2);  // "GDIC" public comment
+  h.Play({std::move(other), Box(EMR_RECTANGLE, 0, 0, 5, 5), plus::Comment({plus::FillRects(kRed, {{9, 9, 1, 1}})})});
+  const auto items = h.Items();
+  ASSERT_EQ(items.size(), 1u) << "EMF+ records before any EMF+ header are not a picture";
+  EXPECT_EQ(dynamic_cast<const TkvShapeItem&>(*items[0]).ShapeType(), ST::stRectangle);
+}
+
+TEST(EmfPlusRecords, DamagedRecordsAreLeftOutAndTheRestPlays) {
+  struct Case {
+    const char* name;
+    std::vector<plus::Record> records;
+    std::size_t items;  // the valid fill at the end included
+  };
+  plus::Record longCount = plus::FillRects(kRed, {{0, 0, 1, 1}});
+  longCount.Data = plus::Bytes().U32(kRed).U32(0x40000000).Floats({0, 0, 1, 1});
+  plus::Record shortString = plus::DrawString(0, kRed, 0, {0, 0, 1, 1}, u"ab");
+  shortString.Data = plus::Bytes().U32(kRed).U32(0).U32(1000000).Floats({0, 0, 1, 1}).Text(u"ab");
+  plus::Bytes hugePath;
+  hugePath.U32(plus::kGraphicsVersion).U32(0xFFFFFFFF).U32(0).Floats({0, 0, 1, 1});
+  plus::Bytes lyingFont = plus::Font(10, EMFPLUS_UNIT_PIXEL, u"X");
+  plus::Bytes truncatedPen;
+  truncatedPen.U32(plus::kGraphicsVersion).U32(0).U32(0x100).U32(0).F32(1).U32(5000);  // dashes missing
+  const plus::Record font = plus::Object(0, OT::otFont, plus::Font(10, EMFPLUS_UNIT_PIXEL, u"X"));
+  const std::vector<Case> cases = {
+      {"rectangle count beyond the record", {longCount}, 1},
+      {"string longer than the record", {font, shortString}, 1},
+      {"path with more points than bytes", {plus::Object(1, OT::otPath, hugePath), plus::FillPath(1, kRed)}, 1},
+      {"pen without its dashes", {plus::Object(2, OT::otPen, truncatedPen), plus::DrawRects(2, {{0, 0, 1, 1}})}, 1},
+      {"object id beyond the table", {plus::DrawRects(200, {{0, 0, 1, 1}}), plus::FillPath(99, kRed)}, 1},
+      {"a failed object replaces the one before it",
+       {plus::Object(3, OT::otPen, plus::Pen(1, kRed)), plus::Object(3, OT::otPen, truncatedPen),
+        plus::DrawRects(3, {{0, 0, 1, 1}})},
+       1},
+      {"records too short for their fixed fields",
+       {{EMFPLUS_FILLRECTS, 0x8000, plus::Bytes().U32(kRed)}, {EMFPLUS_DRAWSTRING, 0, plus::Bytes().U32(0)},
+        {EMFPLUS_SETWORLDTRANSFORM, 0, plus::Bytes().F32(1)}},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    std::vector<plus::Record> records = c.records;
+    records.push_back(plus::FillRects(kBlue, {{7, 7, 1, 1}}));
+    const auto items = PlayPlus(h, records);
+    ASSERT_EQ(items.size(), c.items);
+    ExpectPoints(dynamic_cast<const TkvShapeItem&>(*items.back()).GetPoints(), {{7, 7}, {8, 8}});
+  }
+  // A record whose size runs past its comment ends that comment; the next comment plays.
+  ProcessorHarness h;
+  plus::Record lying = plus::FillRects(kRed, {{0, 0, 1, 1}});
+  lying.ClaimedSize = 4096;
+  h.NewProcessor();
+  h.Play({plus::Comment({plus::Header(), lying, plus::FillRects(kRed, {{1, 1, 1, 1}})}),
+          plus::Comment({plus::FillRects(kBlue, {{7, 7, 1, 1}})})});
+  const auto items = h.Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(dynamic_cast<const TkvShapeItem&>(*items[0]).Brush()->Color(), clBlue);
+}
+
+TEST(EmfPlusRecords, ObjectsContinuedOverSeveralRecordsAreGathered) {
+  const plus::Bytes pen = plus::Pen(6, kRed);
+  const auto& bytes = pen.Data();
+  const std::size_t half = bytes.size() / 2;
+  auto part = [&](std::size_t from, std::size_t to) {
+    plus::Bytes b;
+    b.U32(static_cast<std::uint32_t>(bytes.size()));
+    for (std::size_t i = from; i < to; ++i) b.U8(bytes[i]);
+    return plus::Record{EMFPLUS_OBJECT, static_cast<std::uint16_t>(0x8000 | (unsigned(OT::otPen) << 8) | 4), b};
+  };
+  ProcessorHarness h;
+  const auto items = PlayPlus(h, {part(0, half), plus::DrawRects(4, {{0, 0, 1, 1}}),  // not whole yet: no pen
+                                  part(0, half), part(half, bytes.size()), plus::DrawRects(4, {{0, 0, 1, 1}})});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(dynamic_cast<const TkvShapeItem&>(*items[0]).Pen().Width(), 6);
+}
+
+}  // namespace seitenwerk
