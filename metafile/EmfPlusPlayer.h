@@ -78,6 +78,8 @@ private:
   void Ellipse(const TEmfPlusEllipse& r, bool fill);
   void FillOrDrawPath(const TEmfPlusPathRecord& r, bool fill);
   void AppendShape(TkvShapeType type, const TkvPoints& points, const TPen& pen, const TBrush& brush);
+  // The line caps of a pen of its own at the ends of the path's open figures.
+  void AppendLineCaps(const TEmfPlusPath& path, const TEmfPlusPen& source, const TPen& pen);
   // A path bracket: its figures as poly-draw items, then the painting operation.
   void AppendPath(const TEmfPlusPath& path, const TXForm& t, const TPen& pen, const TBrush& brush, bool fill);
 

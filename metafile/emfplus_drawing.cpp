@@ -1,6 +1,8 @@
 // EMF+ drawing records: rectangles, lines, polygons, ellipses and paths become the shape and path
 // items that the GDI records of the same figures give.
 
+#include <cmath>
+
 #include "metafile/EmfPlusPlayer.h"
 
 namespace seitenwerk {
@@ -90,6 +92,13 @@ void TEmfPlusPlayer::DrawLines(const TEmfPlusPolygon& r) {
   for (const TEmfPlusPointF& p : r.Points()) points.push_back(Native(t, p.X, p.Y));
   if (points.size() < 2) return;
   AppendShape(r.IsClosedLine() ? TkvShapeType::stPolygon : TkvShapeType::stPolyLine, points, *pen, ClearBrush());
+  if (!r.IsClosedLine()) {
+    TEmfPlusPath line;
+    line.Points = r.Points();
+    line.Types.assign(line.Points.size(), EMFPLUS_PATH_LINE);
+    line.Types.front() = EMFPLUS_PATH_START;
+    AppendLineCaps(line, *Object<TEmfPlusPen>(r.PenId()), *pen);
+  }
 }
 
 void TEmfPlusPlayer::Ellipse(const TEmfPlusEllipse& r, bool fill) {
@@ -116,13 +125,47 @@ void TEmfPlusPlayer::FillOrDrawPath(const TEmfPlusPathRecord& r, bool fill) {
     if (const std::optional<TBrush> brush = FillBrush(r.Brush())) AppendPath(*path, Total(), ClearPen(), *brush, true);
   } else if (const std::optional<TPen> pen = StrokePen(r.PenId())) {
     AppendPath(*path, Total(), *pen, ClearBrush(), false);
+    AppendLineCaps(*path, *Object<TEmfPlusPen>(r.PenId()), *pen);
+  }
+}
+
+void TEmfPlusPlayer::AppendLineCaps(const TEmfPlusPath& path, const TEmfPlusPen& source, const TPen& pen) {
+  if (!source.StartCap && !source.EndCap) return;
+  const TXForm t = Total();
+  // The cap figure is in pen widths; a width in a fixed unit is brought back to world units.
+  const double devicePerWorld = std::sqrt(std::fabs(double(t.eM11) * t.eM22 - double(t.eM12) * t.eM21));
+  const double width = source.Unit == EMFPLUS_UNIT_WORLD ? source.Width
+                                                          : source.Width * UnitPixelsX(source.Unit) / devicePerWorld;
+  if (!std::isfinite(width) || width <= 0) return;
+  TBrush fill;
+  fill.SetColor(pen.Color());
+  // The cap sits on the figure's end point, turned to the direction of its last stretch.
+  auto place = [&](const TEmfPlusLineCap& cap, TEmfPlusPointF tip, TEmfPlusPointF from) {
+    const double dx = tip.X - from.X, dy = tip.Y - from.Y, length = std::hypot(dx, dy);
+    const double ux = dx / length, uy = dy / length;
+    TEmfPlusPath placed = cap.Figure;
+    for (TEmfPlusPointF& p : placed.Points)
+      p = {tip.X + (p.X * -uy + p.Y * ux) * width, tip.Y + (p.X * ux + p.Y * uy) * width};
+    if (cap.Filled) AppendPath(placed, t, ClearPen(), fill, true);
+    else AppendPath(placed, t, pen, ClearBrush(), false);
+  };
+  for (const auto& [start, end] : path.Figures()) {
+    if (path.IsClosedFigure(end)) continue;
+    const auto& p = path.Points;
+    auto same = [&](std::size_t a, std::size_t b) { return p[a].X == p[b].X && p[a].Y == p[b].Y; };
+    // The nearest point apart from each end gives its direction; a figure of one spot has none.
+    std::size_t before = end - 1, after = start;
+    while (before > start && same(before, end - 1)) --before;
+    if (same(before, end - 1)) continue;
+    while (after + 1 < end && same(after, start)) ++after;
+    if (source.EndCap) place(*source.EndCap, p[end - 1], p[before]);
+    if (source.StartCap) place(*source.StartCap, p[start], p[after]);
   }
 }
 
 void TEmfPlusPlayer::AppendPath(const TEmfPlusPath& path, const TXForm& t, const TPen& pen, const TBrush& brush,
                                 bool fill) {
-  const std::size_t n = std::min(path.Points.size(), path.Types.size());
-  if (n == 0) return;
+  if (path.Points.empty() || path.Types.empty()) return;
   auto bracket = [&](TkvPathOperation operation) {
     auto item = std::make_unique<TkvPathItem>();
     item->SetPathOperation(operation);
@@ -136,11 +179,7 @@ void TEmfPlusPlayer::AppendPath(const TEmfPlusPath& path, const TXForm& t, const
   };
   bracket(TkvPathOperation::poBeginPath);
   // One poly-draw item per figure, so that a closed figure closes on its own start.
-  std::size_t start = 0;
-  while (start < n) {
-    std::size_t end = start + 1;
-    while (end < n && (path.Types[end] & 0x07) != EMFPLUS_PATH_START && !(path.Types[end - 1] & EMFPLUS_PATH_CLOSE))
-      ++end;
+  for (const auto& [start, end] : path.Figures()) {
     auto figure = std::make_unique<TkvPolyDrawItem>();
     figure->FNoPoints = static_cast<int>(end - start);
     figure->SetPoints();
@@ -152,8 +191,7 @@ void TEmfPlusPlayer::AppendPath(const TEmfPlusPath& path, const TXForm& t, const
       figure->FOperations[k] = k == 0 ? PT_MOVETO : kind == EMFPLUS_PATH_BEZIER ? PT_BEZIERTO : PT_LINETO;
     }
     FProcessor.AppendItem(std::move(figure));
-    if (path.Types[end - 1] & EMFPLUS_PATH_CLOSE) bracket(TkvPathOperation::poCloseFigure);
-    start = end;
+    if (path.IsClosedFigure(end)) bracket(TkvPathOperation::poCloseFigure);
   }
   bracket(TkvPathOperation::poEndPath);
   bracket(fill ? TkvPathOperation::poFillPath : TkvPathOperation::poStrokePath);

@@ -208,8 +208,8 @@ TEmfPlusPen DecodeEmfPlusPen(TByteView bytes) {
   pen.Width = bytes.F32(16);
   std::size_t offset = 20;
   if (flags & 0x0001) offset += 24;  // transform
-  if (flags & 0x0002) { pen.StartCap = bytes.I32(offset); offset += 4; }
-  if (flags & 0x0004) { pen.EndCap = bytes.I32(offset); offset += 4; }
+  if (flags & 0x0002) offset += 4;  // start cap
+  if (flags & 0x0004) offset += 4;  // end cap
   if (flags & 0x0008) { pen.Join = bytes.U32(offset); offset += 4; }
   if (flags & 0x0010) offset += 4;  // miter limit
   if (flags & 0x0020) {
@@ -231,10 +231,10 @@ TEmfPlusPen DecodeEmfPlusPen(TByteView bytes) {
     if (!bytes.ContainsArray(offset + 4, n, 4)) throw EMetafileError("EMF+ pen holds fewer compound lines than it names");
     offset += 4 + 4 * std::size_t{n};
   }
-  for (std::uint32_t capFlag : {0x0800u, 0x1000u}) {
+  for (auto [capFlag, cap] : {std::pair{0x0800u, &pen.StartCap}, std::pair{0x1000u, &pen.EndCap}}) {
     if (!(flags & capFlag)) continue;
     const std::uint32_t size = bytes.U32(offset);
-    bytes.Require(offset + 4, size);
+    *cap = DecodeEmfPlusLineCap(bytes.Sub(offset + 4, size));
     offset += 4 + std::size_t{size};
   }
   pen.Brush = DecodeEmfPlusBrush(bytes.Sub(offset, bytes.Size() - std::min(offset, bytes.Size())));
@@ -272,6 +272,44 @@ TEmfPlusPath DecodeEmfPlusPath(TByteView bytes) {
     for (std::uint32_t i = 0; i < count; ++i) path.Types.push_back(types.U8(i));
   }
   return path;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TEmfPlusPath::Figures() const {
+  const std::size_t n = std::min(Points.size(), Types.size());
+  std::vector<std::pair<std::size_t, std::size_t>> figures;
+  for (std::size_t start = 0; start < n;) {
+    std::size_t end = start + 1;
+    while (end < n && (Types[end] & 0x07) != EMFPLUS_PATH_START && !(Types[end - 1] & EMFPLUS_PATH_CLOSE)) ++end;
+    figures.emplace_back(start, end);
+    start = end;
+  }
+  return figures;
+}
+
+TEmfPlusLineCap DecodeEmfPlusLineCap(TByteView bytes) {
+  // Version, type, then the type's data.
+  TEmfPlusLineCap cap;
+  const std::uint32_t type = bytes.U32(4);
+  if (type == 1) {
+    // An adjustable arrow: width and height in pen widths, a middle inset, whether it is filled.
+    const double w = bytes.F32(8) / 2, h = bytes.F32(12);
+    cap.Filled = bytes.U32(20) != 0;
+    cap.Figure.Points = {{-w, -h}, {0, 0}, {w, -h}};
+    cap.Figure.Types = {EMFPLUS_PATH_START, EMFPLUS_PATH_LINE, EMFPLUS_PATH_LINE | EMFPLUS_PATH_CLOSE};
+    return cap;
+  }
+  // Flags (fill path, line path), base cap, inset, stroke caps and join, miter limit, width
+  // scale, two hot spots, then the fill or line path with its size in front.
+  const std::uint32_t flags = bytes.U32(8);
+  cap.Filled = (flags & 1) != 0;
+  if ((flags & 3) == 0) throw EMetafileError("EMF+ line cap without a figure");
+  const std::uint32_t size = bytes.U32(56);
+  cap.Figure = DecodeEmfPlusPath(bytes.Sub(60, size));
+  // The width scale widens the figure beyond the pen's width.
+  const double scale = bytes.F32(36);
+  if (std::isfinite(scale) && scale > 0)
+    for (TEmfPlusPointF& p : cap.Figure.Points) p = {p.X * scale, p.Y * scale};
+  return cap;
 }
 
 TEmfPlusFont DecodeEmfPlusFont(TByteView bytes) {

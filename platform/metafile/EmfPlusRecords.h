@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/ByteView.h"
@@ -249,18 +250,6 @@ TEmfPlusBrush DecodeEmfPlusBrush(TByteView bytes);
 
 enum class TEmfPlusLineStyle : std::int32_t { lsSolid, lsDash, lsDot, lsDashDot, lsDashDotDot, lsCustom };
 
-struct TEmfPlusPen {
-  std::uint32_t Unit = EMFPLUS_UNIT_WORLD;
-  double Width = 1;
-  std::int32_t StartCap = 0, EndCap = 0;
-  std::uint32_t Join = 0;
-  TEmfPlusLineStyle LineStyle = TEmfPlusLineStyle::lsSolid;
-  // Dash and gap lengths in pen widths, when the style is custom.
-  std::vector<double> Dashes;
-  TEmfPlusBrush Brush;
-};
-TEmfPlusPen DecodeEmfPlusPen(TByteView bytes);
-
 // Point types of a path: the low three bits give the kind, the high bits mark the point.
 constexpr std::uint8_t EMFPLUS_PATH_START = 0, EMFPLUS_PATH_LINE = 1, EMFPLUS_PATH_BEZIER = 3,
                        EMFPLUS_PATH_CLOSE = 0x80;
@@ -268,8 +257,33 @@ constexpr std::uint8_t EMFPLUS_PATH_START = 0, EMFPLUS_PATH_LINE = 1, EMFPLUS_PA
 struct TEmfPlusPath {
   std::vector<TEmfPlusPointF> Points;
   std::vector<std::uint8_t> Types;  // one per point
+  // The figures as [first, last) point ranges: a figure ends before a start point or after a
+  // closing one.
+  std::vector<std::pair<std::size_t, std::size_t>> Figures() const;
+  bool IsClosedFigure(std::size_t last) const { return (Types[last - 1] & EMFPLUS_PATH_CLOSE) != 0; }
 };
 TEmfPlusPath DecodeEmfPlusPath(TByteView bytes);
+
+// A line end of its own (an arrow head, say): a figure in pen widths, with its tip at the line's
+// end and y pointing on along the line, filled or stroked with the pen's colour.
+struct TEmfPlusLineCap {
+  TEmfPlusPath Figure;
+  bool Filled = true;
+};
+TEmfPlusLineCap DecodeEmfPlusLineCap(TByteView bytes);
+
+struct TEmfPlusPen {
+  std::uint32_t Unit = EMFPLUS_UNIT_WORLD;
+  double Width = 1;
+  std::uint32_t Join = 0;
+  TEmfPlusLineStyle LineStyle = TEmfPlusLineStyle::lsSolid;
+  // Dash and gap lengths in pen widths, when the style is custom.
+  std::vector<double> Dashes;
+  // Line ends of their own at the start and end of open figures.
+  std::optional<TEmfPlusLineCap> StartCap, EndCap;
+  TEmfPlusBrush Brush;
+};
+TEmfPlusPen DecodeEmfPlusPen(TByteView bytes);
 
 struct TEmfPlusFont {
   double EmSize = 0;

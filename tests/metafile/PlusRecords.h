@@ -85,10 +85,15 @@ inline Record EndOfFile() { return {EMFPLUS_ENDOFFILE, 0, {}}; }
 
 // Objects.
 inline Bytes SolidBrush(std::uint32_t argb) { return std::move(Bytes().U32(kGraphicsVersion).U32(0).U32(argb)); }
-inline Bytes Pen(float width, std::uint32_t argb, std::uint32_t unit = EMFPLUS_UNIT_WORLD, std::int32_t lineStyle = -1) {
+// A pen, with line caps of its own at the start and end when they are given.
+inline Bytes Pen(float width, std::uint32_t argb, std::uint32_t unit = EMFPLUS_UNIT_WORLD, std::int32_t lineStyle = -1,
+                 const Bytes* startCap = nullptr, const Bytes* endCap = nullptr) {
   Bytes b;
-  b.U32(kGraphicsVersion).U32(0).U32(lineStyle >= 0 ? 0x20 : 0).U32(unit).F32(width);
+  const std::uint32_t flags = (lineStyle >= 0 ? 0x20 : 0) | (startCap ? 0x800 : 0) | (endCap ? 0x1000 : 0);
+  b.U32(kGraphicsVersion).U32(0).U32(flags).U32(unit).F32(width);
   if (lineStyle >= 0) b.I32(lineStyle);
+  for (const Bytes* cap : {startCap, endCap})
+    if (cap) b.U32(static_cast<std::uint32_t>(cap->Data().size())).Append(*cap);
   return std::move(b.Append(SolidBrush(argb)));
 }
 // A path of float points with one type byte each.
@@ -98,6 +103,17 @@ inline Bytes Path(const std::vector<std::pair<float, float>>& points, const std:
   for (const auto& [x, y] : points) b.F32(x).F32(y);
   for (std::uint8_t t : types) b.U8(t);
   return b;
+}
+// A line cap filled with its figure, and an adjustable arrow (width and height in pen widths).
+inline Bytes FilledCap(const Bytes& path) {
+  Bytes b;
+  b.U32(kGraphicsVersion).U32(0).U32(1).U32(0).F32(0).U32(0).U32(0).U32(0).F32(10).F32(1).Floats({0, 0, 0, 0});
+  return std::move(b.U32(static_cast<std::uint32_t>(path.Data().size())).Append(path));
+}
+inline Bytes ArrowCap(float width, float height) {
+  Bytes b;
+  b.U32(kGraphicsVersion).U32(1).F32(width).F32(height).F32(0).U32(1).U32(0).U32(0).U32(0).F32(10).F32(1);
+  return std::move(b.Floats({0, 0, 0, 0}));
 }
 inline Bytes Font(float emSize, std::uint32_t unit, const std::u16string& family, std::uint32_t style = 0) {
   return std::move(Bytes().U32(kGraphicsVersion).F32(emSize).U32(unit).U32(style).U32(0)

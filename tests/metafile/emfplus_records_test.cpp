@@ -176,6 +176,36 @@ TEST(EmfPlusRecords, PathsBecomePathBracketsFigureByFigure) {
   }
 }
 
+TEST(EmfPlusRecords, LineCapsOfTheirOwnSitOnTheEndsOfOpenFigures) {
+  // A triangle at the end, tip on the line's end; an arrow at the start; pen width 2.
+  plus::Bytes triangle = plus::Path({{1.5f, -3}, {0, 0}, {-1.5f, -3}},
+                                    {EMFPLUS_PATH_START, EMFPLUS_PATH_LINE, EMFPLUS_PATH_LINE | EMFPLUS_PATH_CLOSE});
+  triangle.Align4();
+  const plus::Bytes end = plus::FilledCap(triangle), start = plus::ArrowCap(4, 4);
+  const plus::Record pen = plus::Object(1, OT::otPen, plus::Pen(2, kBlue, EMFPLUS_UNIT_WORLD, -1, &start, &end));
+  for (const bool asPath : {false, true}) {
+    SCOPED_TRACE(asPath ? "path" : "lines");
+    ProcessorHarness h;
+    const auto items =
+        asPath ? PlayPlus(h, {pen, plus::Object(2, OT::otPath, plus::Path({{0, 0}, {10, 0}}, {EMFPLUS_PATH_START, EMFPLUS_PATH_LINE})),
+                              plus::DrawPath(2, 1)})
+               : PlayPlus(h, {pen, plus::DrawLines(1, {{0, 0}, {10, 0}})});
+    // The line (one shape, or a bracket of four items), then a bracket of five items per cap.
+    const std::size_t line = asPath ? 4 : 1;
+    ASSERT_EQ(items.size(), line + 10);
+    const auto& endFigure = dynamic_cast<const TkvPolyDrawItem&>(*items[line + 1]);
+    ExpectPoints(endFigure.FPoints, {{4, 3}, {10, 0}, {4, -3}});
+    const auto& endPaint = dynamic_cast<const TkvPathItem&>(*items[line + 4]);
+    EXPECT_EQ(endPaint.PathOperation(), TkvPathOperation::poFillPath);
+    EXPECT_EQ(endPaint.Brush()->Color(), clBlue);
+    const auto& startFigure = dynamic_cast<const TkvPolyDrawItem&>(*items[line + 6]);
+    ExpectPoints(startFigure.FPoints, {{8, 4}, {0, 0}, {8, -4}});
+  }
+  // Closed figures have no ends.
+  ProcessorHarness h;
+  EXPECT_EQ(PlayPlus(h, {pen, plus::DrawLines(1, {{0, 0}, {10, 0}, {5, 5}}, true)}).size(), 1u);
+}
+
 TEST(EmfPlusRecords, CompactPathEncodingsDecodeToTheSamePoints) {
   // Relative 7- and 15-bit coordinates with run-length point types: (3, -2), then +(200, 1),
   // then +(-1, -300); one start and two line points.
