@@ -5,10 +5,13 @@
 
 #include <cmath>
 
+#include "platform/metafile/EmfReader.h"
+#include "platform/pictures/Metafile.h"
 #include "platform/text/TextMeasurement.h"
 #include "tests/metafile/PlusRecords.h"
 #include "tests/metafile/ProcessorHarness.h"
 #include "tests/metafile/Records.h"
+#include "tests/support/Paths.h"
 
 namespace seitenwerk {
 
@@ -373,6 +376,48 @@ TEST(EmfPlusRecords, ObjectsContinuedOverSeveralRecordsAreGathered) {
                                   part(0, half), part(half, bytes.size()), plus::DrawRects(4, {{0, 0, 1, 1}})});
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(dynamic_cast<const TkvShapeItem&>(*items[0]).Pen().Width(), 6);
+}
+
+TEST(EmfPlusRecords, CorpusFilesDrawTheirEmfPlusRecordsInsteadOfTheFallback) {
+  // Each file is played as it is and with its EMF+ comments made unknown, which leaves the GDI
+  // fallback alone: the fallback's polygons must give way to the EMF+ figures, never add to them.
+  std::size_t files = 0;
+  for (const auto& path : testing_support::CorpusFiles("emf-plus", ".emf")) {
+    TMetafile metafile;
+    metafile.LoadFromFile(path.string());
+    std::vector<std::uint8_t> fallbackOnly = metafile.EmfData();
+    bool hasEmfPlus = false;
+    TEmfReader(metafile.EmfData()).Enumerate([&](const TEmfRecord& r) {
+      if (r.Type() != EMR_GDICOMMENT || !HoldsFixedPart(r) || !IsEmfPlusComment(TEmrComment(r))) return;
+      hasEmfPlus = true;
+      fallbackOnly[r.FileOffset() + 12 + 3] = '-';  // "EMF+" -> "EMF-"
+    });
+    if (!hasEmfPlus) continue;
+    SCOPED_TRACE(path.string());
+    ++files;
+    struct Counts {
+      std::size_t polygons = 0, figures = 0, rectangles = 0;
+    };
+    auto count = [](const std::vector<std::uint8_t>& emf) {
+      ProcessorHarness h;
+      h.NewProcessor();
+      h.Processor().Execute(std::span<const std::uint8_t>(emf), 0, 0);
+      Counts c;
+      for (const TkvDocumentItem* item : h.Items()) {
+        if (dynamic_cast<const TkvPolyDrawItem*>(item)) ++c.figures;
+        if (const auto* shape = dynamic_cast<const TkvShapeItem*>(item)) {
+          if (shape->ShapeType() == ST::stPolygon) ++c.polygons;
+          if (shape->ShapeType() == ST::stRectangle) ++c.rectangles;
+        }
+      }
+      return c;
+    };
+    const Counts withPlus = count(metafile.EmfData()), fallback = count(fallbackOnly);
+    EXPECT_GT(fallback.polygons, 0u) << "the fallback draws its figures as polygons";
+    EXPECT_EQ(withPlus.polygons, 0u) << "no fallback polygon is drawn besides the EMF+ figures";
+    EXPECT_GT(withPlus.figures + withPlus.rectangles, fallback.figures + fallback.rectangles);
+  }
+  EXPECT_EQ(files, 3u) << "the corpus files with EMF+ records were found";
 }
 
 }  // namespace seitenwerk
