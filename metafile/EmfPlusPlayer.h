@@ -28,8 +28,9 @@ public:
   bool HasEmfPlusHeader() const { return FHeaderSeen; }
 
 private:
+  using TImage = std::shared_ptr<const TBitmap>;
   using TObject = std::variant<std::monostate, TEmfPlusBrush, TEmfPlusPen, TEmfPlusPath, TEmfPlusFont,
-                               TEmfPlusStringFormat>;
+                               TEmfPlusStringFormat, TImage>;
   // One saved graphics state (Save, BeginContainer).
   struct TSavedState {
     std::uint32_t Index;
@@ -82,6 +83,11 @@ private:
   void AppendLineCaps(const TEmfPlusPath& path, const TEmfPlusPen& source, const TPen& pen);
   // A path bracket: its figures as poly-draw items, then the painting operation.
   void AppendPath(const TEmfPlusPath& path, const TXForm& t, const TPen& pen, const TBrush& brush, bool fill);
+
+  // Images (emfplus_images.cpp).
+  // The bitmap of an image object; null for metafile images and pixels it cannot read.
+  static TImage DecodeImage(TByteView bytes);
+  void DrawImage(const TEmfPlusDrawImage& r);
 
   // Text (emfplus_text.cpp).
   void DrawString(const TEmfPlusDrawString& r);

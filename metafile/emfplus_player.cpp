@@ -64,6 +64,8 @@ void TEmfPlusPlayer::HandleRecord(const TEmfPlusRecord& r) {
     case EMFPLUS_DRAWELLIPSE: if (shapes) Ellipse(TEmfPlusEllipse(r), false); break;
     case EMFPLUS_FILLPATH: if (shapes) FillOrDrawPath(TEmfPlusPathRecord(r), true); break;
     case EMFPLUS_DRAWPATH: if (shapes) FillOrDrawPath(TEmfPlusPathRecord(r), false); break;
+    case EMFPLUS_DRAWIMAGE:
+    case EMFPLUS_DRAWIMAGEPOINTS: if (FProcessor.FProcessImage) DrawImage(TEmfPlusDrawImage(r)); break;
     case EMFPLUS_DRAWSTRING: if (text) DrawString(TEmfPlusDrawString(r)); break;
     case EMFPLUS_DRAWDRIVERSTRING: if (text) DrawDriverString(TEmfPlusDrawDriverString(r)); break;
     case EMFPLUS_SETWORLDTRANSFORM:
@@ -136,6 +138,9 @@ void TEmfPlusPlayer::StoreObject(std::uint8_t id, TEmfPlusObjectType type, TByte
     case TEmfPlusObjectType::otPath: FObjects[id] = DecodeEmfPlusPath(bytes); break;
     case TEmfPlusObjectType::otFont: FObjects[id] = DecodeEmfPlusFont(bytes); break;
     case TEmfPlusObjectType::otStringFormat: FObjects[id] = DecodeEmfPlusStringFormat(bytes); break;
+    case TEmfPlusObjectType::otImage:
+      if (TImage image = DecodeImage(bytes)) FObjects[id] = std::move(image);
+      break;
     default: break;
   }
 }

@@ -168,6 +168,28 @@ TXForm TEmfPlusDrawDriverString::Matrix() const {
   return ReadMatrix(FData, 16 + std::size_t{n} * 2 + positions * 8);
 }
 
+TEmfPlusDrawImage::TEmfPlusDrawImage(const TEmfPlusRecord& r)
+    : TEmfPlusView(r, r.Type() == EMFPLUS_DRAWIMAGEPOINTS ? 28 : ((r.Flags() & FlagCompressed) ? 32 : 40)),
+      FPoints(r.Type() == EMFPLUS_DRAWIMAGEPOINTS) {}
+
+TEmfPlusRectF TEmfPlusDrawImage::Source() const { return ReadRectF(FData, 8); }
+
+std::vector<TEmfPlusPointF> TEmfPlusDrawImage::Corners() const {
+  if (FPoints) {
+    // Three points are all a parallelogram needs; another count is malformed.
+    if (FData.U32(24) != 3) throw EMetafileError("EMF+ image record with other than three corners");
+    return ReadPoints(FData, 28, 3, FFlags);
+  }
+  const TEmfPlusRectF d = (FFlags & FlagCompressed) ? ReadRect16(FData, 24) : ReadRectF(FData, 24);
+  return {{d.X, d.Y}, {d.X + d.Width, d.Y}, {d.X, d.Y + d.Height}};
+}
+
+TEmfPlusImage::TEmfPlusImage(TByteView bytes) : FBytes(bytes) {
+  // Version and type; a bitmap has its header of five fields too.
+  FBytes.Require(0, 8);
+  if (IsBitmap()) FBytes.Require(0, 28);
+}
+
 TXForm TEmfPlusTransform::Matrix() const { return ReadMatrix(FData, 0); }
 
 TEmfPlusRectF TEmfPlusBeginContainer::Dest() const { return ReadRectF(FData, 0); }

@@ -184,6 +184,21 @@ public:
   TXForm Matrix() const;
 };
 
+// EMFPLUS_DRAWIMAGE (a destination rectangle) and EMFPLUS_DRAWIMAGEPOINTS (the destination's
+// upper-left, upper-right and lower-left corners); the image id is in the flags.
+class TEmfPlusDrawImage : public TEmfPlusView {
+public:
+  explicit TEmfPlusDrawImage(const TEmfPlusRecord& r);
+  std::uint8_t ImageId() const { return static_cast<std::uint8_t>(FFlags & 0xFF); }
+  std::uint32_t SourceUnit() const { return FData.U32(4); }
+  TEmfPlusRectF Source() const;
+  // The three corners; for EMFPLUS_DRAWIMAGE those of its rectangle.
+  std::vector<TEmfPlusPointF> Corners() const;
+
+private:
+  bool FPoints;
+};
+
 // Transform records: EMFPLUS_SETWORLDTRANSFORM and EMFPLUS_MULTIPLYWORLDTRANSFORM (a matrix),
 // EMFPLUS_TRANSLATEWORLDTRANSFORM and EMFPLUS_SCALEWORLDTRANSFORM (two values),
 // EMFPLUS_ROTATEWORLDTRANSFORM (an angle in degrees).
@@ -234,6 +249,28 @@ public:
   // This record's part of the object.
   TByteView Part() const { return IsContinued() ? FData.Sub(4, FData.Size() - 4) : FData; }
 };
+
+// An image object: a bitmap of pixels in one of GDI+'s pixel formats, or a whole picture file
+// (PNG, JPEG, BMP, ...); metafile images have neither.
+class TEmfPlusImage {
+public:
+  explicit TEmfPlusImage(TByteView bytes);
+  bool IsBitmap() const { return FBytes.U32(4) == 1; }
+  std::int32_t Width() const { return FBytes.I32(8); }
+  std::int32_t Height() const { return FBytes.I32(12); }
+  std::int32_t Stride() const { return FBytes.I32(16); }
+  std::uint32_t PixelFormat() const { return FBytes.U32(20); }
+  // The data is a picture file rather than pixels.
+  bool IsCompressed() const { return FBytes.U32(24) == 1; }
+  TByteView Data() const { return FBytes.Sub(28, FBytes.Size() - 28); }
+
+private:
+  TByteView FBytes;
+};
+
+// Pixel formats of uncompressed bitmaps that the translator reads.
+constexpr std::uint32_t EMFPLUS_PIXEL_24BPP_RGB = 0x00021808, EMFPLUS_PIXEL_32BPP_RGB = 0x00022009,
+                        EMFPLUS_PIXEL_32BPP_ARGB = 0x0026200A, EMFPLUS_PIXEL_32BPP_PARGB = 0x000E200B;
 
 // ---- Objects, decoded from an object's bytes. A decoder raises EMetafileError when the bytes do
 // not hold what their fields announce.

@@ -180,6 +180,24 @@ inline Record DrawDriverString(std::uint8_t font, std::uint32_t argb, std::uint3
   return {EMFPLUS_DRAWDRIVERSTRING, static_cast<std::uint16_t>(0x8000 | font), b};
 }
 
+// A bitmap image object of 32-bit ARGB pixels, rows top first.
+inline Bytes ArgbImage(int width, int height, const std::vector<std::uint32_t>& pixels) {
+  Bytes b;
+  b.U32(kGraphicsVersion).U32(1).I32(width).I32(height).I32(4 * width).U32(EMFPLUS_PIXEL_32BPP_ARGB).U32(0);
+  for (std::uint32_t p : pixels) b.U32(p);
+  return b;
+}
+inline Record DrawImage(std::uint8_t image, TEmfPlusRectF source, TEmfPlusRectF dest) {
+  Bytes b;
+  b.U32(0).U32(EMFPLUS_UNIT_PIXEL).Floats({float(source.X), float(source.Y), float(source.Width), float(source.Height)});
+  b.Floats({float(dest.X), float(dest.Y), float(dest.Width), float(dest.Height)});
+  return {EMFPLUS_DRAWIMAGE, image, b};
+}
+inline Record DrawImagePoints(std::uint8_t image, TEmfPlusRectF source, const std::vector<std::pair<float, float>>& corners) {
+  Bytes b;
+  b.U32(0).U32(EMFPLUS_UNIT_PIXEL).Floats({float(source.X), float(source.Y), float(source.Width), float(source.Height)});
+  return {EMFPLUS_DRAWIMAGEPOINTS, image, std::move(b.Append(PointList(corners)))};
+}
 // Transforms and states; append applies the new transform after the current one.
 inline Record SetWorldTransform(std::initializer_list<float> m) { return {EMFPLUS_SETWORLDTRANSFORM, 0, std::move(Bytes().Floats(m))}; }
 inline Record ResetWorldTransform() { return {EMFPLUS_RESETWORLDTRANSFORM, 0, {}}; }

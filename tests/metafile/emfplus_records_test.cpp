@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
+#include "platform/imaging/Bitmap.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/text/TextMeasurement.h"
@@ -376,6 +378,47 @@ TEST(EmfPlusRecords, ObjectsContinuedOverSeveralRecordsAreGathered) {
                                   part(0, half), part(half, bytes.size()), plus::DrawRects(4, {{0, 0, 1, 1}})});
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(dynamic_cast<const TkvShapeItem&>(*items[0]).Pen().Width(), 6);
+}
+
+TEST(EmfPlusRecords, BitmapImagesBecomeImageItemsOfTheirPart) {
+  // 3 × 2 pixels: red, green, blue over a half-transparent black, white and a transparent pixel.
+  const plus::Record image = plus::Object(
+      4, OT::otImage, plus::ArgbImage(3, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80000000, 0xFFFFFFFF, 0x00123456}));
+  struct Case {
+    const char* name;
+    plus::Record draw;
+    std::array<double, 4> placement;
+    std::vector<TColor> pixels;  // row by row
+  };
+  const std::vector<Case> cases = {
+      {"whole image into a rectangle", plus::DrawImage(4, {0, 0, 3, 2}, {10, 20, 30, 40}), {10, 20, 30, 40},
+       {clRed, clLime, clBlue, 0x7F7F7F, clWhite, clWhite}},
+      {"a part of it", plus::DrawImage(4, {1, 0, 2, 1}, {0, 0, 8, 4}), {0, 0, 8, 4}, {clLime, clBlue}},
+      {"upright corners", plus::DrawImagePoints(4, {0, 1, 3, 1}, {{5, 5}, {11, 5}, {5, 7}}), {5, 5, 6, 2},
+       {0x7F7F7F, clWhite, clWhite}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {image, c.draw});
+    ASSERT_EQ(items.size(), 1u);
+    const auto& item = dynamic_cast<const TkvImageItem&>(*items[0]);
+    EXPECT_EQ((std::array<double, 4>{item.X(), item.Y(), item.Width(), item.Height()}), c.placement);
+    const TkvImageResource* resource = h.Engine().GetImageResource(item.IndexNo());
+    ASSERT_NE(resource, nullptr);
+    const auto& bitmap = dynamic_cast<const TBitmap&>(*resource->Graphic);
+    std::vector<TColor> pixels;
+    for (int y = 0; y < bitmap.Height(); ++y)
+      for (int x = 0; x < bitmap.Width(); ++x) pixels.push_back(bitmap.Pixel(x, y));
+    EXPECT_EQ(pixels, c.pixels);
+  }
+  // Turned destinations and pixels the record does not hold draw nothing.
+  plus::Bytes shortImage;
+  shortImage.U32(plus::kGraphicsVersion).U32(1).I32(1000).I32(1000).I32(4000).U32(EMFPLUS_PIXEL_32BPP_ARGB).U32(0).U32(0);
+  ProcessorHarness h;
+  EXPECT_TRUE(PlayPlus(h, {image, plus::DrawImagePoints(4, {0, 0, 3, 2}, {{0, 0}, {0, 3}, {-2, 0}}),
+                           plus::Object(5, OT::otImage, shortImage), plus::DrawImage(5, {0, 0, 9, 9}, {0, 0, 9, 9})})
+                  .empty());
 }
 
 TEST(EmfPlusRecords, CorpusFilesDrawTheirEmfPlusRecordsInsteadOfTheFallback) {
