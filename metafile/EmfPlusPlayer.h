@@ -2,7 +2,9 @@
 // The EMF+ records of a metafile played as items of the processor's page: their object table,
 // world and page transforms, and the drawing records. Once a file has shown its EMF+ header, its
 // GDI drawing records are the fallback for readers without EMF+ and are not drawn, except those
-// that follow a GetDC record, which GDI+ wrote to be drawn as they are.
+// that follow a GetDC record, which GDI+ wrote to be drawn as they are, and those that follow an
+// EMF+ drawing record that gave no item (a metafile image, glyph indices, a record not read
+// here): there the fallback is the only picture there is.
 
 #include <array>
 #include <cstdint>
@@ -40,6 +42,8 @@ private:
   };
 
   void HandleRecord(const TEmfPlusRecord& r);
+  static bool IsDrawingRecord(std::uint16_t type);
+  void Append(std::unique_ptr<TkvDocumentItem> item);
   void DoHeader(const TEmfPlusHeader& r);
   void DoObject(const TEmfPlusObjectRecord& r);
   void StoreObject(std::uint8_t id, TEmfPlusObjectType type, TByteView bytes);
@@ -99,8 +103,10 @@ private:
   TkvMetafileProcessor& FProcessor;
   bool FHeaderSeen = false;
   bool FVideoDisplay = true;
-  // Between a GetDC record and the next EMF+ record.
-  bool FInGetDC = false;
+  // Between a GetDC record, or a drawing record that gave no item, and the next EMF+ record.
+  bool FDrawsGdi = false;
+  // Items the drawing records appended so far.
+  std::size_t FDrawnItems = 0;
   double FDpiX = 96, FDpiY = 96;
   TXForm FWorld;
   std::uint32_t FPageUnit = EMFPLUS_UNIT_PIXEL;

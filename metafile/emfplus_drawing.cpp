@@ -47,7 +47,7 @@ void TEmfPlusPlayer::AppendShape(TkvShapeType type, const TkvPoints& points, con
   item->SetPoints(points);
   item->SetPen(pen);
   item->SetBrush(brush);
-  FProcessor.AppendItem(std::move(item));
+  Append(std::move(item));
 }
 
 void TEmfPlusPlayer::AppendRect(const TEmfPlusRectF& rect, const TPen& pen, const TBrush& brush) {
@@ -175,7 +175,7 @@ void TEmfPlusPlayer::AppendPath(const TEmfPlusPath& path, const TXForm& t, const
       // GDI+ fills paths by the alternate rule unless told otherwise.
       item->SetFillAlternate(true);
     }
-    FProcessor.AppendItem(std::move(item));
+    Append(std::move(item));
   };
   bracket(TkvPathOperation::poBeginPath);
   // One poly-draw item per figure, so that a closed figure closes on its own start.
@@ -190,7 +190,7 @@ void TEmfPlusPlayer::AppendPath(const TEmfPlusPath& path, const TXForm& t, const
       const std::uint8_t kind = path.Types[i] & 0x07;
       figure->FOperations[k] = k == 0 ? PT_MOVETO : kind == EMFPLUS_PATH_BEZIER ? PT_BEZIERTO : PT_LINETO;
     }
-    FProcessor.AppendItem(std::move(figure));
+    Append(std::move(figure));
     if (path.IsClosedFigure(end)) bracket(TkvPathOperation::poCloseFigure);
   }
   bracket(TkvPathOperation::poEndPath);

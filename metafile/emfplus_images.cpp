@@ -123,6 +123,7 @@ void TEmfPlusPlayer::DrawImage(const TEmfPlusDrawImage& r) {
   item->SetHeight(std::fabs(c.Y - a.Y));
   item->SetDisplayRect({item->X(), item->Y(), item->X() + item->Width(), item->Y() + item->Height()});
   FProcessor.CombineBitmap(std::move(item), part, SRCCOPY);
+  ++FDrawnItems;
 }
 
 }  // namespace seitenwerk

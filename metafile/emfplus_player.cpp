@@ -13,19 +13,32 @@ namespace seitenwerk {
 void TEmfPlusPlayer::PlayComment(const TEmrComment& comment) {
   if (!IsEmfPlusComment(comment)) return;
   EnumerateEmfPlusRecords(comment, [&](const TEmfPlusRecord& r) {
-    // Any EMF+ record ends the GDI records that a GetDC record lets draw.
-    FInGetDC = false;
+    // Any EMF+ record ends the GDI records that the record before it let draw.
+    FDrawsGdi = false;
+    const std::size_t before = FDrawnItems;
     try {
       HandleRecord(r);
     } catch (const EMetafileError&) {
       // A record too short for what it announces is left out, as a short GDI record is; the
       // records after it are whole records of their own.
     }
+    if (FHeaderSeen && IsDrawingRecord(r.Type()) && FDrawnItems == before) FDrawsGdi = true;
   });
 }
 
+bool TEmfPlusPlayer::IsDrawingRecord(std::uint16_t type) {
+  constexpr std::uint16_t StrokeFillPath = 0x4037;
+  return (type >= EMFPLUS_CLEAR && type <= EMFPLUS_DRAWSTRING) || type == EMFPLUS_DRAWDRIVERSTRING ||
+         type == StrokeFillPath;
+}
+
+void TEmfPlusPlayer::Append(std::unique_ptr<TkvDocumentItem> item) {
+  ++FDrawnItems;
+  FProcessor.AppendItem(std::move(item));
+}
+
 bool TEmfPlusPlayer::SkipsGdiRecord(std::uint32_t type) const {
-  if (!FHeaderSeen || FInGetDC) return false;
+  if (!FHeaderSeen || FDrawsGdi) return false;
   switch (type) {
     // Records that append items: figures, fills, paths, clipping, text and bitmaps. The state
     // records still play, as the GDI records after a GetDC record rely on them.
@@ -54,7 +67,7 @@ void TEmfPlusPlayer::HandleRecord(const TEmfPlusRecord& r) {
   if (type != EMFPLUS_OBJECT) FPartial.clear();
   const bool shapes = FProcessor.FProcessShape, text = FProcessor.FProcessText;
   switch (type) {
-    case EMFPLUS_GETDC: FInGetDC = true; break;
+    case EMFPLUS_GETDC: FDrawsGdi = true; break;
     case EMFPLUS_OBJECT: DoObject(TEmfPlusObjectRecord(r)); break;
     case EMFPLUS_FILLRECTS: if (shapes) FillRects(TEmfPlusRects(r)); break;
     case EMFPLUS_DRAWRECTS: if (shapes) DrawRects(TEmfPlusRects(r)); break;

@@ -101,7 +101,7 @@ void TEmfPlusPlayer::DrawString(const TEmfPlusDrawString& r) {
     const TkvPoint anchor = Native(t, left, top + lineHeight * i);
     item->SetX(anchor.X);
     item->SetY(anchor.Y);
-    FProcessor.AppendItem(std::move(item));
+    Append(std::move(item));
   }
 }
 
@@ -139,7 +139,7 @@ void TEmfPlusPlayer::DrawDriverString(const TEmfPlusDrawDriverString& r) {
     }
     spacing.push_back(MeasureText(WideString(1, text.back()), F).Width);
   }
-  FProcessor.AppendItem(std::move(item));
+  Append(std::move(item));
 }
 
 }  // namespace seitenwerk

@@ -299,6 +299,35 @@ TEST(EmfPlusRecords, GdiRecordsDrawOnlyAfterGetDCInAFileWithEmfPlus) {
   EXPECT_EQ(colours, (std::vector<TColor>{clWhite, clRed, 0x00FF00, 0x00FF00, clBlue}));
 }
 
+TEST(EmfPlusRecords, TheFallbackOfADrawingRecordThatGaveNoItemIsDrawn) {
+  using namespace metafile_test::rec;
+  const plus::Record font = plus::Object(0, OT::otFont, plus::Font(10, EMFPLUS_UNIT_PIXEL, u"X"));
+  struct Case {
+    const char* name;
+    plus::Record undrawn;
+  };
+  const std::vector<Case> cases = {
+      {"a record not read here", {0x4010 /* FillPie */, 0x8000, plus::Bytes().U32(kRed).Floats({0, 90, 0, 0, 5, 5})}},
+      {"glyph indices", plus::DrawDriverString(0, kRed, 0, u"\x0024", {{0, 0}})},
+      {"an image that is not a bitmap", plus::DrawImage(9, {0, 0, 1, 1}, {0, 0, 5, 5})},
+      {"a damaged record", {EMFPLUS_FILLRECTS, 0x8000, plus::Bytes().U32(kRed).U32(99)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plus::Bytes metafileImage;
+    metafileImage.U32(plus::kGraphicsVersion).U32(2).U32(3).U32(0);
+    ProcessorHarness h;
+    h.NewProcessor();
+    h.Play({plus::Comment({plus::Header(), font, plus::Object(9, OT::otImage, metafileImage), c.undrawn}),
+            Box(EMR_RECTANGLE, 10, 0, 15, 5),
+            // The next EMF+ record, drawn or not, ends the fallback that may draw.
+            plus::Comment({plus::SetWorldTransform({1, 0, 0, 1, 0, 0})}), Box(EMR_RECTANGLE, 20, 0, 25, 5)});
+    const auto items = h.Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const TkvShapeItem&>(*items[0]).GetPoints()[0].X, 10);
+  }
+}
+
 TEST(EmfPlusRecords, OtherCommentsLeaveAGdiFileAsItIs) {
   using namespace metafile_test::rec;
   ProcessorHarness h;
