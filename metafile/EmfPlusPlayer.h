@@ -27,7 +27,6 @@ public:
   // True when a GDI record of the type would draw the fallback of EMF+ drawing: in a file with
   // an EMF+ header, outside the records that follow a GetDC record.
   bool SkipsGdiRecord(std::uint32_t type) const;
-  bool HasEmfPlusHeader() const { return FHeaderSeen; }
 
 private:
   using TImage = std::shared_ptr<const TBitmap>;

@@ -192,9 +192,6 @@ TEmfPlusImage::TEmfPlusImage(TByteView bytes) : FBytes(bytes) {
 
 TXForm TEmfPlusTransform::Matrix() const { return ReadMatrix(FData, 0); }
 
-TEmfPlusRectF TEmfPlusBeginContainer::Dest() const { return ReadRectF(FData, 0); }
-TEmfPlusRectF TEmfPlusBeginContainer::Source() const { return ReadRectF(FData, 16); }
-
 TEmfPlusObjectRecord::TEmfPlusObjectRecord(const TEmfPlusRecord& r)
     : TEmfPlusView(r, (r.Flags() & 0x8000) ? 4 : 0) {}
 
@@ -204,8 +201,7 @@ TEmfPlusBrush DecodeEmfPlusBrush(TByteView bytes) {
   const std::uint32_t type = bytes.U32(4);
   if (type > static_cast<std::uint32_t>(TEmfPlusBrushType::btLinearGradient))
     throw EMetafileError("EMF+ brush of unknown type " + std::to_string(type));
-  brush.Type = static_cast<TEmfPlusBrushType>(type);
-  switch (brush.Type) {
+  switch (static_cast<TEmfPlusBrushType>(type)) {
     case TEmfPlusBrushType::btSolid: brush.Color = bytes.U32(8); break;
     case TEmfPlusBrushType::btHatch: brush.Color = bytes.U32(12); break;  // style, foreground, background
     case TEmfPlusBrushType::btLinearGradient:
@@ -232,7 +228,7 @@ TEmfPlusPen DecodeEmfPlusPen(TByteView bytes) {
   if (flags & 0x0001) offset += 24;  // transform
   if (flags & 0x0002) offset += 4;  // start cap
   if (flags & 0x0004) offset += 4;  // end cap
-  if (flags & 0x0008) { pen.Join = bytes.U32(offset); offset += 4; }
+  if (flags & 0x0008) offset += 4;  // join
   if (flags & 0x0010) offset += 4;  // miter limit
   if (flags & 0x0020) {
     const std::int32_t style = bytes.I32(offset);
@@ -244,7 +240,6 @@ TEmfPlusPen DecodeEmfPlusPen(TByteView bytes) {
   if (flags & 0x0100) {
     const std::uint32_t n = bytes.U32(offset);
     if (!bytes.ContainsArray(offset + 4, n, 4)) throw EMetafileError("EMF+ pen holds fewer dashes than it names");
-    for (std::uint32_t i = 0; i < n; ++i) pen.Dashes.push_back(bytes.F32(offset + 4 + 4 * std::size_t{i}));
     offset += 4 + 4 * std::size_t{n};
   }
   if (flags & 0x0200) offset += 4;  // alignment

@@ -64,7 +64,6 @@ public:
   std::uint16_t Flags() const { return FBytes.U16(2); }
   // The data as its DataSize gives it; raises EMetafileError when it does not fit the record.
   TByteView Data() const { return FBytes.Sub(12, FBytes.U32(8)); }
-  const TByteView& Bytes() const { return FBytes; }
 
 private:
   TByteView FBytes;
@@ -92,8 +91,6 @@ protected:
 class TEmfPlusHeader : public TEmfPlusView {
 public:
   explicit TEmfPlusHeader(const TEmfPlusRecord& r) : TEmfPlusView(r, 16) {}
-  // Dual files carry GDI records that draw the same picture for readers without EMF+.
-  bool IsDual() const { return (FFlags & 0x0001) != 0; }
   // The reference device is a screen (else a printer).
   bool IsVideoDisplay() const { return (FData.U32(4) & 0x0001) != 0; }
   std::uint32_t DpiX() const { return FData.U32(8); }
@@ -230,9 +227,6 @@ public:
 class TEmfPlusBeginContainer : public TEmfPlusView {
 public:
   explicit TEmfPlusBeginContainer(const TEmfPlusRecord& r) : TEmfPlusView(r, 36) {}
-  std::uint32_t Unit() const { return (FFlags >> 8) & 0xFF; }
-  TEmfPlusRectF Dest() const;
-  TEmfPlusRectF Source() const;
   std::uint32_t Index() const { return FData.U32(32); }
 };
 
@@ -280,7 +274,6 @@ enum class TEmfPlusBrushType : std::uint32_t { btSolid, btHatch, btTexture, btPa
 // A brush reduced to what the translator draws: one colour (a hatch's foreground, a gradient's
 // mean colour); textures have none.
 struct TEmfPlusBrush {
-  TEmfPlusBrushType Type = TEmfPlusBrushType::btSolid;
   std::optional<TEmfPlusArgb> Color;
 };
 TEmfPlusBrush DecodeEmfPlusBrush(TByteView bytes);
@@ -312,10 +305,8 @@ TEmfPlusLineCap DecodeEmfPlusLineCap(TByteView bytes);
 struct TEmfPlusPen {
   std::uint32_t Unit = EMFPLUS_UNIT_WORLD;
   double Width = 1;
-  std::uint32_t Join = 0;
+  // A custom style's dash lengths are not kept: pens draw the four dash styles only.
   TEmfPlusLineStyle LineStyle = TEmfPlusLineStyle::lsSolid;
-  // Dash and gap lengths in pen widths, when the style is custom.
-  std::vector<double> Dashes;
   // Line ends of their own at the start and end of open figures.
   std::optional<TEmfPlusLineCap> StartCap, EndCap;
   TEmfPlusBrush Brush;
