@@ -99,9 +99,11 @@ void TEmfPlusPlayer::DrawImage(const TEmfPlusDrawImage& r) {
   const TXForm t = Total();
   const TkvPoint a = Native(t, corners[0].X, corners[0].Y), b = Native(t, corners[1].X, corners[1].Y),
                  c = Native(t, corners[2].X, corners[2].Y);
-  // Image items stand upright: a turned or sheared destination is left out.
+  // Image items stand upright: a turned or sheared destination is left out, and so is one
+  // whose corners a damaged record put nowhere.
   constexpr double tolerance = 1e-6;
-  if (std::fabs(a.Y - b.Y) > tolerance || std::fabs(a.X - c.X) > tolerance) return;
+  if (!(std::fabs(a.Y - b.Y) <= tolerance) || !(std::fabs(a.X - c.X) <= tolerance)) return;
+  if (!std::isfinite(b.X - a.X) || !std::isfinite(c.Y - a.Y)) return;
   // The part of the image the source rectangle names, in pixels of the image.
   const TEmfPlusRectF s = r.Source();
   TBitmap part = whole;

@@ -99,6 +99,8 @@ void TEmfPlusPlayer::DrawString(const TEmfPlusDrawString& r) {
     auto item = NewTextItem(lines[i], F, brush->Color(), angle);
     if (format.IsRightToLeft()) item->SetBiDiMode(TBiDiMode::bdRightToLeft);
     const TkvPoint anchor = Native(t, left, top + lineHeight * i);
+    // Coordinates of a damaged record can be infinite or undefined; such text has no place.
+    if (!std::isfinite(anchor.X) || !std::isfinite(anchor.Y)) continue;
     item->SetX(anchor.X);
     item->SetY(anchor.Y);
     Append(std::move(item));
@@ -126,6 +128,7 @@ void TEmfPlusPlayer::DrawDriverString(const TEmfPlusDrawDriverString& r) {
   auto item = NewTextItem(text, F, brush->Color(), RoundToInt32(angle));
   // The positions are on the baseline; the item's anchor is the top of the em box above it.
   const TkvPoint origin = Native(t, positions[0].X, positions[0].Y);
+  if (!std::isfinite(origin.X) || !std::isfinite(origin.Y)) return;
   item->SetX(origin.X - emNative * std::sin(a));
   item->SetY(origin.Y - emNative * std::cos(a));
   if (positions.size() == glyphs.size() && glyphs.size() > 1) {
