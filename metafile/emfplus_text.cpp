@@ -2,6 +2,7 @@
 // text items that GDI text records give, with the font of the record's font object.
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "metafile/EmfPlusPlayer.h"
@@ -23,6 +24,32 @@ std::vector<WideString> SplitLines(const WideString& text) {
     else if (c != u'\r') lines.back().push_back(c);
   }
   return lines;
+}
+
+// Each line broken before the word that would make it too long; a word too long on its own
+// keeps a line of its own.
+std::vector<WideString> WrapLines(const std::vector<WideString>& lines, const std::function<bool(const WideString&)>& fits) {
+  std::vector<WideString> wrapped;
+  for (const WideString& line : lines) {
+    WideString current;
+    std::size_t at = 0;
+    while (at < line.size()) {
+      const std::size_t space = line.find(u' ', at + 1);
+      const std::size_t end = space == WideString::npos ? line.size() : space;
+      const WideString candidate = current + line.substr(at, end - at);
+      if (!current.empty() && !fits(candidate)) {
+        wrapped.push_back(current);
+        // The break takes the space with it.
+        const std::size_t word = line[at] == u' ' ? at + 1 : at;
+        current = line.substr(word, end - word);
+      } else {
+        current = candidate;
+      }
+      at = end;
+    }
+    wrapped.push_back(current);
+  }
+  return wrapped;
 }
 
 bool HasWideCharacter(const WideString& text) {
@@ -85,7 +112,11 @@ void TEmfPlusPlayer::DrawString(const TEmfPlusDrawString& r) {
   const double nativePerWorldY = std::hypot(double(t.eM21), double(t.eM22)) * FProcessor.FDeviceFactorY;
   if (!(nativePerWorldX > 0) || !(nativePerWorldY > 0) || !std::isfinite(nativePerWorldX * nativePerWorldY)) return;
   const TEmfPlusRectF box = r.LayoutRect();
-  const std::vector<WideString> lines = SplitLines(r.Text());
+  std::vector<WideString> lines = SplitLines(r.Text());
+  // A box with a width breaks lines between words where they would run past it.
+  constexpr std::uint32_t NoWrap = 0x1000;
+  if (box.Width > 0 && !(format.Flags & NoWrap))
+    lines = WrapLines(lines, [&](const WideString& line) { return MeasureText(line, F).Width / nativePerWorldX <= box.Width; });
   const double lineHeight = MeasureText(u"Ag", F).Height / nativePerWorldY;
   const double top = box.Y + (box.Height - lineHeight * lines.size()) * AlignmentShare(format.LineAlignment);
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -256,6 +256,46 @@ TEST(EmfPlusRecords, StringsBecomeTextItemsInTheirLayoutRectangle) {
   }
 }
 
+TEST(EmfPlusRecords, StringsBreakIntoLinesAtBreaksAndBetweenWordsThatOverrunTheBox) {
+  const plus::Record font = plus::Object(1, OT::otFont, plus::Font(20, EMFPLUS_UNIT_PIXEL, u"Liberation Sans"));
+  TkvFont measured;
+  measured.SetName(u"Liberation Sans");
+  measured.SetHeight(-20);
+  const double twoWords = MeasureText(u"alpha beta", measured).Width;
+  struct Case {
+    const char* name;
+    double width;
+    std::uint32_t flags;
+    std::vector<WideString> lines;
+  };
+  const std::vector<Case> cases = {
+      {"no box width: breaks only", 0, 0, {u"alpha beta gamma", u"", u"delta"}},
+      {"two words fit", twoWords + 1, 0, {u"alpha beta", u"gamma", u"", u"delta"}},
+      {"one word a line", twoWords - 1, 0, {u"alpha", u"beta", u"gamma", u"", u"delta"}},
+      {"no wrapping asked", 1, 0x1000, {u"alpha beta gamma", u"", u"delta"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {font, plus::Object(2, OT::otStringFormat, plus::StringFormat(0, 0, c.flags)),
+                                    plus::DrawString(1, kRed, 2, {0, 0, float(c.width), 0}, u"alpha beta gamma\r\n\ndelta")});
+    std::vector<WideString> lines;
+    std::vector<double> tops;
+    for (const TkvDocumentItem* item : items) {
+      const auto& text = dynamic_cast<const TkvTextItem&>(*item);
+      lines.push_back(text.Lines().Strings(0));
+      tops.push_back(text.Y());
+    }
+    std::vector<WideString> drawn;
+    for (const WideString& line : c.lines)
+      if (!line.empty()) drawn.push_back(line);
+    EXPECT_EQ(lines, drawn);
+    // Lines follow each other at the font's line height; an empty line keeps its place.
+    const double step = MeasureText(u"Ag", measured).Height;
+    EXPECT_NEAR(tops.back(), step * (c.lines.size() - 1), 1e-6);
+  }
+}
+
 TEST(EmfPlusRecords, DriverStringsPlaceTheirCharactersOnTheBaseline) {
   const plus::Record font = plus::Object(0, OT::otFont, plus::Font(10, EMFPLUS_UNIT_WORLD, u"Liberation Serif"));
   ProcessorHarness h;
