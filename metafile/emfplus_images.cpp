@@ -65,17 +65,15 @@ TBitmap PixelBitmap(const TEmfPlusImage& image) {
 TEmfPlusPlayer::TImage TEmfPlusPlayer::DecodeImage(TByteView bytes) {
   const TEmfPlusImage image(bytes);
   if (!image.IsBitmap()) return nullptr;
-  if (!image.IsCompressed()) {
-    TBitmap bitmap = PixelBitmap(image);
-    return bitmap.Empty() ? nullptr : std::make_shared<const TBitmap>(std::move(bitmap));
-  }
   const TByteView file = image.Data();
   const auto starts = [&](std::initializer_list<std::uint8_t> signature) {
     return file.Size() >= signature.size() && std::equal(signature.begin(), signature.end(), file.Data());
   };
   try {
     TBitmap bitmap;
-    if (starts({0x89, 'P', 'N', 'G'}) || starts({0xFF, 0xD8})) {
+    if (!image.IsCompressed()) {
+      bitmap = PixelBitmap(image);
+    } else if (starts({0x89, 'P', 'N', 'G'}) || starts({0xFF, 0xD8})) {
       const std::uint32_t compression = starts({0xFF, 0xD8}) ? BI_JPEG : BI_PNG;
       const auto header = EmbeddedPictureHeader(image.Width(), image.Height(), compression, file.Size());
       bitmap = DecodeDIBPicture(header, file.Span());
@@ -99,19 +97,22 @@ void TEmfPlusPlayer::DrawImage(const TEmfPlusDrawImage& r) {
   const TXForm t = Total();
   const TkvPoint a = Native(t, corners[0].X, corners[0].Y), b = Native(t, corners[1].X, corners[1].Y),
                  c = Native(t, corners[2].X, corners[2].Y);
-  // Image items stand upright: a turned or sheared destination is left out, and so is one
-  // whose corners a damaged record put nowhere.
+  // Image items stand upright: a turned or sheared destination is left out.
   constexpr double tolerance = 1e-6;
   if (!(std::fabs(a.Y - b.Y) <= tolerance) || !(std::fabs(a.X - c.X) <= tolerance)) return;
-  if (!std::isfinite(b.X - a.X) || !std::isfinite(c.Y - a.Y)) return;
+  // Sizes are whole pixels of the engine's integers: a destination beyond any page is left out.
+  constexpr double LargestSide = 1 << 24;
+  if (!(std::fabs(b.X - a.X) < LargestSide) || !(std::fabs(c.Y - a.Y) < LargestSide)) return;
   // The part of the image the source rectangle names, in pixels of the image.
   const TEmfPlusRectF s = r.Source();
   TBitmap part = whole;
   if (r.SourceUnit() == EMFPLUS_UNIT_PIXEL && std::isfinite(s.X + s.Y + s.Width + s.Height)) {
-    const int left = std::clamp(static_cast<int>(std::floor(s.X)), 0, whole.Width());
-    const int top = std::clamp(static_cast<int>(std::floor(s.Y)), 0, whole.Height());
-    const int right = std::clamp(static_cast<int>(std::ceil(s.X + s.Width)), left, whole.Width());
-    const int bottom = std::clamp(static_cast<int>(std::ceil(s.Y + s.Height)), top, whole.Height());
+    // Clamped before they become integers: a damaged record's rectangle can lie anywhere.
+    auto within = [](double v, int low, int high) { return static_cast<int>(std::clamp(v, double(low), double(high))); };
+    const int left = within(std::floor(s.X), 0, whole.Width());
+    const int top = within(std::floor(s.Y), 0, whole.Height());
+    const int right = within(std::ceil(s.X + s.Width), left, whole.Width());
+    const int bottom = within(std::ceil(s.Y + s.Height), top, whole.Height());
     if (right == left || bottom == top) return;
     if (left != 0 || top != 0 || right != whole.Width() || bottom != whole.Height()) {
       part = TBitmap(right - left, bottom - top, TPixelFormat::pf24bit);
