@@ -44,8 +44,9 @@ public:
 
 private:
   Bytes& Put(const void* p, std::size_t n) {
+    // Byte by byte: g++ 12 warns falsely about a range inserted at the end of a small vector.
     const auto* b = static_cast<const std::uint8_t*>(p);
-    FBytes.insert(FBytes.end(), b, b + n);
+    for (std::size_t i = 0; i < n; ++i) FBytes.push_back(b[i]);
     return *this;
   }
   std::vector<std::uint8_t> FBytes;
