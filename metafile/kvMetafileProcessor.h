@@ -22,6 +22,7 @@
 namespace seitenwerk {
 
 class TMetafile;
+class TEmfPlusPlayer;
 
 enum class TkvEMFAlignments {
   TA_NOUPDATECP, TA_UPDATECP, TA_LEFT, TA_RIGHT, TA_CENTER, TA_TOP, TA_BOTTOM, TA_BASELINE, TA_RTLREADING, TA_MASK
@@ -333,6 +334,10 @@ private:
   double FDeviceFactorY = 1.0;
   double FFrameOriginX = 0;
   double FFrameOriginY = 0;
+
+  // EMF+ records in comment records; the player draws through the processor's mapping and items.
+  friend class TEmfPlusPlayer;
+  std::unique_ptr<TEmfPlusPlayer> FEmfPlus;
 };
 
 }  // namespace seitenwerk

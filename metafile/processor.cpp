@@ -1,6 +1,7 @@
 // The processor's lifecycle, the enumeration of a metafile and the record dispatch.
 
 #include "metafile/kvMetafileProcessor.h"
+#include "metafile/EmfPlusPlayer.h"
 #include "platform/imaging/PictureBudget.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfRecords.h"
@@ -13,7 +14,8 @@ TkvMetafileProcessor::TkvMetafileProcessor(TkvCustomDocumentEngine& ADocumentEng
       FCurrentFont(std::make_unique<TkvFont>()),
       FCurrentBrush(std::make_unique<TBrush>()),
       FCurrentPen(std::make_unique<TPen>()),
-      FCurrentPalette(std::make_unique<TkvPalette>()) {
+      FCurrentPalette(std::make_unique<TkvPalette>()),
+      FEmfPlus(std::make_unique<TEmfPlusPlayer>(*this)) {
   const TkvItemsToRender items = FEngine.ItemsToRender();
   const TkvCapabilities caps = FEngine.Capabilities();
   FProcessText = items.Contains(TkvItemsToRenderKind::irText) && caps.Contains(TkvCapabilityKind::ckText);
@@ -61,6 +63,8 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
   // A record too short for its fixed fields is skipped, so that no handler works on fields the
   // record does not have.
   if (!HoldsFixedPart(r)) return;
+  // A file with EMF+ records draws them; its GDI drawing records are their fallback.
+  if (FEmfPlus->SkipsGdiRecord(r.Type())) return;
   using ST = TkvShapeType;
   using PO = TkvPathOperation;
   constexpr TEmfArrays Held = TEmfArrays::kHeld;
@@ -89,6 +93,7 @@ void TkvMetafileProcessor::HandleRecord(const TEmfRecord& r) {
     case EMR_SAVEDC: DoSaveDC(); break;
     case EMR_RESTOREDC: DoRestoreDC(TEmrRestoreDC(r)); break;
     case EMR_EOF: DoEOF(); break;
+    case EMR_GDICOMMENT: FEmfPlus->PlayComment(TEmrComment(r)); break;
 
     // Object table.
     case EMR_CREATEPEN: DoCreatePen(TEmrCreatePen(r)); break;

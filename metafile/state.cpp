@@ -24,12 +24,6 @@ std::int32_t ScaleExtent(std::int32_t value, std::int32_t num, std::int32_t deno
   return static_cast<std::int32_t>(static_cast<std::int64_t>(product) / denom);
 }
 
-// A transform with an infinite or undefined element would turn every later point into garbage.
-bool IsFinite(const TXForm& x) {
-  return std::isfinite(x.eM11) && std::isfinite(x.eM12) && std::isfinite(x.eM21) && std::isfinite(x.eM22) &&
-         std::isfinite(x.eDx) && std::isfinite(x.eDy);
-}
-
 }  // namespace
 
 TXForm CombineTransform(const TXForm& a, const TXForm& b) {
@@ -188,12 +182,12 @@ void TkvMetafileProcessor::DoSetMapMode(const TEmrValue& r) {
 
 void TkvMetafileProcessor::DoSetWorldTransform(const TEmrTransform& r) {
   const TXForm x = r.XForm();
-  if (IsFinite(x)) FXForm = x;
+  if (x.IsFinite()) FXForm = x;
 }
 
 void TkvMetafileProcessor::DoModifyWorldTransform(const TEmrTransform& r) {
   const TXForm x = r.XForm();
-  if (!IsFinite(x)) return;
+  if (!x.IsFinite()) return;
   switch (r.Mode()) {
     case MWT_IDENTITY: FXForm = TXForm{}; break;
     case MWT_LEFTMULTIPLY: FXForm = CombineTransform(x, FXForm); break;

@@ -5,6 +5,7 @@
 // offsets claim. Every reader of records (translator, raster player, re-recorder) reads through
 // these views.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,11 @@ namespace seitenwerk {
 struct TXForm {
   float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
   bool operator==(const TXForm&) const = default;
+  // A transform with an infinite or undefined element would turn every later point into garbage.
+  bool IsFinite() const {
+    return std::isfinite(eM11) && std::isfinite(eM12) && std::isfinite(eM21) && std::isfinite(eM22) &&
+           std::isfinite(eDx) && std::isfinite(eDy);
+  }
 };
 
 // One record: its type, its size and checked access to its bytes (offsets count from the

@@ -14,10 +14,12 @@
 #include "platform/base/Screen.h"
 #include "platform/base/Unicode.h"
 #include "platform/imaging/BmpCodec.h"
+#include "platform/metafile/EmfPlusRecords.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfWriter.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/pictures/MetafileCanvas.h"
+#include "platform/raster/EmfPlayer.h"
 #include "tests/support/Paths.h"
 #include "tests/support/PdfClients.h"
 #include "tests/support/Png.h"
@@ -354,6 +356,56 @@ TEST(MetafileVectorPdf, TheWordsOfTextRecordsCanBeFoundInThePdf) {
   for (std::size_t i = 0; i < worst.size() && i < 10; ++i) std::printf("  %.3f %s\n", worst[i].first, worst[i].second.c_str());
   EXPECT_GE(files, 100u) << "the corpus files with text were found";
   EXPECT_GE(recall, 0.97);
+}
+
+namespace {
+
+// Whether a metafile carries EMF+ records.
+bool HasEmfPlusRecords(const TMetafile& metafile) {
+  bool found = false;
+  TEmfReader(metafile.EmfData()).Enumerate([&](const TEmfRecord& r) {
+    if (r.Type() == EMR_GDICOMMENT && HoldsFixedPart(r) && IsEmfPlusComment(TEmrComment(r))) found = true;
+  });
+  return found;
+}
+
+// A metafile's GDI records drawn by the raster player, as the raster pages show them.
+Picture RasterDrawing(const TMetafile& metafile) {
+  const auto bitmap = RenderMetafileToBitmap(metafile.EmfData(), metafile.Width(), metafile.Height());
+  Picture out{bitmap->Width(), bitmap->Height(), std::vector<double>(3 * std::size_t(bitmap->Width()) * bitmap->Height())};
+  for (int y = 0; y < out.Height; ++y)
+    for (int x = 0; x < out.Width; ++x) {
+      const TColor c = bitmap->Pixel(x, y);
+      double* rgb = &out.Rgb[3 * (std::size_t(y) * out.Width + x)];
+      rgb[0] = c & 0xFF;
+      rgb[1] = (c >> 8) & 0xFF;
+      rgb[2] = (c >> 16) & 0xFF;
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST(MetafileVectorPdf, EmfPlusDrawingsLookLikeTheirGdiFallback) {
+  // The dual files' GDI records draw the same picture as their EMF+ records; the vector page
+  // draws the EMF+ records (and the GDI records after GetDC), the raster player only GDI records.
+  TempDir dir;
+  std::size_t withEmfPlus = 0;
+  for (const fs::path& path : CorpusFiles("emf-plus", ".emf")) {
+    const std::string name = path.filename().string();
+    SCOPED_TRACE(name);
+    TMetafile metafile;
+    metafile.LoadFromFile(path.string());
+    const std::string pdf = dir.File(name + ".pdf");
+    WriteMetafilePdf(metafile, pdf);
+    ASSERT_TRUE(testing_support::QpdfCheck(pdf));
+    if (!HasEmfPlusRecords(metafile)) continue;
+    ++withEmfPlus;
+    const double similarity = Similarity(OnWhite(testing_support::RenderWithMutool(pdf, 1, 96)), RasterDrawing(metafile));
+    std::printf("similarity %-40s %.3f\n", name.c_str(), similarity);
+    EXPECT_GE(similarity, 0.95);
+  }
+  EXPECT_EQ(withEmfPlus, 3u) << "the corpus files with EMF+ records were found";
 }
 
 }  // namespace seitenwerk

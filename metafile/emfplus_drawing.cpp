@@ -1,0 +1,200 @@
+// EMF+ drawing records: rectangles, lines, polygons, ellipses and paths become the shape and path
+// items that the GDI records of the same figures give.
+
+#include <cmath>
+
+#include "metafile/EmfPlusPlayer.h"
+
+namespace seitenwerk {
+
+namespace {
+
+TPen ClearPen() {
+  TPen pen;
+  pen.SetStyle(TPenStyle::psClear);
+  return pen;
+}
+
+TBrush ClearBrush() {
+  TBrush brush;
+  brush.SetStyle(TBrushStyle::bsClear);
+  return brush;
+}
+
+// A transform that keeps the axes where they are, so that a box stays a box.
+bool KeepsAxes(const TXForm& t) { return t.eM12 == 0 && t.eM21 == 0; }
+
+// An ellipse inside a box as four Bézier quarters from its right-most point, clockwise on screen.
+TEmfPlusPath EllipsePath(const TEmfPlusRectF& r) {
+  // The control-point distance that makes a cubic quarter closest to a circle's quarter.
+  constexpr double k = 0.5522847498;
+  const double cx = r.X + r.Width / 2, cy = r.Y + r.Height / 2, rx = r.Width / 2, ry = r.Height / 2;
+  TEmfPlusPath path;
+  path.Points = {{cx + rx, cy},          {cx + rx, cy + k * ry}, {cx + k * rx, cy + ry}, {cx, cy + ry},
+                 {cx - k * rx, cy + ry}, {cx - rx, cy + k * ry}, {cx - rx, cy},          {cx - rx, cy - k * ry},
+                 {cx - k * rx, cy - ry}, {cx, cy - ry},          {cx + k * rx, cy - ry}, {cx + rx, cy - k * ry},
+                 {cx + rx, cy}};
+  path.Types.assign(path.Points.size(), EMFPLUS_PATH_BEZIER);
+  path.Types.front() = EMFPLUS_PATH_START;
+  path.Types.back() |= EMFPLUS_PATH_CLOSE;
+  return path;
+}
+
+}  // namespace
+
+void TEmfPlusPlayer::AppendShape(TkvShapeType type, const TkvPoints& points, const TPen& pen, const TBrush& brush) {
+  auto item = std::make_unique<TkvShapeItem>(true, type);
+  item->SetPoints(points);
+  item->SetPen(pen);
+  item->SetBrush(brush);
+  Append(std::move(item));
+}
+
+void TEmfPlusPlayer::AppendRect(const TEmfPlusRectF& rect, const TPen& pen, const TBrush& brush) {
+  const TXForm t = Total();
+  const double l = rect.X, tp = rect.Y, r = rect.X + rect.Width, b = rect.Y + rect.Height;
+  if (KeepsAxes(t)) {
+    AppendShape(TkvShapeType::stRectangle, {Native(t, l, tp), Native(t, r, b)}, pen, brush);
+    return;
+  }
+  // Turned or sheared, the box is the polygon of its corners.
+  AppendShape(TkvShapeType::stPolygon, {Native(t, l, tp), Native(t, r, tp), Native(t, r, b), Native(t, l, b)}, pen,
+              brush);
+}
+
+void TEmfPlusPlayer::FillRects(const TEmfPlusRects& r) {
+  const std::optional<TBrush> brush = FillBrush(r.Brush());
+  if (!brush) return;
+  for (std::uint32_t i = 0; i < r.Count(); ++i) AppendRect(r.Rect(i), ClearPen(), *brush);
+}
+
+void TEmfPlusPlayer::DrawRects(const TEmfPlusRects& r) {
+  const std::optional<TPen> pen = StrokePen(r.PenId());
+  if (!pen) return;
+  for (std::uint32_t i = 0; i < r.Count(); ++i) AppendRect(r.Rect(i), *pen, ClearBrush());
+}
+
+void TEmfPlusPlayer::FillPolygon(const TEmfPlusPolygon& r) {
+  const std::optional<TBrush> brush = FillBrush(r.Brush());
+  if (!brush) return;
+  const TXForm t = Total();
+  TkvPoints points;
+  for (const TEmfPlusPointF& p : r.Points()) points.push_back(Native(t, p.X, p.Y));
+  if (points.size() < 3) return;
+  AppendShape(TkvShapeType::stPolygon, points, ClearPen(), *brush);
+}
+
+void TEmfPlusPlayer::DrawLines(const TEmfPlusPolygon& r) {
+  const std::optional<TPen> pen = StrokePen(r.PenId());
+  if (!pen) return;
+  const TXForm t = Total();
+  TkvPoints points;
+  for (const TEmfPlusPointF& p : r.Points()) points.push_back(Native(t, p.X, p.Y));
+  if (points.size() < 2) return;
+  AppendShape(r.IsClosedLine() ? TkvShapeType::stPolygon : TkvShapeType::stPolyLine, points, *pen, ClearBrush());
+  if (!r.IsClosedLine()) {
+    TEmfPlusPath line;
+    line.Points = r.Points();
+    line.Types.assign(line.Points.size(), EMFPLUS_PATH_LINE);
+    line.Types.front() = EMFPLUS_PATH_START;
+    AppendLineCaps(line, *Object<TEmfPlusPen>(r.PenId()), *pen);
+  }
+}
+
+void TEmfPlusPlayer::Ellipse(const TEmfPlusEllipse& r, bool fill) {
+  std::optional<TBrush> brush;
+  std::optional<TPen> pen;
+  if (fill) brush = FillBrush(r.Brush());
+  else pen = StrokePen(r.PenId());
+  if (!brush && !pen) return;
+  const TEmfPlusRectF rect = r.Rect();
+  const TXForm t = Total();
+  if (KeepsAxes(t)) {
+    AppendShape(TkvShapeType::stEllipse,
+                {Native(t, rect.X, rect.Y), Native(t, rect.X + rect.Width, rect.Y + rect.Height)},
+                pen ? *pen : ClearPen(), brush ? *brush : ClearBrush());
+    return;
+  }
+  AppendPath(EllipsePath(rect), t, pen ? *pen : ClearPen(), brush ? *brush : ClearBrush(), fill);
+}
+
+void TEmfPlusPlayer::FillOrDrawPath(const TEmfPlusPathRecord& r, bool fill) {
+  const TEmfPlusPath* path = Object<TEmfPlusPath>(r.PathId());
+  if (!path) return;
+  if (fill) {
+    if (const std::optional<TBrush> brush = FillBrush(r.Brush())) AppendPath(*path, Total(), ClearPen(), *brush, true);
+  } else if (const std::optional<TPen> pen = StrokePen(r.PenId())) {
+    AppendPath(*path, Total(), *pen, ClearBrush(), false);
+    AppendLineCaps(*path, *Object<TEmfPlusPen>(r.PenId()), *pen);
+  }
+}
+
+void TEmfPlusPlayer::AppendLineCaps(const TEmfPlusPath& path, const TEmfPlusPen& source, const TPen& pen) {
+  if (!source.StartCap && !source.EndCap) return;
+  const TXForm t = Total();
+  // The cap figure is in pen widths; a width in a fixed unit is brought back to world units.
+  const double devicePerWorld = std::sqrt(std::fabs(double(t.eM11) * t.eM22 - double(t.eM12) * t.eM21));
+  const double width = source.Unit == EMFPLUS_UNIT_WORLD ? source.Width
+                                                          : source.Width * UnitPixelsX(source.Unit) / devicePerWorld;
+  if (!std::isfinite(width) || width <= 0) return;
+  TBrush fill;
+  fill.SetColor(pen.Color());
+  // The cap sits on the figure's end point, turned to the direction of its last stretch.
+  auto place = [&](const TEmfPlusLineCap& cap, TEmfPlusPointF tip, TEmfPlusPointF from) {
+    const double dx = tip.X - from.X, dy = tip.Y - from.Y, length = std::hypot(dx, dy);
+    const double ux = dx / length, uy = dy / length;
+    TEmfPlusPath placed = cap.Figure;
+    for (TEmfPlusPointF& p : placed.Points)
+      p = {tip.X + (p.X * -uy + p.Y * ux) * width, tip.Y + (p.X * ux + p.Y * uy) * width};
+    if (cap.Filled) AppendPath(placed, t, ClearPen(), fill, true);
+    else AppendPath(placed, t, pen, ClearBrush(), false);
+  };
+  for (const auto& [start, end] : path.Figures()) {
+    if (path.IsClosedFigure(end)) continue;
+    const auto& p = path.Points;
+    auto same = [&](std::size_t a, std::size_t b) { return p[a].X == p[b].X && p[a].Y == p[b].Y; };
+    // The nearest point apart from each end gives its direction; a figure of one spot has none.
+    std::size_t before = end - 1, after = start;
+    while (before > start && same(before, end - 1)) --before;
+    if (same(before, end - 1)) continue;
+    while (after + 1 < end && same(after, start)) ++after;
+    if (source.EndCap) place(*source.EndCap, p[end - 1], p[before]);
+    if (source.StartCap) place(*source.StartCap, p[start], p[after]);
+  }
+}
+
+void TEmfPlusPlayer::AppendPath(const TEmfPlusPath& path, const TXForm& t, const TPen& pen, const TBrush& brush,
+                                bool fill) {
+  if (path.Points.empty() || path.Types.empty()) return;
+  auto bracket = [&](TkvPathOperation operation) {
+    auto item = std::make_unique<TkvPathItem>();
+    item->SetPathOperation(operation);
+    if (operation == TkvPathOperation::poFillPath || operation == TkvPathOperation::poStrokePath) {
+      item->SetPen(pen);
+      item->SetBrush(brush);
+      // GDI+ fills paths by the alternate rule unless told otherwise.
+      item->SetFillAlternate(true);
+    }
+    Append(std::move(item));
+  };
+  bracket(TkvPathOperation::poBeginPath);
+  // One poly-draw item per figure, so that a closed figure closes on its own start.
+  for (const auto& [start, end] : path.Figures()) {
+    auto figure = std::make_unique<TkvPolyDrawItem>();
+    figure->FNoPoints = static_cast<int>(end - start);
+    figure->SetPoints();
+    for (std::size_t i = start; i < end; ++i) {
+      const std::size_t k = i - start;
+      figure->FPoints[k] = Native(t, path.Points[i].X, path.Points[i].Y);
+      // The first point of a figure moves there, whatever its type says.
+      const std::uint8_t kind = path.Types[i] & 0x07;
+      figure->FOperations[k] = k == 0 ? PT_MOVETO : kind == EMFPLUS_PATH_BEZIER ? PT_BEZIERTO : PT_LINETO;
+    }
+    Append(std::move(figure));
+    if (path.IsClosedFigure(end)) bracket(TkvPathOperation::poCloseFigure);
+  }
+  bracket(TkvPathOperation::poEndPath);
+  bracket(fill ? TkvPathOperation::poFillPath : TkvPathOperation::poStrokePath);
+}
+
+}  // namespace seitenwerk
