@@ -19,4 +19,12 @@ inline std::int32_t RoundToInt32(double x) {
   return static_cast<std::int32_t>(r);
 }
 
+// A pen width on the page: whole device pixels, at least one.
+inline int PenWidthOf(double mapped) {
+  const double w = std::fabs(mapped);
+  if (!std::isfinite(w)) return 1;
+  const std::int32_t rounded = RoundToInt32(w);
+  return rounded < 1 ? 1 : rounded;
+}
+
 }  // namespace seitenwerk

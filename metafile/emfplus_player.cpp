@@ -194,8 +194,7 @@ std::optional<TPen> TEmfPlusPlayer::StrokePen(std::uint32_t penId) const {
   const double width = source->Unit == EMFPLUS_UNIT_WORLD
                            ? source->Width * NativeScale(t)
                            : source->Width * UnitPixelsX(source->Unit) * FProcessor.FDeviceFactorX;
-  const std::int32_t rounded = std::isfinite(width) ? RoundToInt32(std::fabs(width)) : 1;
-  pen.SetWidth(std::max(1, rounded));
+  pen.SetWidth(PenWidthOf(width));
   switch (source->LineStyle) {
     case TEmfPlusLineStyle::lsDash: pen.SetStyle(TPenStyle::psDash); break;
     case TEmfPlusLineStyle::lsDot: pen.SetStyle(TPenStyle::psDot); break;

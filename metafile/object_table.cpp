@@ -43,13 +43,6 @@ TBrushStyle HatchStyleOf(std::uint32_t hatch) {
 
 // A pen is at least one pixel wide. Mirroring mappings give negative factors; the width is the
 // magnitude.
-int PenWidthOf(double mapped) {
-  const double w = std::fabs(mapped);
-  if (!std::isfinite(w)) return 1;
-  const std::int32_t rounded = RoundToInt32(w);
-  return rounded < 1 ? 1 : rounded;
-}
-
 TBrush SolidBrush(TColor color) {
   TBrush b;
   b.SetColor(color);
