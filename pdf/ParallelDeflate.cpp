@@ -46,6 +46,35 @@ void DeflateBlock(const std::uint8_t* data, std::size_t size, bool last, TkvComp
 
 }  // namespace
 
+TkvDeflateJob::TPart TkvDeflateJob::DeflatePart(std::span<const std::uint8_t> block, bool last,
+                                                TkvCompressionLevel level) {
+  TPart part;
+  DeflateBlock(block.data(), block.size(), last, level, part.Bytes);
+  part.Adler = static_cast<std::uint32_t>(adler32(1, block.data(), static_cast<uInt>(block.size())));
+  part.InputSize = block.size();
+  return part;
+}
+
+TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, TkvCompressionLevel level)
+    : FInputSize(0), FLevel(level), FPool(&pool) {}
+
+void TkvDeflateJob::AddBlock(std::vector<std::uint8_t> block, bool last) {
+  FInputSize += block.size();
+  auto owned = std::make_shared<std::vector<std::uint8_t>>(std::move(block));
+  const TkvCompressionLevel level = FLevel;
+  FParts.push_back(FPool->Submit<TPart>([owned, last, level] {
+    TPart part = DeflatePart(*owned, last, level);
+    // The input goes as soon as it is deflated, not when the task is dropped.
+    owned->clear();
+    owned->shrink_to_fit();
+    return part;
+  }));
+}
+
+void TkvDeflateJob::WaitForPending(std::size_t count) {
+  while (FParts.size() - FFirstPending > count) FParts[FFirstPending++].wait();
+}
+
 TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> data,
                              std::shared_ptr<const void> keepAlive, TkvCompressionLevel level, bool blocks)
     : FInputSize(data.size()), FLevel(level) {
@@ -61,13 +90,7 @@ TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> 
   for (std::size_t start = 0; start < data.size(); start += kDeflateBlockSize) {
     const std::span<const std::uint8_t> block = data.subspan(start, std::min(kDeflateBlockSize, data.size() - start));
     const bool last = start + block.size() == data.size();
-    FParts.push_back(pool.Submit<TPart>([block, last, keepAlive, level] {
-      TPart part;
-      DeflateBlock(block.data(), block.size(), last, level, part.Bytes);
-      part.Adler = static_cast<std::uint32_t>(adler32(1, block.data(), static_cast<uInt>(block.size())));
-      part.InputSize = block.size();
-      return part;
-    }));
+    FParts.push_back(pool.Submit<TPart>([block, last, keepAlive, level] { return DeflatePart(block, last, level); }));
   }
 }
 

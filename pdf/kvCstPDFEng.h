@@ -258,6 +258,11 @@ protected:
   // The pixels as rows of red, green and blue bytes, top row first, without padding.
   static std::unique_ptr<TMemoryStream> BitmapToRGB(const TBitmap& Bitmap);
   std::string GetImageFilter(TkvOutputImageFormat Format) const;
+  // Records a new variant of the item's picture written as object obj; returns its name.
+  std::string AddImageVariant(const TkvImageItem& Item, TPdfObjRef obj);
+  // Writes the item's picture as deflated samples, row by row: its own indices or grey values
+  // where it has them, red, green and blue otherwise.
+  void RenderSampledImage(TkvImageItem& Item);
   // Writes an image stream object into the page's image buffer: the samples, deflated when
   // deflate and Compression say so (on the worker threads, while the next items render), after
   // the dictionary that dictionary(length) gives. The dictionary is made when the object reaches

@@ -44,22 +44,31 @@ void TMetafile::SaveToStream(TStream& stream) const {
 std::unique_ptr<TGraphic> TMetafile::Clone() const { return std::make_unique<TMetafile>(*this); }
 
 void TMetafile::DrawInto(TBitmap& target, const TRect& dest, TCopyMode mode) const {
+  DrawBandInto(target, 0, dest, mode);
+}
+
+void TMetafile::DrawBandInto(TBitmap& band, int bandTop, const TRect& dest, TCopyMode mode) const {
   if (Empty()) return;
+  TEmfPlayOptions options;
+  options.BandTop = bandTop;
   if (mode == TCopyMode::cmSrcCopy) {
-    PlayEnhancedMetafile(FEmf, target, dest);
+    PlayEnhancedMetafile(FEmf, band, dest, options);
     return;
   }
-  // AND copy: the drawing on white, combined with what the target holds.
-  // Only the part of the destination that lies on the target is drawn.
-  const TRect box = Rect(std::max(std::min(dest.Left, dest.Right), 0), std::max(std::min(dest.Top, dest.Bottom), 0),
-                         std::min(std::max(dest.Left, dest.Right), target.Width()),
-                         std::min(std::max(dest.Top, dest.Bottom), target.Height()));
+  // AND copy: the drawing on white, combined with what the target holds. Only the part of the
+  // destination that lies on the target is drawn; the drawing starts where it starts on the
+  // whole target, so that a band gets the rows of the whole.
+  const int left = std::max(std::min(dest.Left, dest.Right), 0);
+  const int top = std::max(std::min(dest.Top, dest.Bottom), 0);
+  const TRect box = Rect(left, std::max(top, bandTop), std::min(std::max(dest.Left, dest.Right), band.Width()),
+                         std::min(std::max(dest.Top, dest.Bottom), bandTop + band.Height()));
   if (box.IsEmpty()) return;
   TBitmap drawing(box.Width(), box.Height(), TPixelFormat::pf24bit);
   drawing.Fill(clWhite);
-  PlayEnhancedMetafile(FEmf, drawing, Rect(dest.Left - box.Left, dest.Top - box.Top, dest.Right - box.Left,
-                                            dest.Bottom - box.Top));
-  drawing.DrawInto(target, box, TCopyMode::cmSrcAnd);
+  options.BandTop = box.Top - top;
+  PlayEnhancedMetafile(FEmf, drawing, Rect(dest.Left - left, dest.Top - top, dest.Right - left, dest.Bottom - top),
+                       options);
+  drawing.DrawInto(band, Rect(box.Left, box.Top - bandTop, box.Right, box.Bottom - bandTop), TCopyMode::cmSrcAnd);
 }
 
 void TMetafile::Clear() {

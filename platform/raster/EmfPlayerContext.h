@@ -98,7 +98,8 @@ class TPlayer {
 public:
   // Draws through cr, which must target an image surface; the metafile's frame is mapped onto
   // dest, and nothing is drawn outside dest.
-  TPlayer(cairo_t* cr, const TEmfHeader& header, const TRect& dest);
+  // The target holds the rows from bandTop on of the picture that dest is given in.
+  TPlayer(cairo_t* cr, const TEmfHeader& header, const TRect& dest, int bandTop = 0);
   ~TPlayer();
   TPlayer(const TPlayer&) = delete;
   TPlayer& operator=(const TPlayer&) = delete;
@@ -207,6 +208,7 @@ private:
   cairo_t* FPathCr;  // collects geometry in target pixels
   TEmfHeader FHeader;
   TRect FDest;
+  int FBandTop = 0;
   cairo_matrix_t FDeviceToTarget;
   double FDevicePerMmX = 96 / 25.4, FDevicePerMmY = 96 / 25.4;
   TDCState FState;

@@ -150,9 +150,9 @@ TClipElement TPlayer::PixelBoxes(const std::vector<TClipElement>& elements) cons
   // centres, as rows of boxes merged downwards where they repeat.
   cairo_surface_t* target = cairo_get_target(FCr);
   const int x0 = std::max(0, std::min(FDest.Left, FDest.Right));
-  const int y0 = std::max(0, std::min(FDest.Top, FDest.Bottom));
+  const int y0 = std::max(FBandTop, std::min(FDest.Top, FDest.Bottom));
   const int x1 = std::min(cairo_image_surface_get_width(target), std::max(FDest.Left, FDest.Right));
-  const int y1 = std::min(cairo_image_surface_get_height(target), std::max(FDest.Top, FDest.Bottom));
+  const int y1 = std::min(FBandTop + cairo_image_surface_get_height(target), std::max(FDest.Top, FDest.Bottom));
   TClipElement boxes;
   if (x1 <= x0 || y1 <= y0) return boxes;
   const int w = x1 - x0, h = y1 - y0;
