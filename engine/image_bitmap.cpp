@@ -83,7 +83,7 @@ void TkvCustomDocumentEngine::DrawImageBand(const TkvImageLayout& layout, const 
     band.SetTransparentColor(brush);
     mode = TCopyMode::cmSrcAnd;
   }
-  layout.Picture->DrawBandInto(band, top, layout.Dest, mode);
+  layout.Picture->DrawBandInto(band, top, layout.Height, layout.Dest, mode);
 }
 
 std::unique_ptr<TBitmap> TkvCustomDocumentEngine::PrepareImageBitmap(const TkvImageItem& Item) {

@@ -22,7 +22,8 @@ void TGraphic::DrawInto(TBitmap&, const TRect&, TCopyMode) const {
   throw EInvalidGraphicOperation("This kind of picture cannot be drawn onto a bitmap");
 }
 
-void TGraphic::DrawBandInto(TBitmap& band, int bandTop, const TRect& dest, TCopyMode mode) const {
+void TGraphic::DrawBandInto(TBitmap& band, int bandTop, int /*targetHeight*/, const TRect& dest,
+                            TCopyMode mode) const {
   // Pixels are sampled relative to dest, so moving both by the band's top changes nothing.
   DrawInto(band, Rect(dest.Left, dest.Top - bandTop, dest.Right, dest.Bottom - bandTop), mode);
 }

@@ -226,6 +226,10 @@ private:
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha);
 std::shared_ptr<cairo_surface_t> SurfaceFromBitmap(TBitmap bitmap, bool keepAlpha);
 std::shared_ptr<cairo_surface_t> WrapSurface(cairo_surface_t* surface);
+// Rounds the current source's mapping from the picture's pixels to its own space to the 16.16
+// fixed point that pixman samples with. Pixman rounds the mapping of each drawing, and a band's
+// mapping adds the band's top row: rounded beforehand, a band samples where the whole does.
+void SnapSourceToFixedPoint(cairo_t* cr);
 // Adds a path copied from a cairo context, in the coordinates of cr's current matrix.
 void AppendPath(cairo_t* cr, const std::vector<cairo_path_data_t>& path);
 // cr's current path in device coordinates (the matrix is reset to identity).

@@ -43,6 +43,25 @@ bool Drawable(const cairo_matrix_t& m) {
 
 }  // namespace
 
+void SnapSourceToFixedPoint(cairo_t* cr) {
+  cairo_pattern_t* source = cairo_get_source(cr);
+  cairo_matrix_t ctm, inverse, toPattern;
+  cairo_get_matrix(cr, &ctm);
+  inverse = ctm;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return;
+  cairo_pattern_get_matrix(source, &toPattern);
+  // Picture coordinates to the pattern's: the inverse of the matrix in force, then the pattern's.
+  cairo_matrix_t m;
+  cairo_matrix_multiply(&m, &inverse, &toPattern);
+  for (double* v : {&m.xx, &m.yx, &m.xy, &m.yy, &m.x0, &m.y0}) *v = std::nearbyint(*v * 65536.0) / 65536.0;
+  cairo_pattern_reference(source);
+  cairo_pattern_set_matrix(source, &m);
+  cairo_identity_matrix(cr);
+  cairo_set_source(cr, source);
+  cairo_pattern_destroy(source);
+  cairo_set_matrix(cr, &ctm);
+}
+
 std::shared_ptr<cairo_surface_t> WrapSurface(cairo_surface_t* surface) {
   return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
 }

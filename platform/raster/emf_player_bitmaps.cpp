@@ -135,6 +135,7 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
       cairo_set_source_surface(cr, image, 0, 0);
       cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
       SetImageFilter(cairo_get_source(cr), matrix, dw / sw);
+      SnapSourceToFixedPoint(cr);
     } else {
       cairo_set_source_rgb(cr, 1, 1, 1);
     }
@@ -234,6 +235,7 @@ void TPlayer::BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double
   cairo_set_source_surface(FCr, image, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);
   SetImageFilter(cairo_get_source(FCr), toTarget, dw / sw);
+  SnapSourceToFixedPoint(FCr);
   cairo_paint_with_alpha(FCr, alpha);
 }
 
@@ -344,6 +346,7 @@ void TPlayer::GradientFill(const TEmrGradientFill& r) {
       cairo_rectangle(FCr, std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
     }
     cairo_set_source(FCr, pattern);
+    SnapSourceToFixedPoint(FCr);
     cairo_fill(FCr);
     cairo_pattern_destroy(pattern);
   }
