@@ -9,6 +9,7 @@
 //   cmake --build build/bench --target picture_memory_bench && build/bench/bench/picture_memory_bench
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -41,8 +42,12 @@ double StatusKiB(const std::string& name) {
   return 0;
 }
 
-// Lets the kernel forget the resident high-water mark, so VmHWM measures from now on.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Hands freed memory back to the system and lets the kernel forget the resident high-water mark,
+// so that VmHWM measures from now on and the run before does not hide in the allocator's pool.
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 const fs::path& Folder() {
   static const fs::path folder = [] {
@@ -149,8 +154,8 @@ void Convert(benchmark::State& state, const std::vector<std::string>& pictures, 
   const std::string output = (Folder() / "out").string();
   double peak = 0, seconds = 0;
   for (auto _ : state) {
-    const double before = StatusKiB("VmRSS");
     ResetPeak();
+    const double before = StatusKiB("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     RunConversion(*engine, {pictures, TOutputMode::omOneDocument, metafilesAsRaster, output}, progress);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -108,21 +108,37 @@ void TkvDeflateJob::WaitForAll() {
 }
 
 TMemoryStream TkvDeflateJob::Result() {
+  std::vector<TMemoryStream> pieces = Pieces();
+  if (pieces.size() == 1) return std::move(pieces.front());
+  TMemoryStream out;
+  for (TMemoryStream& piece : pieces) {
+    out.WriteBuffer(piece.Memory(), static_cast<std::size_t>(piece.Size()));
+    piece.Clear();
+  }
+  return out;
+}
+
+std::vector<TMemoryStream> TkvDeflateJob::Pieces() {
   // A failed block must not leave others reading data the caller frees as the error unwinds.
   WaitForAll();
-  if (FParts.size() == 1) return FParts.front().get().Bytes;
-  TMemoryStream out;
-  WriteZlibHeader(out, FLevel);
+  std::vector<TMemoryStream> pieces;
+  if (FParts.size() == 1) {
+    pieces.push_back(std::move(FParts.front().get().Bytes));
+    return pieces;
+  }
+  pieces.emplace_back();
+  WriteZlibHeader(pieces.back(), FLevel);
   uLong adler = 1;
   for (auto& future : FParts) {
     TPart part = future.get();
-    out.WriteBuffer(part.Bytes.Memory(), static_cast<std::size_t>(part.Bytes.Size()));
     adler = adler32_combine(adler, part.Adler, static_cast<z_off_t>(part.InputSize));
+    pieces.push_back(std::move(part.Bytes));
   }
   const std::uint8_t trailer[4] = {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
                                    static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
-  out.WriteBuffer(trailer, 4);
-  return out;
+  pieces.emplace_back();
+  pieces.back().WriteBuffer(trailer, 4);
+  return pieces;
 }
 
 }  // namespace seitenwerk

@@ -45,6 +45,9 @@ public:
   bool Ready() const;
   // Waits for the parts and returns the zlib stream; raises the error of a part that failed.
   TMemoryStream Result();
+  // The same stream as the pieces it is made of, in order, without joining them into one
+  // buffer: a large stream is not held twice.
+  std::vector<TMemoryStream> Pieces();
 
 private:
   void WaitForAll();

@@ -68,10 +68,13 @@ TPdfStreamLength TkvPDFObjectOutput::PrepareLength(const TPdfStreamOptions& opti
 }
 
 void TkvPDFObjectOutput::EmitStream(TPdfObjRef obj, const TPdfStreamLength& length, std::string_view dictionary,
-                                    const TMemoryStream& encoded) {
+                                    std::span<TMemoryStream> encoded) {
   WriteObject(dictionary, obj, false);
   Append("stream\r\n");
-  Append({reinterpret_cast<const char*>(encoded.Memory()), static_cast<std::size_t>(encoded.Bytes().size())});
+  for (TMemoryStream& piece : encoded) {
+    Append({reinterpret_cast<const char*>(piece.Memory()), piece.Bytes().size()});
+    piece = TMemoryStream();
+  }
   Append("\r\nendstream\r\nendobj\r\n");
   if (length.Object.Assigned()) WriteObject(std::to_string(length.Bytes), length.Object, true);
 }
@@ -89,7 +92,7 @@ std::int64_t TkvPDFObjectOutput::WriteStreamObject(TPdfObjRef obj, TPdfBytes dat
     encoded.WriteBuffer(data.data(), data.size());
   length.Bytes = encoded.Size();
   Document().Encrypt(encoded, obj);
-  EmitStream(obj, length, dictionary(length), encoded);
+  EmitStream(obj, length, dictionary(length), std::span(&encoded, 1));
   return length.Bytes;
 }
 
@@ -311,11 +314,20 @@ void TkvPDFObjectWriter::WriteItem(TkvOutputItem& item) {
   TkvQueuedStream& stream = *item.Stream;
   FQueuedInput -= stream.InputSize;
   --FQueuedStreams;
+  if (stream.Job && !FEncryptor) {
+    // Deflated blocks go to the file one by one; joined first, a large picture's data would be
+    // held twice.
+    std::vector<TMemoryStream> pieces = stream.Job->Pieces();
+    stream.Length.Bytes = 0;
+    for (const TMemoryStream& piece : pieces) stream.Length.Bytes += static_cast<std::int64_t>(piece.Bytes().size());
+    EmitStream(stream.Obj, stream.Length, stream.Dictionary(stream.Length), pieces);
+    return;
+  }
   TMemoryStream encoded = stream.Job ? stream.Job->Result() : std::move(*stream.Data);
   stream.Data.reset();
   stream.Length.Bytes = encoded.Size();
   Encrypt(encoded, stream.Obj);
-  EmitStream(stream.Obj, stream.Length, stream.Dictionary(stream.Length), encoded);
+  EmitStream(stream.Obj, stream.Length, stream.Dictionary(stream.Length), std::span(&encoded, 1));
 }
 
 void TkvPDFObjectWriter::WriteHeader() { WriteText("%PDF-1.4\r\n%\xE2\xE3\xCF\xD3\r\n"); }

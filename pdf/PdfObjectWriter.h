@@ -141,9 +141,10 @@ protected:
   virtual void MarkObject(TPdfObjRef obj) = 0;
   virtual void AppendStream(std::unique_ptr<TkvQueuedStream> stream) = 0;
   TkvPDFObjectWriter& Document() { return *FDocument; }
-  // The object, its stream framing and the length object of encoded data.
+  // The object, its stream framing and the length object of encoded data, given in pieces that
+  // are freed as they are written.
   void EmitStream(TPdfObjRef obj, const TPdfStreamLength& length, std::string_view dictionary,
-                  const TMemoryStream& encoded);
+                  std::span<TMemoryStream> encoded);
   // The length entry's parts that are known before the data is encoded.
   TPdfStreamLength PrepareLength(const TPdfStreamOptions& options);
 
