@@ -263,6 +263,11 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
       std::uint8_t* dst = converted.ScanLine(y);
       if (FPixelFormat == TPixelFormat::pf32bit && format == TPixelFormat::pf24bit) {
         for (int x = 0; x < FWidth; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+      } else if (FPixelFormat == TPixelFormat::pf24bit && format == TPixelFormat::pf32bit) {
+        for (int x = 0; x < FWidth; ++x) {
+          std::memcpy(dst + 4 * x, src + 3 * x, 3);
+          dst[4 * x + 3] = 0xFF;
+        }
       } else {
         for (int x = 0; x < FWidth; ++x) write(dst, x, ReadPixel(FPixelFormat, FPalette, src, x));
       }
