@@ -12,6 +12,7 @@
 #include "engine/DocumentTypes.h"
 #include "engine/SettingsObjects.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Geometry.h"
 #include "platform/base/GraphicsObjects.h"
 #include "platform/base/Streams.h"
 #include "platform/base/StringList.h"
@@ -22,6 +23,10 @@
 #include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
+
+// The largest picture a back end draws band by band, in bytes of its rows at the item's pixel
+// format: a whole bitmap stops at MaxBitmapBytes, a banded picture only here.
+constexpr std::int64_t MaxBandedImageBytes = std::int64_t{2} << 30;
 
 class TBitmap;
 class TMetafileCanvas;
@@ -438,6 +443,18 @@ protected:
   // format, on its brush, sized, stretched, cropped or centred by its settings and the back
   // end's capabilities.
   std::unique_ptr<TBitmap> PrepareImageBitmap(const TkvImageItem& Item);
+  // The item's picture when the bitmap PrepareImageBitmap makes would hold exactly the picture's
+  // pixels (its own size, covering the bitmap, opaque, in full colour), so that a back end can
+  // write the picture's own samples instead; null otherwise.
+  const TGraphic* PictureAsPrepared(const TkvImageItem& Item) const;
+  // Width and height of the bitmap PrepareImageBitmap makes. Raises EInvalidGraphic when even
+  // drawn band by band it would exceed MaxBandedImageBytes.
+  TSize PreparedImageSize(const TkvImageItem& Item) const;
+  // The rows of that bitmap, drawn band by band from the top, each band of at most
+  // maxBandPixels pixels (at least one row): band(bitmap, its first row). No band is kept, so a
+  // picture far larger than a bitmap may be is written with little memory.
+  void PrepareImageBands(const TkvImageItem& Item, std::int64_t maxBandPixels,
+                         const std::function<void(const TBitmap& band, int top)>& band) const;
   // The bitmap as baseline JPEG data at a quality of 1 … 100 (other values are clamped).
   std::unique_ptr<TMemoryStream> EncodeJPEG(const TBitmap& Bitmap, int Quality);
   // Appends an image item showing resource Index in a native rectangle relative to the band,
@@ -509,6 +526,19 @@ protected:
 private:
   friend class TkvImageSettings;
   friend class TkvSetupDialog;
+
+  // Where PrepareImageBitmap puts an item's picture: the bitmap's size, the picture's rectangle
+  // in it, and whether the bitmap starts on the brush.
+  struct TkvImageLayout {
+    const TGraphic* Picture = nullptr;
+    int Width = 0;
+    int Height = 0;
+    TRect Dest;
+    bool Fill = false;
+  };
+  TkvImageLayout LayoutImageBitmap(const TkvImageItem& Item) const;
+  // Rows from top on of the prepared bitmap into band, which has the bitmap's width and format.
+  static void DrawImageBand(const TkvImageLayout& layout, const TkvImageItem& Item, TBitmap& band, int top);
   friend class TkvDocSettings;
 
   // A document is open, the back end draws images and ItemsToRender accepts them.

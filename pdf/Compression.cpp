@@ -72,4 +72,38 @@ std::int64_t DeflateBytes(const std::uint8_t* data, std::size_t size, TStream& d
   return written;
 }
 
+struct TkvDeflater::TState {
+  z_stream Z{};
+  std::vector<unsigned char> Chunk = std::vector<unsigned char>(64 * 1024);
+};
+
+TkvDeflater::TkvDeflater(TStream& dest, TkvCompressionLevel level) : FState(std::make_unique<TState>()), FDest(dest) {
+  const int code = deflateInit2(&FState->Z, ZlibLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  if (code != Z_OK) RaiseZlibError(FState->Z, code);
+}
+
+TkvDeflater::~TkvDeflater() { deflateEnd(&FState->Z); }
+
+void TkvDeflater::Run(const std::uint8_t* data, std::size_t size, int flush) {
+  z_stream& z = FState->Z;
+  // zlib does not write through its input pointer; pieces are far below its 32-bit counts.
+  z.next_in = const_cast<std::uint8_t*>(data);
+  z.avail_in = static_cast<uInt>(size);
+  int code;
+  do {
+    z.next_out = FState->Chunk.data();
+    z.avail_out = static_cast<uInt>(FState->Chunk.size());
+    code = deflate(&z, flush);
+    if (code == Z_STREAM_ERROR) RaiseZlibError(z, code);
+    FDest.WriteBuffer(FState->Chunk.data(), FState->Chunk.size() - z.avail_out);
+  } while (z.avail_out == 0);
+  if (flush == Z_FINISH && code != Z_STREAM_END) RaiseZlibError(z, code);
+}
+
+void TkvDeflater::Write(const std::uint8_t* data, std::size_t size) {
+  if (size > 0) Run(data, size, Z_NO_FLUSH);
+}
+
+void TkvDeflater::Finish() { Run(nullptr, 0, Z_FINISH); }
+
 }  // namespace seitenwerk

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/base/Streams.h"
 
@@ -45,5 +46,26 @@ int ZlibLevel(TkvCompressionLevel level);
 std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel level, bool enabled);
 // The same for bytes in memory, read where they are; returns the number of bytes added to dest.
 std::int64_t DeflateBytes(const std::uint8_t* data, std::size_t size, TStream& dest, TkvCompressionLevel level);
+
+// One zlib stream deflated from input given in pieces. At the levels that compress (clNormal,
+// clMaxCompress) the bytes are those of DeflateBytes over all the pieces at once; stored output
+// (clFastest) depends on how the input is cut, so it must be deflated whole.
+class TkvDeflater {
+public:
+  TkvDeflater(TStream& dest, TkvCompressionLevel level);
+  ~TkvDeflater();
+  TkvDeflater(const TkvDeflater&) = delete;
+  TkvDeflater& operator=(const TkvDeflater&) = delete;
+  void Write(const std::uint8_t* data, std::size_t size);
+  // Ends the stream; nothing may be written after it.
+  void Finish();
+
+private:
+  void Run(const std::uint8_t* data, std::size_t size, int flush);
+
+  struct TState;
+  std::unique_ptr<TState> FState;
+  TStream& FDest;
+};
 
 }  // namespace seitenwerk

@@ -46,6 +46,35 @@ void DeflateBlock(const std::uint8_t* data, std::size_t size, bool last, TkvComp
 
 }  // namespace
 
+TkvDeflateJob::TPart TkvDeflateJob::DeflatePart(std::span<const std::uint8_t> block, bool last,
+                                                TkvCompressionLevel level) {
+  TPart part;
+  DeflateBlock(block.data(), block.size(), last, level, part.Bytes);
+  part.Adler = static_cast<std::uint32_t>(adler32(1, block.data(), static_cast<uInt>(block.size())));
+  part.InputSize = block.size();
+  return part;
+}
+
+TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, TkvCompressionLevel level)
+    : FInputSize(0), FLevel(level), FPool(&pool) {}
+
+void TkvDeflateJob::AddBlock(std::vector<std::uint8_t> block, bool last) {
+  FInputSize += block.size();
+  auto owned = std::make_shared<std::vector<std::uint8_t>>(std::move(block));
+  const TkvCompressionLevel level = FLevel;
+  FParts.push_back(FPool->Submit<TPart>([owned, last, level] {
+    TPart part = DeflatePart(*owned, last, level);
+    // The input goes as soon as it is deflated, not when the task is dropped.
+    owned->clear();
+    owned->shrink_to_fit();
+    return part;
+  }));
+}
+
+void TkvDeflateJob::WaitForPending(std::size_t count) {
+  while (FParts.size() - FFirstPending > count) FParts[FFirstPending++].wait();
+}
+
 TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> data,
                              std::shared_ptr<const void> keepAlive, TkvCompressionLevel level, bool blocks)
     : FInputSize(data.size()), FLevel(level) {
@@ -61,13 +90,7 @@ TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> 
   for (std::size_t start = 0; start < data.size(); start += kDeflateBlockSize) {
     const std::span<const std::uint8_t> block = data.subspan(start, std::min(kDeflateBlockSize, data.size() - start));
     const bool last = start + block.size() == data.size();
-    FParts.push_back(pool.Submit<TPart>([block, last, keepAlive, level] {
-      TPart part;
-      DeflateBlock(block.data(), block.size(), last, level, part.Bytes);
-      part.Adler = static_cast<std::uint32_t>(adler32(1, block.data(), static_cast<uInt>(block.size())));
-      part.InputSize = block.size();
-      return part;
-    }));
+    FParts.push_back(pool.Submit<TPart>([block, last, keepAlive, level] { return DeflatePart(block, last, level); }));
   }
 }
 
@@ -85,21 +108,37 @@ void TkvDeflateJob::WaitForAll() {
 }
 
 TMemoryStream TkvDeflateJob::Result() {
+  std::vector<TMemoryStream> pieces = Pieces();
+  if (pieces.size() == 1) return std::move(pieces.front());
+  TMemoryStream out;
+  for (TMemoryStream& piece : pieces) {
+    out.WriteBuffer(piece.Memory(), static_cast<std::size_t>(piece.Size()));
+    piece.Clear();
+  }
+  return out;
+}
+
+std::vector<TMemoryStream> TkvDeflateJob::Pieces() {
   // A failed block must not leave others reading data the caller frees as the error unwinds.
   WaitForAll();
-  if (FParts.size() == 1) return FParts.front().get().Bytes;
-  TMemoryStream out;
-  WriteZlibHeader(out, FLevel);
+  std::vector<TMemoryStream> pieces;
+  if (FParts.size() == 1) {
+    pieces.push_back(std::move(FParts.front().get().Bytes));
+    return pieces;
+  }
+  pieces.emplace_back();
+  WriteZlibHeader(pieces.back(), FLevel);
   uLong adler = 1;
   for (auto& future : FParts) {
     TPart part = future.get();
-    out.WriteBuffer(part.Bytes.Memory(), static_cast<std::size_t>(part.Bytes.Size()));
     adler = adler32_combine(adler, part.Adler, static_cast<z_off_t>(part.InputSize));
+    pieces.push_back(std::move(part.Bytes));
   }
   const std::uint8_t trailer[4] = {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
                                    static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
-  out.WriteBuffer(trailer, 4);
-  return out;
+  pieces.emplace_back();
+  pieces.back().WriteBuffer(trailer, 4);
+  return pieces;
 }
 
 }  // namespace seitenwerk

@@ -27,16 +27,27 @@ public:
   // caller waits for the result itself).
   TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> data, std::shared_ptr<const void> keepAlive,
                 TkvCompressionLevel level, bool blocks);
+  // A job whose blocks are handed over one by one (AddBlock) as the data is made: the bytes are
+  // those of the job over all the data at once.
+  TkvDeflateJob(TkvWorkerPool& pool, TkvCompressionLevel level);
   // Waits for the tasks that still read the data.
   ~TkvDeflateJob();
   TkvDeflateJob(const TkvDeflateJob&) = delete;
   TkvDeflateJob& operator=(const TkvDeflateJob&) = delete;
 
   std::size_t InputSize() const { return FInputSize; }
+  // The next block: kDeflateBlockSize bytes, or fewer for the last one.
+  void AddBlock(std::vector<std::uint8_t> block, bool last);
+  // Waits until no more than count blocks are still being deflated, so that blocks made faster
+  // than they are deflated do not pile up.
+  void WaitForPending(std::size_t count);
   // Whether every part is deflated (Result then does not wait).
   bool Ready() const;
   // Waits for the parts and returns the zlib stream; raises the error of a part that failed.
   TMemoryStream Result();
+  // The same stream as the pieces it is made of, in order, without joining them into one
+  // buffer: a large stream is not held twice.
+  std::vector<TMemoryStream> Pieces();
 
 private:
   void WaitForAll();
@@ -46,10 +57,14 @@ private:
     std::uint32_t Adler = 1;
     std::size_t InputSize = 0;
   };
+  // Raw deflate data of one block of the cut, with its Adler-32.
+  static TPart DeflatePart(std::span<const std::uint8_t> block, bool last, TkvCompressionLevel level);
 
   std::vector<std::future<TPart>> FParts;
   std::size_t FInputSize;
   TkvCompressionLevel FLevel;
+  TkvWorkerPool* FPool = nullptr;  // for blocks handed over later
+  std::size_t FFirstPending = 0;   // blocks before this one are known to be done
 };
 
 }  // namespace seitenwerk

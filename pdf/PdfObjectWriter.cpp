@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "pdf/ParallelDeflate.h"
 #include "pdf/WorkerPool.h"
@@ -43,8 +44,9 @@ struct TkvQueuedStream {
   TPdfObjRef Obj;
   TPdfStreamLength Length;
   TPdfStreamDictionary Dictionary;
-  std::shared_ptr<TMemoryStream> Data;  // the data as given; the input of Job
-  std::unique_ptr<TkvDeflateJob> Job;   // null when the data is written as given
+  std::shared_ptr<TMemoryStream> Data;  // the data as given (the input of Job), or already encoded
+  std::unique_ptr<TkvDeflateJob> Job;   // null when Data is written as it is
+  std::size_t InputSize = 0;            // bytes of data before encoding
 };
 
 TkvOutputItem::TkvOutputItem() = default;
@@ -66,10 +68,13 @@ TPdfStreamLength TkvPDFObjectOutput::PrepareLength(const TPdfStreamOptions& opti
 }
 
 void TkvPDFObjectOutput::EmitStream(TPdfObjRef obj, const TPdfStreamLength& length, std::string_view dictionary,
-                                    const TMemoryStream& encoded) {
+                                    std::span<TMemoryStream> encoded) {
   WriteObject(dictionary, obj, false);
   Append("stream\r\n");
-  Append({reinterpret_cast<const char*>(encoded.Memory()), static_cast<std::size_t>(encoded.Bytes().size())});
+  for (TMemoryStream& piece : encoded) {
+    Append({reinterpret_cast<const char*>(piece.Memory()), piece.Bytes().size()});
+    piece = TMemoryStream();
+  }
   Append("\r\nendstream\r\nendobj\r\n");
   if (length.Object.Assigned()) WriteObject(std::to_string(length.Bytes), length.Object, true);
 }
@@ -87,7 +92,7 @@ std::int64_t TkvPDFObjectOutput::WriteStreamObject(TPdfObjRef obj, TPdfBytes dat
     encoded.WriteBuffer(data.data(), data.size());
   length.Bytes = encoded.Size();
   Document().Encrypt(encoded, obj);
-  EmitStream(obj, length, dictionary(length), encoded);
+  EmitStream(obj, length, dictionary(length), std::span(&encoded, 1));
   return length.Bytes;
 }
 
@@ -99,8 +104,100 @@ void TkvPDFObjectOutput::QueueStreamObject(TPdfObjRef obj, std::shared_ptr<TMemo
   stream->Length = PrepareLength(options);
   stream->Dictionary = std::move(dictionary);
   if (stream->Length.Flate) stream->Job = Document().StartDeflate(PdfBytes(*data), data);
+  stream->InputSize = data->Bytes().size();
   stream->Data = std::move(data);
   AppendStream(std::move(stream));
+}
+
+// How the pieces become the stream's data: kept as they come (data written as given, or small
+// enough to deflate whole), cut into deflate blocks, or deflated whole as they come.
+enum class TPieceMode { pmKeep, pmBlocks, pmDeflater };
+
+struct TkvPieceStream::TState {
+  TkvPDFObjectOutput* Output = nullptr;
+  std::unique_ptr<TkvQueuedStream> Stream;
+  std::size_t Size = 0;
+  std::size_t Written = 0;
+  TPieceMode Mode = TPieceMode::pmKeep;
+  std::shared_ptr<TMemoryStream> Kept;
+  std::vector<std::uint8_t> Block;
+  std::size_t MaxPendingBlocks = 0;
+  std::unique_ptr<TkvDeflater> Deflater;
+};
+
+std::unique_ptr<TkvPieceStream> TkvPDFObjectOutput::BeginStreamObject(TPdfObjRef obj, std::size_t size,
+                                                                      const TPdfStreamOptions& options,
+                                                                      TPdfStreamDictionary dictionary) {
+  auto state = std::make_unique<TkvPieceStream::TState>();
+  state->Output = this;
+  state->Size = size;
+  state->Stream = std::make_unique<TkvQueuedStream>();
+  state->Stream->Obj = obj;
+  state->Stream->Length = PrepareLength(options);
+  state->Stream->Dictionary = std::move(dictionary);
+  state->Stream->InputSize = size;
+  state->Kept = std::make_shared<TMemoryStream>();
+  const TkvCompression& compression = Document().Compression();
+  if (state->Stream->Length.Flate && size > kDeflateBlockSize) {
+    if (compression.ParallelBlocks()) {
+      state->Mode = TPieceMode::pmBlocks;
+      state->Stream->Job = Document().StartBlockDeflate();
+      state->Block.reserve(kDeflateBlockSize);
+      // A few blocks per thread keep every thread busy while the next ones are made.
+      state->MaxPendingBlocks = 2 * static_cast<std::size_t>(Document().DeflateThreads()) + 2;
+    } else if (compression.Level() != TkvCompressionLevel::clFastest) {
+      state->Mode = TPieceMode::pmDeflater;
+      state->Deflater = std::make_unique<TkvDeflater>(*state->Kept, compression.Level());
+    }
+  }
+  return std::unique_ptr<TkvPieceStream>(new TkvPieceStream(std::move(state)));
+}
+
+TkvPieceStream::TkvPieceStream(std::unique_ptr<TState> state) : FState(std::move(state)) {}
+
+TkvPieceStream::~TkvPieceStream() = default;
+
+void TkvPieceStream::Write(const std::uint8_t* data, std::size_t size) {
+  TState& s = *FState;
+  if (size > s.Size - s.Written) throw std::logic_error("More stream data than announced");
+  s.Written += size;
+  switch (s.Mode) {
+    case TPieceMode::pmKeep: s.Kept->WriteBuffer(data, size); break;
+    case TPieceMode::pmDeflater: s.Deflater->Write(data, size); break;
+    case TPieceMode::pmBlocks:
+      while (size > 0) {
+        const std::size_t take = std::min(size, kDeflateBlockSize - s.Block.size());
+        s.Block.insert(s.Block.end(), data, data + take);
+        data += take;
+        size -= take;
+        const bool last = size == 0 && s.Written == s.Size;
+        if (s.Block.size() == kDeflateBlockSize || last) {
+          s.Stream->Job->WaitForPending(s.MaxPendingBlocks);
+          s.Stream->Job->AddBlock(std::move(s.Block), last);
+          s.Block = std::vector<std::uint8_t>();
+          if (!last) s.Block.reserve(kDeflateBlockSize);
+        }
+      }
+      break;
+  }
+}
+
+void TkvPieceStream::Close() {
+  TState& s = *FState;
+  if (s.Written != s.Size) throw std::logic_error("Less stream data than announced");
+  TkvQueuedStream& stream = *s.Stream;
+  switch (s.Mode) {
+    case TPieceMode::pmKeep:
+      if (stream.Length.Flate) stream.Job = s.Output->Document().StartDeflate(PdfBytes(*s.Kept), s.Kept);
+      stream.Data = std::move(s.Kept);
+      break;
+    case TPieceMode::pmDeflater:
+      s.Deflater->Finish();
+      stream.Data = std::move(s.Kept);
+      break;
+    case TPieceMode::pmBlocks: break;
+  }
+  s.Output->AppendStream(std::move(s.Stream));
 }
 
 TkvPDFObjectWriter::TkvPDFObjectWriter(TStream& output)
@@ -132,6 +229,12 @@ void TkvPDFObjectWriter::SetStreamEncoding(const TkvCompression& compression, TP
   FPool = std::make_unique<TkvWorkerPool>(threads > 1 ? threads : 0);
 }
 
+std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartBlockDeflate() {
+  return std::make_unique<TkvDeflateJob>(*FPool, FCompression->Level());
+}
+
+int TkvPDFObjectWriter::DeflateThreads() const { return FPool->Threads(); }
+
 std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartDeflate(TPdfBytes data, std::shared_ptr<const void> keepAlive) {
   return std::make_unique<TkvDeflateJob>(*FPool, data, std::move(keepAlive), FCompression->Level(),
                                          FCompression->ParallelBlocks());
@@ -159,7 +262,7 @@ TkvOutputItem& TkvPDFObjectWriter::ReadyTail() {
 }
 
 void TkvPDFObjectWriter::AppendStream(std::unique_ptr<TkvQueuedStream> stream) {
-  FQueuedInput += stream->Data->Bytes().size();
+  FQueuedInput += stream->InputSize;
   ++FQueuedStreams;
   TkvOutputItem item;
   item.Stream = std::move(stream);
@@ -209,13 +312,22 @@ void TkvPDFObjectWriter::WriteItem(TkvOutputItem& item) {
     return;
   }
   TkvQueuedStream& stream = *item.Stream;
-  FQueuedInput -= stream.Data->Bytes().size();
+  FQueuedInput -= stream.InputSize;
   --FQueuedStreams;
+  if (stream.Job && !FEncryptor) {
+    // Deflated blocks go to the file one by one; joined first, a large picture's data would be
+    // held twice.
+    std::vector<TMemoryStream> pieces = stream.Job->Pieces();
+    stream.Length.Bytes = 0;
+    for (const TMemoryStream& piece : pieces) stream.Length.Bytes += static_cast<std::int64_t>(piece.Bytes().size());
+    EmitStream(stream.Obj, stream.Length, stream.Dictionary(stream.Length), pieces);
+    return;
+  }
   TMemoryStream encoded = stream.Job ? stream.Job->Result() : std::move(*stream.Data);
   stream.Data.reset();
   stream.Length.Bytes = encoded.Size();
   Encrypt(encoded, stream.Obj);
-  EmitStream(stream.Obj, stream.Length, stream.Dictionary(stream.Length), encoded);
+  EmitStream(stream.Obj, stream.Length, stream.Dictionary(stream.Length), std::span(&encoded, 1));
 }
 
 void TkvPDFObjectWriter::WriteHeader() { WriteText("%PDF-1.4\r\n%\xE2\xE3\xCF\xD3\r\n"); }

@@ -82,6 +82,7 @@ using TPdfStreamEncryptor = std::function<void(TMemoryStream& data, TPdfObjRef o
 class TkvPDFObjectWriter;
 class TkvDeflateJob;
 class TkvWorkerPool;
+class TkvPieceStream;
 
 // A stream object whose data is still being deflated on the worker threads.
 struct TkvQueuedStream;
@@ -123,8 +124,16 @@ public:
   // object's included) are allocated now, as WriteStreamObject would.
   void QueueStreamObject(TPdfObjRef obj, std::shared_ptr<TMemoryStream> data, const TPdfStreamOptions& options,
                          TPdfStreamDictionary dictionary);
+  // The same for data of size bytes that is written in pieces (an image's rows as they are made)
+  // and reaches this output when the stream is closed, with the bytes QueueStreamObject gives.
+  // Data to deflate is cut into its blocks as it comes, and they deflate on the worker threads
+  // while the next pieces are made: the data is never whole in memory.
+  std::unique_ptr<TkvPieceStream> BeginStreamObject(TPdfObjRef obj, std::size_t size,
+                                                    const TPdfStreamOptions& options,
+                                                    TPdfStreamDictionary dictionary);
 
 protected:
+  friend class TkvPieceStream;
   explicit TkvPDFObjectOutput(TkvPDFObjectWriter& document) : FDocument(&document) {}
   // Appends bytes at the end of this output.
   virtual void Append(std::string_view bytes) = 0;
@@ -132,9 +141,10 @@ protected:
   virtual void MarkObject(TPdfObjRef obj) = 0;
   virtual void AppendStream(std::unique_ptr<TkvQueuedStream> stream) = 0;
   TkvPDFObjectWriter& Document() { return *FDocument; }
-  // The object, its stream framing and the length object of encoded data.
+  // The object, its stream framing and the length object of encoded data, given in pieces that
+  // are freed as they are written.
   void EmitStream(TPdfObjRef obj, const TPdfStreamLength& length, std::string_view dictionary,
-                  const TMemoryStream& encoded);
+                  std::span<TMemoryStream> encoded);
   // The length entry's parts that are known before the data is encoded.
   TPdfStreamLength PrepareLength(const TPdfStreamOptions& options);
 
@@ -170,6 +180,10 @@ public:
   }
   // Starts deflating data; keepAlive keeps it valid until the job is done.
   std::unique_ptr<TkvDeflateJob> StartDeflate(TPdfBytes data, std::shared_ptr<const void> keepAlive);
+  // A job that takes its blocks one by one.
+  std::unique_ptr<TkvDeflateJob> StartBlockDeflate();
+  // Threads that deflate (0: on the writing thread).
+  int DeflateThreads() const;
 
   // "%PDF-1.4" and the binary comment line.
   void WriteHeader();
@@ -207,6 +221,23 @@ private:
   std::size_t FQueuedInput = 0;          // bytes the queued streams still hold
   std::size_t FQueuedStreams = 0;
   bool FWritingQueue = false;            // Drain is writing an item: bytes go to the file
+};
+
+// The writing end of BeginStreamObject.
+class TkvPieceStream {
+public:
+  ~TkvPieceStream();
+  TkvPieceStream(const TkvPieceStream&) = delete;
+  TkvPieceStream& operator=(const TkvPieceStream&) = delete;
+  void Write(const std::uint8_t* data, std::size_t size);
+  // Hands the object to its output once all the announced bytes are written.
+  void Close();
+
+private:
+  friend class TkvPDFObjectOutput;
+  struct TState;
+  explicit TkvPieceStream(std::unique_ptr<TState> state);
+  std::unique_ptr<TState> FState;
 };
 
 // Objects written ahead of their place in the file (a page's images, which follow its content

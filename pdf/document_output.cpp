@@ -37,9 +37,12 @@ void TkvCustomPDFEngine::BeginDocumentOutput() {
     output = FOwnedOutputStream.get();
   }
   FWriter = std::make_unique<TkvPDFObjectWriter>(*output);
-  FWriter->SetStreamEncoding(FCompression, [this](TMemoryStream& data, TPdfObjRef obj) {
-    EncryptStream(data, data.Size(), 0, obj);
-  });
+  // Only an encrypted document has an encryptor: without one, deflated data goes to the file in
+  // the blocks it was deflated in.
+  TPdfStreamEncryptor encryptor;
+  if (FEncryption.Enabled())
+    encryptor = [this](TMemoryStream& data, TPdfObjRef obj) { EncryptStream(data, data.Size(), 0, obj); };
+  FWriter->SetStreamEncoding(FCompression, std::move(encryptor));
   FPageObjects = std::make_unique<TkvPDFObjectBuffer>(*FWriter);
   FCreationTime = FormatPdfDate(CurrentLocalTime());
   if (FEncryption.Enabled())

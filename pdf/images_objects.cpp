@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pdf/ImageSamples.h"
 #include "pdf/PdfFormatting.h"
 #include "pdf/kvCstPDFEng.h"
 #include "platform/imaging/Bitmap.h"
@@ -29,25 +30,11 @@ std::string TkvCustomPDFEngine::GetImageFilter(TkvOutputImageFormat Format) cons
 }
 
 std::unique_ptr<TMemoryStream> TkvCustomPDFEngine::BitmapToRGB(const TBitmap& Bitmap) {
-  const TBitmap* source = &Bitmap;
-  TBitmap converted;
-  if (Bitmap.PixelFormat() != TPixelFormat::pf24bit) {
-    converted = Bitmap;
-    converted.SetPixelFormat(TPixelFormat::pf24bit);
-    source = &converted;
-  }
-  const auto rowBytes = static_cast<std::size_t>(source->Width()) * 3;
+  const auto rowBytes = static_cast<std::size_t>(Bitmap.Width()) * 3;
   auto stream = std::make_unique<TMemoryStream>();
-  stream->SetSize(static_cast<std::int64_t>(rowBytes) * source->Height());
+  stream->SetSize(static_cast<std::int64_t>(rowBytes) * Bitmap.Height());
   std::uint8_t* out = stream->Memory();
-  for (int y = 0; y < source->Height(); ++y, out += rowBytes) {
-    const std::uint8_t* in = source->ScanLine(y);
-    for (std::size_t i = 0; i < rowBytes; i += 3) {
-      out[i] = in[i + 2];
-      out[i + 1] = in[i + 1];
-      out[i + 2] = in[i];
-    }
-  }
+  for (int y = 0; y < Bitmap.Height(); ++y, out += rowBytes) BitmapRowToRGB(Bitmap, y, out);
   return stream;
 }
 
@@ -72,13 +59,16 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
     }
 
   const TkvOutputImageFormat format = Item.Settings().OutputImageFormat();
+  if (format == TkvOutputImageFormat::ifBMP) {
+    RenderSampledImage(Item, *picture);
+    return;
+  }
   if (IsFax(format)) Item.Settings().SetImagePixelFormat(TPixelFormat::pf1bit);
   const std::unique_ptr<TBitmap> bitmap = PrepareImageBitmap(Item);
   // A bitmap without pixels makes no valid image object; it would not show anyway.
   if (!bitmap || bitmap->Empty()) return;
   std::unique_ptr<TMemoryStream> data;
   switch (format) {
-    case TkvOutputImageFormat::ifBMP: data = BitmapToRGB(*bitmap); break;
     case TkvOutputImageFormat::ifJPEG: data = EncodeJPEG(*bitmap, Item.Settings().JPEGQuality()); break;
     case TkvOutputImageFormat::ifCCITT3:
     case TkvOutputImageFormat::ifCCITT4: data = EncodeBitmapCCITT(*bitmap, format); break;
@@ -87,24 +77,13 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
   if (!data) return;
 
   const TPdfObjRef obj = GetNewObjNo();
-  auto variant = std::make_unique<TkvPDFImageSettings>(Item.Settings());
-  variant->ObjNo = obj;
-  variant->DisplayWidth = Item.DisplayRect().Right - Item.DisplayRect().Left;
-  variant->DisplayHeight = Item.DisplayRect().Bottom - Item.DisplayRect().Top;
-  variant->ImageWidth = Item.Width();
-  variant->ImageHeight = Item.Height();
-  variants.push_back(std::move(variant));
-  const int j = static_cast<int>(variants.size()) - 1;
-  const std::string name = ImageResourceName(Item.IndexNo(), j);
-  AddXObjectResource(Item.IndexNo(), j, obj);
-
-  const bool deflate = format == TkvOutputImageFormat::ifBMP;
+  const std::string name = AddImageVariant(Item, obj);
   const std::string filter = GetImageFilter(format);
   const int width = bitmap->Width();
   const int height = bitmap->Height();
   // Fax output is a stencil of its own and takes no soft mask.
   const std::string softMask = IsFax(format) ? std::string() : WriteSoftMask(*picture, width, height);
-  WriteImageStreamObject(obj, std::move(data), deflate, [=](const TPdfStreamLength& length) {
+  WriteImageStreamObject(obj, std::move(data), false, [=](const TPdfStreamLength& length) {
     TPdfDictionary dictionary("<< ");
     dictionary.Add("/Type", "/XObject")
         .Add("/Subtype", "/Image")
@@ -122,6 +101,85 @@ void TkvCustomPDFEngine::RenderImageItem(TkvImageItem& Item) {
     dictionary.Append(softMask);
     return std::move(dictionary.Add("/Length ", length.Value()).Append(">>")).Text();
   });
+  WriteContent(GetImagePlacement(name, Item));
+}
+
+std::string TkvCustomPDFEngine::AddImageVariant(const TkvImageItem& Item, TPdfObjRef obj) {
+  auto& variants = FImageSettings[static_cast<std::size_t>(Item.IndexNo())];
+  auto variant = std::make_unique<TkvPDFImageSettings>(Item.Settings());
+  variant->ObjNo = obj;
+  variant->DisplayWidth = Item.DisplayRect().Right - Item.DisplayRect().Left;
+  variant->DisplayHeight = Item.DisplayRect().Bottom - Item.DisplayRect().Top;
+  variant->ImageWidth = Item.Width();
+  variant->ImageHeight = Item.Height();
+  variants.push_back(std::move(variant));
+  const int j = static_cast<int>(variants.size()) - 1;
+  AddXObjectResource(Item.IndexNo(), j, obj);
+  return ImageResourceName(Item.IndexNo(), j);
+}
+
+void TkvCustomPDFEngine::RenderSampledImage(TkvImageItem& Item, const TGraphic& Picture) {
+  // Pictures that the prepared bitmap would only copy give their own rows; the others are
+  // prepared band by band. Either way the rows go straight to the compressor.
+  const TGraphic* own = PictureAsPrepared(Item);
+  const auto* ownBitmap = dynamic_cast<const TBitmap*>(own);
+  const auto* ownJpeg = dynamic_cast<const TJPEGImage*>(own);
+  TkvImageSamples samples;
+  if (ownBitmap) {
+    samples = OwnSamples(*ownBitmap);
+  } else if (ownJpeg) {
+    samples = JpegSamples(*ownJpeg);
+  } else {
+    const TSize size = PreparedImageSize(Item);
+    samples = RGBSamples(size.cx, size.cy);
+  }
+  // A bitmap without pixels makes no valid image object; it would not show anyway.
+  if (samples.Width <= 0 || samples.Height <= 0) return;
+
+  const TPdfObjRef obj = GetNewObjNo();
+  const std::string name = AddImageVariant(Item, obj);
+  std::string colourSpace = "/DeviceRGB";
+  if (samples.Gray) colourSpace = "/DeviceGray";
+  else if (!samples.Palette.empty())
+    colourSpace = "[/Indexed/DeviceRGB " + std::to_string(samples.Palette.size() / 3 - 1) + " <" +
+                  HexOfBytes(EncryptString(samples.Palette, obj)) + ">]";
+  const std::string filter = GetImageFilter(TkvOutputImageFormat::ifBMP);
+  const std::string softMask = WriteSoftMask(Picture, samples.Width, samples.Height);
+  const TkvImageSamples layout = samples;
+  const std::unique_ptr<TkvPieceStream> stream = FPageObjects->BeginStreamObject(
+      obj, samples.Size(), TPdfStreamOptions::Deflated(), [=](const TPdfStreamLength& length) {
+        TPdfDictionary dictionary("<< ");
+        dictionary.Add("/Type", "/XObject")
+            .Add("/Subtype", "/Image")
+            .Add("/Name/", name)
+            .Add("/Width ", layout.Width)
+            .Add("/Height ", layout.Height)
+            .Add("/BitsPerComponent ", layout.BitsPerComponent)
+            .Append(filter)
+            .Add("/ColorSpace", colourSpace)
+            .Append(softMask);
+        return std::move(dictionary.Add("/Length ", length.Value()).Append(">>")).Text();
+      });
+  std::vector<std::uint8_t> row(samples.RowBytes);
+  if (ownBitmap) {
+    for (int y = 0; y < samples.Height; ++y) {
+      OwnSampleRow(*ownBitmap, samples, y, row.data());
+      stream->Write(row.data(), row.size());
+    }
+  } else if (ownJpeg) {
+    ownJpeg->DecodeSampleRows([&](const std::uint8_t* decoded) { stream->Write(decoded, samples.RowBytes); });
+  } else {
+    // Bands of a few million pixels: small beside the pictures that need them, large enough that
+    // a metafile is not played too often.
+    constexpr std::int64_t kBandPixels = std::int64_t{1} << 22;
+    PrepareImageBands(Item, kBandPixels, [&](const TBitmap& band, int) {
+      for (int y = 0; y < band.Height(); ++y) {
+        BitmapRowToRGB(band, y, row.data());
+        stream->Write(row.data(), row.size());
+      }
+    });
+  }
+  stream->Close();
   WriteContent(GetImagePlacement(name, Item));
 }
 

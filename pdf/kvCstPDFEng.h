@@ -266,6 +266,11 @@ protected:
   // For a bitmap with opacities, writes them as a soft mask of Width × Height samples and returns
   // the dictionary entry that names it; otherwise nothing.
   std::string WriteSoftMask(const TGraphic& Picture, int Width, int Height);
+  // Records a new variant of the item's picture written as object obj; returns its name.
+  std::string AddImageVariant(const TkvImageItem& Item, TPdfObjRef obj);
+  // Writes the item's picture as deflated samples, row by row: its own indices or grey values
+  // where it has them, red, green and blue otherwise, with the picture's opacities as soft mask.
+  void RenderSampledImage(TkvImageItem& Item, const TGraphic& Picture);
   // Writes an image stream object into the page's image buffer: the samples, deflated when
   // deflate and Compression say so (on the worker threads, while the next items render), after
   // the dictionary that dictionary(length) gives. The dictionary is made when the object reaches

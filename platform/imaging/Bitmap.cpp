@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Streams.h"
@@ -193,7 +194,7 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format) {
                           std::to_string(BitsPerPixel(format)) + " bits per pixel exceeds the limit of " +
                           std::to_string(MaxBitmapBytes >> 20) + " MiB");
   }
-  FPixels.assign(static_cast<std::size_t>(stride * height), 0);
+  FPixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(stride * height), 0);
   FWidth = width;
   FHeight = height;
   FStride = static_cast<int>(stride);
@@ -203,8 +204,7 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format) {
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {
-  const std::vector<std::uint8_t> bytes = ReadRemainingBytes(stream);
-  TBitmap decoded = DecodeBMP(bytes);
+  TBitmap decoded = DecodeBMP(stream);
   FWidth = decoded.FWidth;
   FHeight = decoded.FHeight;
   FPixelFormat = decoded.FPixelFormat;
@@ -231,7 +231,7 @@ void TBitmap::SetSize(int width, int height) {
   const int restBits = static_cast<int>(keptBits % 8);
   for (int y = 0; y < std::min(height, FHeight); ++y) {
     std::uint8_t* dst = resized.ScanLine(y);
-    const std::uint8_t* src = ScanLine(y);
+    const std::uint8_t* src = std::as_const(*this).ScanLine(y);
     std::memcpy(dst, src, fullBytes);
     // Sub-byte formats: take only the kept pixels of the last byte.
     if (restBits != 0) dst[fullBytes] = static_cast<std::uint8_t>(src[fullBytes] & (0xFF00 >> restBits));
@@ -253,15 +253,21 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     converted.Allocate(FWidth, FHeight, format);
     for (int y = 0; y < FHeight; ++y)
       for (int x = 0; x < FWidth; ++x)
-        PutIndex(format, converted.ScanLine(y), x, static_cast<std::uint8_t>(IndexAt(FPixelFormat, ScanLine(y), x)));
+        PutIndex(format, converted.ScanLine(y), x,
+                 static_cast<std::uint8_t>(IndexAt(FPixelFormat, std::as_const(*this).ScanLine(y), x)));
   } else {
     converted.Allocate(FWidth, FHeight, format);
     PixelWriter write(format, converted.FPalette);
     for (int y = 0; y < FHeight; ++y) {
-      const std::uint8_t* src = ScanLine(y);
+      const std::uint8_t* src = std::as_const(*this).ScanLine(y);
       std::uint8_t* dst = converted.ScanLine(y);
       if (FPixelFormat == TPixelFormat::pf32bit && format == TPixelFormat::pf24bit) {
         for (int x = 0; x < FWidth; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+      } else if (FPixelFormat == TPixelFormat::pf24bit && format == TPixelFormat::pf32bit) {
+        for (int x = 0; x < FWidth; ++x) {
+          std::memcpy(dst + 4 * x, src + 3 * x, 3);
+          dst[4 * x + 3] = 0xFF;
+        }
       } else {
         for (int x = 0; x < FWidth; ++x) write(dst, x, ReadPixel(FPixelFormat, FPalette, src, x));
       }
@@ -273,12 +279,20 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   FPalette = std::move(converted.FPalette);
 }
 
-std::uint8_t* TBitmap::ScanLine(int row) {
-  if (row < 0 || row >= FHeight) throw EInvalidGraphicOperation("Scan line index out of range");
-  return FPixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(FStride);
+void TBitmap::Unshare() {
+  if (FPixels.use_count() > 1) FPixels = std::make_shared<std::vector<std::uint8_t>>(*FPixels);
 }
 
-const std::uint8_t* TBitmap::ScanLine(int row) const { return const_cast<TBitmap*>(this)->ScanLine(row); }
+std::uint8_t* TBitmap::ScanLine(int row) {
+  if (row < 0 || row >= FHeight) throw EInvalidGraphicOperation("Scan line index out of range");
+  Unshare();
+  return FPixels->data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(FStride);
+}
+
+const std::uint8_t* TBitmap::ScanLine(int row) const {
+  if (row < 0 || row >= FHeight) throw EInvalidGraphicOperation("Scan line index out of range");
+  return FPixels->data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(FStride);
+}
 
 void TBitmap::SetPalette(std::vector<TColor> palette) {
   if (!IsIndexed(FPixelFormat)) throw EInvalidGraphicOperation("Only indexed bitmaps have a palette");

@@ -1,7 +1,8 @@
 #pragma once
 // Device-independent bitmaps held in memory: 1, 4, 8, 15, 16, 24 or 32 bits per pixel with the
 // row layout of a Windows DIB (rows padded to 4 bytes, blue-green-red byte order, palettes for
-// the indexed formats), except that row 0 is the top row.
+// the indexed formats), except that row 0 is the top row. Copies share their pixels until one
+// of them is written to, so that a copy of a large picture costs nothing while it is only read.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,8 @@ public:
   TAlphaFormat AlphaFormat() const { return FPixelFormat == TPixelFormat::pf32bit ? FAlphaFormat : TAlphaFormat::afIgnored; }
   void SetAlphaFormat(TAlphaFormat format) { FAlphaFormat = format; }
 
-  // Row 0 is the top row; BytesPerScanLine() bytes each.
+  // Row 0 is the top row; BytesPerScanLine() bytes each. The writable row gives this bitmap its
+  // own pixels first when a copy shares them.
   std::uint8_t* ScanLine(int row);
   const std::uint8_t* ScanLine(int row) const;
   int BytesPerScanLine() const { return FStride; }
@@ -95,12 +97,15 @@ public:
 
 private:
   void Allocate(int width, int height, TPixelFormat format);
+  // Stops sharing the pixels with copies.
+  void Unshare();
 
   int FWidth = 0;
   int FHeight = 0;
   TPixelFormat FPixelFormat = TPixelFormat::pf24bit;
   int FStride = 0;
-  std::vector<std::uint8_t> FPixels;
+  // Never null; shared by copies until one of them writes.
+  std::shared_ptr<std::vector<std::uint8_t>> FPixels = std::make_shared<std::vector<std::uint8_t>>();
   std::vector<TColor> FPalette;
   TTransparentMode FTransparentMode = TTransparentMode::tmAuto;
   TColor FTransparentColor = clDefault;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Streams.h"
 #include "platform/imaging/PictureBudget.h"
 
 namespace seitenwerk {
@@ -291,17 +292,67 @@ void CheckIndices(const TBitmap& bitmap) {
   }
 }
 
-TBitmap Decode(Bytes info, Bytes bits, std::size_t tableEnd) {
+// The pixel bytes of a bitmap: in memory, or in a stream from which rows are read as the
+// bitmap needs them, so that a large file is never held beside its pixels.
+class PixelData {
+public:
+  virtual ~PixelData() = default;
+  virtual std::size_t Size() const = 0;
+  // All the bytes; a stream reads them now.
+  virtual Bytes All() = 0;
+  // count bytes from offset into out; offset + count lies within Size().
+  virtual void Read(std::size_t offset, std::uint8_t* out, std::size_t count) = 0;
+};
+
+class MemoryPixels : public PixelData {
+public:
+  explicit MemoryPixels(Bytes bytes) : FBytes(bytes) {}
+  std::size_t Size() const override { return FBytes.size(); }
+  Bytes All() override { return FBytes; }
+  void Read(std::size_t offset, std::uint8_t* out, std::size_t count) override {
+    std::copy_n(FBytes.data() + offset, count, out);
+  }
+
+private:
+  Bytes FBytes;
+};
+
+class StreamPixels : public PixelData {
+public:
+  StreamPixels(TStream& stream, std::int64_t start, std::size_t size) : FStream(stream), FStart(start), FSize(size) {}
+  std::size_t Size() const override { return FSize; }
+  Bytes All() override {
+    if (FAll.size() != FSize) {
+      FAll.resize(FSize);
+      Read(0, FAll.data(), FSize);
+    }
+    return FAll;
+  }
+  void Read(std::size_t offset, std::uint8_t* out, std::size_t count) override {
+    const std::int64_t at = FStart + static_cast<std::int64_t>(offset);
+    if (FStream.Position() != at) FStream.SetPosition(at);
+    FStream.ReadBuffer(out, count);
+  }
+
+private:
+  TStream& FStream;
+  std::int64_t FStart;
+  std::size_t FSize;
+  std::vector<std::uint8_t> FAll;
+};
+
+TBitmap Decode(Bytes info, PixelData& pixels, std::size_t tableEnd) {
   const DibHeader h = ReadHeader(info);
   Validate(h);
   std::vector<TColor> palette = ReadColorTable(info, h, tableEnd);
   const bool rle = h.Compression == BI_RLE8 || h.Compression == BI_RLE4;
-  if (h.SizeImage > bits.size())
+  const std::size_t available = pixels.Size();
+  if (h.SizeImage > available)
     Fail("the header claims " + std::to_string(h.SizeImage) + " bytes of pixels, but only " +
-         std::to_string(bits.size()) + " follow");
+         std::to_string(available) + " follow");
   const std::uint64_t stride = ((static_cast<std::uint64_t>(h.Width) * h.Bpp + 31) / 32) * 4;
-  if (!rle && static_cast<std::uint64_t>(h.Height) > bits.size() / stride)
-    Fail("the pixel data is truncated (" + std::to_string(bits.size()) + " bytes for " + std::to_string(h.Width) +
+  if (!rle && static_cast<std::uint64_t>(h.Height) > available / stride)
+    Fail("the pixel data is truncated (" + std::to_string(available) + " bytes for " + std::to_string(h.Width) +
          " x " + std::to_string(h.Height) + " pixels)");
   const TPixelFormat format = TargetFormat(h);
   // RLE data proves no size: an end-of-bitmap marker stands for any area. (Beyond the bitmap
@@ -313,15 +364,16 @@ TBitmap Decode(Bytes info, Bytes bits, std::size_t tableEnd) {
   TBitmap bitmap(static_cast<int>(h.Width), static_cast<int>(h.Height), format);
   if (!palette.empty()) bitmap.SetPalette(std::move(palette));
   if (rle) {
+    const Bytes bits = pixels.All();
     DecodeRle(h.SizeImage != 0 ? bits.first(h.SizeImage) : bits, bitmap, h.Compression == BI_RLE4);
   } else if (NativeLayout(h, format)) {
-    for (std::int64_t y = 0; y < h.Height; ++y) {
-      const std::uint8_t* src = bits.data() + static_cast<std::size_t>(y) * stride;
-      std::copy_n(src, bitmap.BytesPerScanLine(),
-                  bitmap.ScanLine(static_cast<int>(h.TopDown ? y : h.Height - 1 - y)));
-    }
+    // Rows in file order, straight into the bitmap.
+    for (std::int64_t y = 0; y < h.Height; ++y)
+      pixels.Read(static_cast<std::size_t>(y * stride), bitmap.ScanLine(static_cast<int>(h.TopDown ? y : h.Height - 1 - y)),
+                  static_cast<std::size_t>(bitmap.BytesPerScanLine()));
     if (h.Bpp <= 8) CheckIndices(bitmap);
   } else if (h.Bpp == 2) {
+    const Bytes bits = pixels.All();
     const std::size_t entries = bitmap.Palette().size();
     for (std::int64_t y = 0; y < h.Height; ++y) {
       const std::uint8_t* src = bits.data() + static_cast<std::size_t>(y) * stride;
@@ -333,7 +385,7 @@ TBitmap Decode(Bytes info, Bytes bits, std::size_t tableEnd) {
       }
     }
   } else {
-    DecodeBitFields(bits, static_cast<std::size_t>(stride), h, bitmap);
+    DecodeBitFields(pixels.All(), static_cast<std::size_t>(stride), h, bitmap);
   }
   return bitmap;
 }
@@ -358,11 +410,36 @@ TBitmap DecodeBMP(std::span<const std::uint8_t> file) {
          " bytes its header declares");
   const std::uint32_t offset = U32(file, 10);
   if (offset < 14 + 12 || offset > file.size()) Fail("the pixel data offset " + std::to_string(offset) + " is invalid");
-  return Decode(file.subspan(14), file.subspan(offset), offset - 14);
+  MemoryPixels pixels(file.subspan(offset));
+  return Decode(file.subspan(14), pixels, offset - 14);
+}
+
+TBitmap DecodeBMP(TStream& stream) {
+  const std::int64_t start = stream.Position();
+  const std::int64_t left = stream.Size() - start;
+  const auto size = static_cast<std::size_t>(left > 0 ? left : 0);
+  if (size < 18) Fail("the file is too short for a bitmap");
+  // The headers, the colour table and enough bytes for every header field, as the whole file
+  // would offer them.
+  std::vector<std::uint8_t> head(14);
+  stream.ReadBuffer(head.data(), head.size());
+  if (head[0] != 'B' || head[1] != 'M') Fail("the file does not start with \"BM\"");
+  const std::uint32_t declaredSize = U32(head, 2);
+  if (declaredSize > size)
+    Fail("the file holds " + std::to_string(size) + " of the " + std::to_string(declaredSize) +
+         " bytes its header declares");
+  const std::uint32_t offset = U32(head, 10);
+  if (offset < 14 + 12 || offset > size) Fail("the pixel data offset " + std::to_string(offset) + " is invalid");
+  constexpr std::size_t kLongestHeaderReach = 140;
+  std::vector<std::uint8_t> info(std::min(size - 14, std::max<std::size_t>(offset - 14, kLongestHeaderReach)));
+  stream.ReadBuffer(info.data(), info.size());
+  StreamPixels pixels(stream, start + offset, size - offset);
+  return Decode(info, pixels, offset - 14);
 }
 
 TBitmap DecodeDIB(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits) {
-  return Decode(info, bits, info.size());
+  MemoryPixels pixels(bits);
+  return Decode(info, pixels, info.size());
 }
 
 TBitmap DecodePackedDIB(std::span<const std::uint8_t> packed) {
@@ -370,7 +447,8 @@ TBitmap DecodePackedDIB(std::span<const std::uint8_t> packed) {
   const std::uint64_t table = DeclaredEntries(h) * h.EntrySize;
   if (h.TableOffset > packed.size() || table > packed.size() - h.TableOffset) Fail("the colour table does not fit");
   const std::size_t bitsOffset = h.TableOffset + static_cast<std::size_t>(table);
-  return Decode(packed, packed.subspan(bitsOffset), bitsOffset);
+  MemoryPixels pixels(packed.subspan(bitsOffset));
+  return Decode(packed, pixels, bitsOffset);
 }
 
 TDIBParts EncodeDIB(const TBitmap& bitmap) {

@@ -11,8 +11,13 @@
 
 namespace seitenwerk {
 
+class TStream;
+
 // A whole .bmp file (file header, DIB header, colour table, pixels).
 TBitmap DecodeBMP(std::span<const std::uint8_t> file);
+// The same from a stream's position to its end; uncompressed rows are read into the bitmap one
+// by one, so the file's pixels are never held beside the bitmap's.
+TBitmap DecodeBMP(TStream& stream);
 // A DIB whose BITMAPINFO (header, masks, colour table) and pixels lie apart, as metafile records
 // store them.
 TBitmap DecodeDIB(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits);

@@ -6,9 +6,10 @@
 namespace seitenwerk {
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
-  TMemoryStream data;
-  data.LoadFromFile(fileName);
-  LoadFromStream(data);
+  // Read from the file itself: a class that needs all the bytes reads them once, a bitmap reads
+  // its rows into its pixels.
+  TFileStream file(fileName, TFileMode::fmOpenRead);
+  LoadFromStream(file);
 }
 
 void TGraphic::SaveToFile(const std::string& fileName) const {
@@ -19,6 +20,12 @@ void TGraphic::SaveToFile(const std::string& fileName) const {
 
 void TGraphic::DrawInto(TBitmap&, const TRect&, TCopyMode) const {
   throw EInvalidGraphicOperation("This kind of picture cannot be drawn onto a bitmap");
+}
+
+void TGraphic::DrawBandInto(TBitmap& band, int bandTop, int /*targetHeight*/, const TRect& dest,
+                            TCopyMode mode) const {
+  // Pixels are sampled relative to dest, so moving both by the band's top changes nothing.
+  DrawInto(band, Rect(dest.Left, dest.Top - bandTop, dest.Right, dest.Bottom - bandTop), mode);
 }
 
 std::vector<std::uint8_t> TGraphic::ReadRemainingBytes(TStream& stream) {

@@ -33,6 +33,11 @@ public:
   // Paints the picture into dest of target, clipped to target. Raises EInvalidGraphicOperation
   // for classes that cannot be rasterised.
   virtual void DrawInto(TBitmap& target, const TRect& dest, TCopyMode mode) const;
+  // Paints into band the rows from bandTop on of a target targetHeight rows high that the
+  // picture is drawn into at dest (given in the whole target's coordinates): band gets exactly
+  // the pixels those rows of the whole would get, so a picture can be drawn band by band where
+  // the whole would not fit in memory.
+  virtual void DrawBandInto(TBitmap& band, int bandTop, int targetHeight, const TRect& dest, TCopyMode mode) const;
 
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;

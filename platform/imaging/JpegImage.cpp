@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 
 #include <jerror.h>
@@ -91,9 +93,18 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* info, Er
   return true;
 }
 
-// Decodes into 24-bit BGR rows; cmykRow has room for one row of four-component samples.
-bool DecodePixels(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels, std::size_t stride,
-                  std::uint8_t* cmykRow, ErrorState* state) {
+// How decoded rows are laid out.
+enum class RowLayout { rlBGR, rlRGB, rlGray };
+
+// Takes one decoded row; returns false to stop decoding (the sink keeps its reason).
+using RowSink = bool (*)(void* context, const std::uint8_t* row);
+
+// Decodes the rows one by one into row (room for one output row) and hands each to sink. Grey
+// layout is for one-component pictures only. scaleDenom 8 decodes at an eighth of the size,
+// which reads every scan at a fraction of the work. cmykRow has room for one row of
+// four-component samples.
+bool DecodeRows(const std::uint8_t* data, std::size_t size, RowLayout layout, unsigned scaleDenom, std::uint8_t* row,
+                std::uint8_t* cmykRow, RowSink sink, void* context, ErrorState* state) {
   jpeg_decompress_struct cinfo;
   InitErrors(*state, reinterpret_cast<jpeg_common_struct*>(&cinfo));
   if (setjmp(state->Jump)) {
@@ -108,26 +119,32 @@ bool DecodePixels(const std::uint8_t* data, std::size_t size, std::uint8_t* pixe
   jpeg_read_header(&cinfo, TRUE);
   const bool cmyk = cinfo.num_components == 4;
   const bool inverted = cinfo.saw_Adobe_marker;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : layout == RowLayout::rlGray ? JCS_GRAYSCALE
+                                          : layout == RowLayout::rlRGB  ? JCS_EXT_RGB
+                                                                        : JCS_EXT_BGR;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = scaleDenom;
   jpeg_start_decompress(&cinfo);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    std::uint8_t* row = pixels + stride * cinfo.output_scanline;
+  bool more = true;
+  while (more && cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW target = cmyk ? cmykRow : row;
     jpeg_read_scanlines(&cinfo, &target, 1);
-    if (!cmyk) continue;
-    for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
-      const std::uint8_t* s = cmykRow + 4 * x;
-      // Paper left by each ink, 255 = no ink.
-      const unsigned k = inverted ? s[3] : 255u - s[3];
-      for (int c = 0; c < 3; ++c) {
-        const unsigned paper = inverted ? s[c] : 255u - s[c];
-        row[3 * x + 2 - c] = static_cast<std::uint8_t>((paper * k + 127) / 255);
+    if (cmyk) {
+      for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+        const std::uint8_t* s = cmykRow + 4 * x;
+        // Paper left by each ink, 255 = no ink.
+        const unsigned k = inverted ? s[3] : 255u - s[3];
+        for (int c = 0; c < 3; ++c) {
+          const unsigned paper = inverted ? s[c] : 255u - s[c];
+          row[layout == RowLayout::rlRGB ? 3 * x + c : 3 * x + 2 - c] = static_cast<std::uint8_t>((paper * k + 127) / 255);
+        }
       }
     }
+    more = sink(context, row);
   }
-  jpeg_finish_decompress(&cinfo);
+  if (more) jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  return true;
+  return more;
 }
 
 struct EncodeOutput {
@@ -190,16 +207,66 @@ void TJPEGImage::SaveToStream(TStream& stream) const { stream.WriteBuffer(FData.
 
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const { return std::make_unique<TJPEGImage>(*this); }
 
+namespace {
+
+// Hands rows to a C++ function; what it raises is kept for the caller, outside libjpeg's jumps.
+struct RowCallback {
+  const std::function<void(const std::uint8_t*)>* Function;
+  std::exception_ptr* Error;
+};
+
+bool CallRow(void* context, const std::uint8_t* row) {
+  auto* callback = static_cast<RowCallback*>(context);
+  try {
+    (*callback->Function)(row);
+    return true;
+  } catch (...) {
+    *callback->Error = std::current_exception();
+    return false;
+  }
+}
+
+}  // namespace
+
+void TJPEGImage::Decode(bool toScale, bool rgb, const std::function<void(const std::uint8_t*)>& row) const {
+  const RowLayout layout = rgb ? RowLayout::rlRGB : Grayscale() ? RowLayout::rlGray : RowLayout::rlBGR;
+  const unsigned scaleDenom = toScale ? 1 : 8;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(FWidth) * 3);
+  std::vector<std::uint8_t> cmykRow(CMYK() ? static_cast<std::size_t>(FWidth) * 4 : 0);
+  std::exception_ptr error;
+  RowCallback callback{&row, &error};
+  ErrorState state;
+  const bool done = DecodeRows(FData.data(), FData.size(), layout, scaleDenom, buffer.data(), cmykRow.data(), CallRow,
+                               &callback, &state);
+  if (error) std::rethrow_exception(error);
+  if (!done) Fail(state.Message);
+}
+
 void TJPEGImage::DIBNeeded() const {
   if (FBitmap || Empty()) return;
   auto bitmap = std::make_shared<TBitmap>(FWidth, FHeight, TPixelFormat::pf24bit);
-  std::vector<std::uint8_t> cmykRow(CMYK() ? static_cast<std::size_t>(FWidth) * 4 : 0);
-  ErrorState state;
-  std::uint8_t* pixels = bitmap->ScanLine(0);
-  if (!DecodePixels(FData.data(), FData.size(), pixels, static_cast<std::size_t>(bitmap->BytesPerScanLine()),
-                    cmykRow.data(), &state))
-    Fail(state.Message);
+  const std::size_t rowBytes = static_cast<std::size_t>(FWidth) * 3;
+  int y = 0;
+  // Grey pictures come out of the decoder as blue-green-red rows with equal channels.
+  Decode(true, false, [&](const std::uint8_t* row) {
+    if (Grayscale()) {
+      std::uint8_t* out = bitmap->ScanLine(y++);
+      for (int x = 0; x < FWidth; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = row[x];
+    } else {
+      std::copy_n(row, rowBytes, bitmap->ScanLine(y++));
+    }
+  });
   FBitmap = std::move(bitmap);
+}
+
+void TJPEGImage::CheckPixels() const {
+  if (FBitmap || Empty()) return;
+  Decode(false, false, [](const std::uint8_t*) {});
+}
+
+void TJPEGImage::DecodeSampleRows(const std::function<void(const std::uint8_t* row)>& row) const {
+  if (Empty()) return;
+  Decode(true, !Grayscale(), row);
 }
 
 const TBitmap& TJPEGImage::Bitmap() const {

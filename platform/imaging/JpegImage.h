@@ -3,6 +3,7 @@
 // unchanged; the pixels are decoded on first use into a 24-bit bitmap.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,13 @@ public:
 
   // Decodes the pixels unless done already; raises EInvalidGraphic for corrupt or truncated data.
   void DIBNeeded() const;
+  // Reads every scan as decoding does, raising what it raises, but keeps no pixels: the check
+  // that the data is sound, at a fraction of the work and memory.
+  void CheckPixels() const;
+  // Decodes the rows one after another, top first, and hands each to row without keeping the
+  // picture: one grey byte per pixel for grey pictures, red, green and blue bytes for the others
+  // (CMYK converted as for Bitmap). Raises EInvalidGraphic for corrupt data, and what row raises.
+  void DecodeSampleRows(const std::function<void(const std::uint8_t* row)>& row) const;
   // The decoded picture: 24 bits per pixel; grey pictures have equal channels. CMYK pictures are
   // converted without a colour profile: R = (1 − C)(1 − K), G = (1 − M)(1 − K),
   // B = (1 − Y)(1 − K) with ink amounts from 0 to 1, the stored samples taken as inverted (Adobe
@@ -51,6 +59,9 @@ public:
 
 private:
   void SetData(std::vector<std::uint8_t> data);
+  // Rows at full size or at an eighth of it (for checking), red-green-blue, or else blue-green-red
+  // for colour and one byte for grey pictures.
+  void Decode(bool toScale, bool rgb, const std::function<void(const std::uint8_t*)>& row) const;
 
   std::vector<std::uint8_t> FData;
   int FWidth = 0;

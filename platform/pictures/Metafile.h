@@ -34,6 +34,7 @@ public:
   std::unique_ptr<TGraphic> Clone() const override;
   // Plays the drawing into dest of target (see platform/raster/EmfPlayer.h).
   void DrawInto(TBitmap& target, const TRect& dest, TCopyMode mode) const override;
+  void DrawBandInto(TBitmap& band, int bandTop, int targetHeight, const TRect& dest, TCopyMode mode) const override;
 
   // True for pictures loaded or recorded as EMF, false for those loaded from a Windows metafile.
   bool Enhanced() const { return FWmf.empty(); }

@@ -35,7 +35,7 @@ void TPicture::LoadFromFile(const std::string& fileName) {
   std::unique_ptr<TGraphic> graphic = GraphicFor(fileName);
   try {
     graphic->LoadFromFile(fileName);
-    if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get())) jpeg->DIBNeeded();
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get())) jpeg->CheckPixels();
   } catch (const EInvalidGraphic& e) {
     throw EInvalidGraphic(fileName + ": " + e.Message());
   }

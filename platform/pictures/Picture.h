@@ -24,7 +24,7 @@ public:
 
   // Chooses the class by the extension, in any case: .bmp a bitmap, .jpg and .jpeg a JPEG image,
   // .emf and .wmf a metafile. Raises EInvalidGraphic for other extensions and for content that
-  // does not decode (JPEG pixels are decoded here, so a damaged scan fails now); the message
+  // does not decode (every scan of a JPEG picture is read here, so a damaged scan fails now); the message
   // names the file. On failure the picture keeps what it held.
   void LoadFromFile(const std::string& fileName);
   // Raises what LoadFromFile raises for a name it cannot load at all, without decoding: an unknown

@@ -31,6 +31,9 @@ constexpr long long MaxPlayerPixels = 64LL << 20;
 struct TEmfPlayOptions {
   // Off, edges are whole pixels as a device draws them, so that a colour key stays exact.
   bool Antialias = true;
+  // The target is a band of a taller picture: its row 0 is row BandTop of the picture, in whose
+  // coordinates dest is given. A band gets exactly the pixels of those rows of the whole.
+  int BandTop = 0;
 };
 
 // Plays the enhanced metafile (its file bytes) so that its frame fills dest of target; drawing is clipped to dest and to the

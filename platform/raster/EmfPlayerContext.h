@@ -100,7 +100,8 @@ class TPlayer {
 public:
   // Draws through cr, which must target an image surface; the metafile's frame is mapped onto
   // dest, and nothing is drawn outside dest.
-  TPlayer(cairo_t* cr, const TEmfHeader& header, const TRect& dest);
+  // The target holds the rows from bandTop on of the picture that dest is given in.
+  TPlayer(cairo_t* cr, const TEmfHeader& header, const TRect& dest, int bandTop = 0);
   ~TPlayer();
   TPlayer(const TPlayer&) = delete;
   TPlayer& operator=(const TPlayer&) = delete;
@@ -219,6 +220,7 @@ private:
   cairo_t* FPathCr;  // collects geometry in target pixels
   TEmfHeader FHeader;
   TRect FDest;
+  int FBandTop = 0;
   cairo_matrix_t FDeviceToTarget;
   double FDevicePerMmX = 96 / 25.4, FDevicePerMmY = 96 / 25.4;
   TDCState FState;
@@ -236,6 +238,10 @@ private:
 std::shared_ptr<cairo_surface_t> SurfaceFromDIB(TByteView info, TByteView bits, bool keepAlpha);
 std::shared_ptr<cairo_surface_t> SurfaceFromBitmap(TBitmap bitmap, bool keepAlpha);
 std::shared_ptr<cairo_surface_t> WrapSurface(cairo_surface_t* surface);
+// Rounds the current source's mapping from the picture's pixels to its own space to the 16.16
+// fixed point that pixman samples with. Pixman rounds the mapping of each drawing, and a band's
+// mapping adds the band's top row: rounded beforehand, a band samples where the whole does.
+void SnapSourceToFixedPoint(cairo_t* cr);
 // Adds a path copied from a cairo context, in the coordinates of cr's current matrix.
 void AppendPath(cairo_t* cr, const std::vector<cairo_path_data_t>& path);
 // cr's current path in device coordinates (the matrix is reset to identity).

@@ -44,12 +44,31 @@ bool Drawable(const cairo_matrix_t& m) {
 
 }  // namespace
 
+void SnapSourceToFixedPoint(cairo_t* cr) {
+  cairo_pattern_t* source = cairo_get_source(cr);
+  cairo_matrix_t ctm, inverse, toPattern;
+  cairo_get_matrix(cr, &ctm);
+  inverse = ctm;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return;
+  cairo_pattern_get_matrix(source, &toPattern);
+  // Picture coordinates to the pattern's: the inverse of the matrix in force, then the pattern's.
+  cairo_matrix_t m;
+  cairo_matrix_multiply(&m, &inverse, &toPattern);
+  for (double* v : {&m.xx, &m.yx, &m.xy, &m.yy, &m.x0, &m.y0}) *v = std::nearbyint(*v * 65536.0) / 65536.0;
+  cairo_pattern_reference(source);
+  cairo_pattern_set_matrix(source, &m);
+  cairo_identity_matrix(cr);
+  cairo_set_source(cr, source);
+  cairo_pattern_destroy(source);
+  cairo_set_matrix(cr, &ctm);
+}
+
 std::shared_ptr<cairo_surface_t> WrapSurface(cairo_surface_t* surface) {
   return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
 }
 
-TPlayer::TPlayer(cairo_t* cr, const TEmfHeader& header, const TRect& dest)
-    : FCr(cr), FHeader(header), FDest(dest) {
+TPlayer::TPlayer(cairo_t* cr, const TEmfHeader& header, const TRect& dest, int bandTop)
+    : FCr(cr), FHeader(header), FDest(dest), FBandTop(bandTop) {
   FPathSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
   FPathCr = cairo_create(FPathSurface);
   // Physical units of the reference device, for the metric and English map modes and the frame.
@@ -334,11 +353,14 @@ TEmfPlayback PlayEnhancedMetafile(std::span<const std::uint8_t> emf, TBitmap& ta
   cairo_surface_flush(surface);
   for (int y = 0; y < height; ++y) std::memcpy(data + std::size_t(y) * stride, work.ScanLine(y), std::size_t(width) * 4);
   cairo_surface_mark_dirty(surface);
+  // Drawing is in the coordinates of the whole picture; a band's surface starts at its top row,
+  // so that patterns and clips keep their places as in the whole.
+  cairo_surface_set_device_offset(surface, 0, -options.BandTop);
 
   cairo_t* cr = cairo_create(surface);
   if (!options.Antialias) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   {
-    emf_player::TPlayer player(cr, reader.Header(), dest);
+    emf_player::TPlayer player(cr, reader.Header(), dest, options.BandTop);
     const TEmfEnumeration walk = reader.Enumerate([&](const TEmfRecord& record) {
       if (!player.FatalError().empty()) return;
       try {

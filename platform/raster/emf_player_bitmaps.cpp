@@ -135,6 +135,7 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
       cairo_set_source_surface(cr, image, 0, 0);
       cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
       SetImageFilter(cairo_get_source(cr), matrix, dw / sw);
+      SnapSourceToFixedPoint(cr);
     } else {
       cairo_set_source_rgb(cr, 1, 1, 1);
     }
@@ -168,8 +169,11 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
   double x1, y1, x2, y2;
   cairo_fill_extents(FPathCr, &x1, &y1, &x2, &y2);
   cairo_new_path(FPathCr);
-  const int bx = std::max(0, static_cast<int>(std::floor(x1))), by = std::max(0, static_cast<int>(std::floor(y1)));
-  const int bw = std::min(tw, static_cast<int>(std::ceil(x2))) - bx, bh = std::min(th, static_cast<int>(std::ceil(y2))) - by;
+  // In the picture's coordinates; a band holds the rows from FBandTop on.
+  const int wholeBy = std::max(0, static_cast<int>(std::floor(y1)));
+  const int bx = std::max(0, static_cast<int>(std::floor(x1))), by = std::max(FBandTop, wholeBy);
+  const int bw = std::min(tw, static_cast<int>(std::ceil(x2))) - bx,
+            bh = std::min(FBandTop + th, static_cast<int>(std::ceil(y2))) - by;
   if (bw <= 0 || bh <= 0) return;
   auto layer = [&](bool pattern) {
     auto surface = WrapSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh));
@@ -186,6 +190,8 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
       cairo_new_path(cr);
       cairo_rectangle(cr, dx, dy, dw, dh);
       cairo_identity_matrix(cr);
+      // The pattern starts where it starts on the whole picture, also on a band.
+      cairo_translate(cr, 0, wholeBy - by);
       SetBrushSource(cr, FState.Brush);
       cairo_fill(cr);
     } else {
@@ -207,7 +213,7 @@ void TPlayer::Blit(cairo_surface_t* image, double sx, double sy, double sw, doub
     for (int x = 0; x < bw; ++x) {
       const unsigned char* s = cov + std::size_t(y) * covStride + 4 * x;
       if (s[3] < 128) continue;
-      unsigned char* d = data + std::size_t(y + by) * stride + 4 * (x + bx);
+      unsigned char* d = data + std::size_t(y + by - FBandTop) * stride + 4 * (x + bx);
       const unsigned char* p = pat ? pat + std::size_t(y) * covStride + 4 * x : nullptr;
       for (int c = 0; c < 3; ++c) d[c] = Rop3(rop, p ? p[c] : 0, s[c], d[c]);
     }
@@ -232,6 +238,7 @@ void TPlayer::BlitWithAlpha(cairo_surface_t* image, double sx, double sy, double
   cairo_set_source_surface(FCr, image, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);
   SetImageFilter(cairo_get_source(FCr), toTarget, dw / sw);
+  SnapSourceToFixedPoint(FCr);
   cairo_paint_with_alpha(FCr, alpha);
 }
 
@@ -342,6 +349,7 @@ void TPlayer::GradientFill(const TEmrGradientFill& r) {
       cairo_rectangle(FCr, std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
     }
     cairo_set_source(FCr, pattern);
+    SnapSourceToFixedPoint(FCr);
     cairo_fill(FCr);
     cairo_pattern_destroy(pattern);
   }

@@ -153,9 +153,10 @@ TPlayer::TPixelMask TPlayer::CoveredPixels(const std::vector<TClipElement>& elem
   cairo_surface_t* target = cairo_get_target(FCr);
   TPixelMask mask;
   mask.Left = std::max(0, std::min(FDest.Left, FDest.Right));
-  mask.Top = std::max(0, std::min(FDest.Top, FDest.Bottom));
+  // In the picture's coordinates; a band holds the rows from FBandTop on.
+  mask.Top = std::max(FBandTop, std::min(FDest.Top, FDest.Bottom));
   mask.Width = std::max(0, std::min(cairo_image_surface_get_width(target), std::max(FDest.Left, FDest.Right)) - mask.Left);
-  mask.Height = std::max(0, std::min(cairo_image_surface_get_height(target), std::max(FDest.Top, FDest.Bottom)) - mask.Top);
+  mask.Height = std::max(0, std::min(FBandTop + cairo_image_surface_get_height(target), std::max(FDest.Top, FDest.Bottom)) - mask.Top);
   if (mask.Width == 0 || mask.Height == 0) return mask;
   const int w = mask.Width, h = mask.Height;
   mask.Inside.assign(std::size_t(w) * h, 1);

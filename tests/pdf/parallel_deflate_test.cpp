@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,71 @@ TEST(ParallelDeflate, BlocksJoinIntoOneValidZlibStream) {
         EXPECT_EQ(Bytes(blocks), Bytes(whole)) << context;
       }
     }
+}
+
+// A stream written in pieces gives the file QueueStreamObject gives for the same data, whatever
+// the cut into pieces, the level, the block setting, the threads or the compression switch.
+TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
+  const std::size_t sizes[] = {0, 1000, kDeflateBlockSize, kDeflateBlockSize + 1, 3 * kDeflateBlockSize + 17};
+  auto write = [](const std::vector<std::uint8_t>& data, const TkvCompression& compression, std::size_t piece) {
+    TMemoryStream out;
+    TkvPDFObjectWriter writer(out);
+    writer.SetStreamEncoding(compression, nullptr);
+    TkvPDFObjectBuffer page(writer);
+    const auto dictionary = [](const TPdfStreamLength& length) {
+      return "/Length " + length.Value() + (length.Flate ? "/Filter/FlateDecode" : "") + "\r\n";
+    };
+    for (int i = 0; i < 2; ++i) {
+      if (piece == 0) {
+        auto whole = std::make_shared<TMemoryStream>();
+        whole->WriteBuffer(data.data(), data.size());
+        page.QueueStreamObject(writer.GetNewObjNo(), whole, TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect),
+                               dictionary);
+      } else {
+        const auto stream = page.BeginStreamObject(writer.GetNewObjNo(), data.size(),
+                                                   TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect), dictionary);
+        for (std::size_t at = 0; at < data.size(); at += piece)
+          stream->Write(data.data() + at, std::min(piece, data.size() - at));
+        stream->Close();
+      }
+      writer.WriteObject("/Type/Page\r\n", writer.GetNewObjNo(), true);
+      page.MoveToFile();
+    }
+    writer.WriteXRefAndTrailer("/Size " + std::to_string(writer.LastObj().Number() + 1));
+    return out.AsString();
+  };
+  for (const std::size_t size : sizes)
+    for (const TkvCompressionLevel level : {TkvCompressionLevel::clFastest, TkvCompressionLevel::clMaxCompress})
+      for (const bool blocks : {false, true})
+        for (const bool enabled : {false, true}) {
+          const std::vector<std::uint8_t> data = Samples(size);
+          TkvCompression compression;
+          compression.SetLevel(level);
+          compression.SetParallelBlocks(blocks);
+          compression.SetEnabled(enabled);
+          compression.SetThreads(1);
+          const std::string expected = write(data, compression, 0);
+          for (const int threads : {1, 3})
+            for (const std::size_t piece : {std::size_t{7777}, kDeflateBlockSize + 3}) {
+              compression.SetThreads(threads);
+              EXPECT_EQ(write(data, compression, piece), expected)
+                  << size << " bytes, level " << static_cast<int>(level) << ", blocks " << blocks << ", enabled "
+                  << enabled << ", " << threads << " threads, pieces of " << piece;
+            }
+        }
+}
+
+// Pieces must add up to what was announced.
+TEST(ParallelDeflate, PiecesThatMissTheAnnouncedSizeAreRefused) {
+  TMemoryStream out;
+  TkvPDFObjectWriter writer(out);
+  const auto dictionary = [](const TPdfStreamLength& length) { return "/Length " + length.Value() + "\r\n"; };
+  const std::uint8_t bytes[4] = {1, 2, 3, 4};
+  const auto shortStream = writer.BeginStreamObject(writer.GetNewObjNo(), 4, TPdfStreamOptions::Deflated(), dictionary);
+  shortStream->Write(bytes, 3);
+  EXPECT_THROW(shortStream->Close(), std::logic_error);
+  const auto longStream = writer.BeginStreamObject(writer.GetNewObjNo(), 2, TPdfStreamOptions::Deflated(), dictionary);
+  EXPECT_THROW(longStream->Write(bytes, 4), std::logic_error);
 }
 
 // Queued streams wait for their data but keep their place among the objects around them.

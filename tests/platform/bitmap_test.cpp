@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -158,6 +160,25 @@ TEST(BitmapTest, PalettesSurviveWideningAndAreChecked) {
   EXPECT_THROW(b.SetPalette(std::vector<TColor>(257, clWhite)), EInvalidGraphicOperation);
   TBitmap rgb(1, 1);
   EXPECT_THROW(rgb.SetPalette({clRed}), EInvalidGraphicOperation);
+}
+
+// Copies share their pixels until one is written to: each then keeps what it had, whichever
+// writes, and reading never parts them.
+TEST(BitmapTest, CopiesAreIndependentThoughTheyShareTheirPixels) {
+  TBitmap original(4, 2);
+  original.Fill(clRed);
+  const TBitmap copy = original;
+  EXPECT_EQ(copy.ScanLine(0), std::as_const(original).ScanLine(0));
+  original.SetPixel(1, 1, clBlue);
+  EXPECT_EQ(copy.Pixel(1, 1), clRed);
+  EXPECT_EQ(original.Pixel(1, 1), clBlue);
+
+  TBitmap second = copy;
+  const std::unique_ptr<TGraphic> clone = copy.Clone();
+  second.ScanLine(0)[0] = 0x12;
+  EXPECT_EQ(copy.ScanLine(0)[0], 0);
+  EXPECT_EQ(static_cast<const TBitmap&>(*clone).ScanLine(0)[0], 0);
+  EXPECT_EQ(static_cast<const TBitmap&>(*clone).ScanLine(0), copy.ScanLine(0));
 }
 
 }  // namespace

@@ -124,6 +124,54 @@ TEST(JpegTest, BadDataFailsWithAClearErrorAtLoadOrDecode) {
   }
 }
 
+// Rows decoded one by one are the decoded picture's rows (grey pictures one byte a pixel), and
+// the check that keeps no pixels refuses what decoding refuses.
+TEST(JpegTest, RowByRowDecodingAndTheCheckAgreeWithTheWholeDecode) {
+  for (const char* name : {"baseline-420.jpg", "gray.jpg", "cmyk-adobe-inverted.jpg", "progressive-420.jpg",
+                           "restart-every-row.jpg", "size-17x9.jpg"}) {
+    SCOPED_TRACE(name);
+    TJPEGImage image;
+    image.LoadFromFile(Jpeg(name).string());
+    TJPEGImage checked = image;
+    EXPECT_NO_THROW(checked.CheckPixels());
+    const TBitmap& bitmap = image.Bitmap();
+    int y = 0;
+    image.DecodeSampleRows([&](const std::uint8_t* row) {
+      ASSERT_LT(y, bitmap.Height());
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        const auto rgb = static_cast<std::uint32_t>(bitmap.Pixel(x, y));
+        if (image.Grayscale()) {
+          ASSERT_EQ(row[x], GetRValue(rgb)) << x << ", " << y;
+        } else {
+          ASSERT_EQ(row[3 * x], GetRValue(rgb)) << x << ", " << y;
+          ASSERT_EQ(row[3 * x + 1], GetGValue(rgb)) << x << ", " << y;
+          ASSERT_EQ(row[3 * x + 2], GetBValue(rgb)) << x << ", " << y;
+        }
+      }
+      ++y;
+    });
+    EXPECT_EQ(y, bitmap.Height());
+  }
+  const std::vector<std::uint8_t> whole = ReadFileBytes(Jpeg("size-17x9.jpg").string());
+  for (std::size_t n = whole.size() / 2; n + 2 < whole.size(); ++n) {
+    TJPEGImage cut;
+    try {
+      cut = LoadBytes(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
+    } catch (const EInvalidGraphic&) {
+      continue;  // refused at its header already
+    }
+    EXPECT_THROW(cut.CheckPixels(), EInvalidGraphic) << "a cut at " << n;
+    EXPECT_THROW(cut.DecodeSampleRows([](const std::uint8_t*) {}), EInvalidGraphic) << "a cut at " << n;
+  }
+  TJPEGImage truncated;
+  EXPECT_THROW(
+      {
+        truncated.LoadFromFile(Jpeg("bad-truncated-midscan.jpg").string());
+        truncated.CheckPixels();
+      },
+      EInvalidGraphic);
+}
+
 TEST(JpegTest, DrawsItsPixelsIntoBitmaps) {
   TJPEGImage image;
   image.LoadFromFile(Jpeg("size-17x9.jpg").string());
