@@ -24,8 +24,8 @@ TkvCustomDocumentEngine::TkvImageLayout TkvCustomDocumentEngine::LayoutImageBitm
   const int gw = picture->Width();
   const int gh = picture->Height();
   // A negative extent mirrors the placement, not the bitmap.
-  const int W = static_cast<int>(std::abs(RoundHalfEven(Item.Width())));
-  const int H = static_cast<int>(std::abs(RoundHalfEven(Item.Height())));
+  const int W = RoundToInt32(std::fabs(Item.Width()));
+  const int H = RoundToInt32(std::fabs(Item.Height()));
   const TkvRect& rect = Item.DisplayRect();
   const double rectWidth = rect.Right - rect.Left;
   const double rectHeight = rect.Bottom - rect.Top;

@@ -7,6 +7,7 @@
 
 #include "metafile/BitmapFile.h"
 #include "metafile/kvMetafileProcessor.h"
+#include "platform/base/Arithmetic.h"
 #include "platform/base/Exceptions.h"
 #include "platform/imaging/BmpCodec.h"
 #include "platform/imaging/RasterOperations.h"
@@ -16,6 +17,11 @@
 namespace seitenwerk {
 
 namespace {
+
+// The rectangle of a record's origin and size; sums beyond the 32-bit range stay at its ends.
+TRect SourceRect(TPoint origin, TSize size) {
+  return Rect(origin.X, origin.Y, SaturatingAdd(origin.X, size.cx), SaturatingAdd(origin.Y, size.cy));
+}
 
 // The bitmap in one record: info header, the rest of its bitmap information, and the pixels.
 struct TRecordDIB {
@@ -184,7 +190,7 @@ void TkvMetafileProcessor::DoBitBlt(const TEmrBitBlt& r) {
   if (FIsClipRect) FClipRect = {double(b.Left), double(b.Top), double(b.Right), double(b.Bottom)};
   const TPoint src = r.Src();
   const TSize srcSize = r.SrcSize();
-  TransferImage(TransferBitmap(DibOf(r)), Rect(src.X, src.Y, src.X + srcSize.cx, src.Y + srcSize.cy), r.Dest(), r.Rop());
+  TransferImage(TransferBitmap(DibOf(r)), SourceRect(src, srcSize), r.Dest(), r.Rop());
   if (!stretch) FClipRect = {};
 }
 
@@ -221,10 +227,10 @@ void TkvMetafileProcessor::DoStretchDIBits(const TEmrStretchDIBits& r) {
   const TPoint src = r.Src();
   const TSize size = r.SrcSize();
   std::int32_t sy = src.Y;
-  if (dib.Info.I32(8) > 0) sy = bitmap.Height() - sy - size.cy;
+  if (dib.Info.I32(8) > 0) sy = SaturatingAdd(std::int64_t{bitmap.Height()} - sy, -std::int64_t{size.cy});
   const TPoint d = r.Dest();
   const TSize ds = r.DestSize();
-  TransferImage(std::move(bitmap), Rect(src.X, sy, src.X + size.cx, sy + size.cy), Rect(d.X, d.Y, d.X + ds.cx, d.Y + ds.cy),
+  TransferImage(std::move(bitmap), SourceRect({src.X, sy}, size), SourceRect(d, ds),
                 r.Rop());
 }
 
@@ -416,7 +422,7 @@ TBitmap WithOpacity(const TBitmap& source, bool premultiplied, Opacity opacity) 
 void TkvMetafileProcessor::AppendBlended(const TEmrBitBlt& r, TBitmap blended) {
   const TPoint src = r.Src();
   const TSize srcSize = r.SrcSize();
-  auto item = PlacedImage(blended, Rect(src.X, src.Y, src.X + srcSize.cx, src.Y + srcSize.cy), r.Dest());
+  auto item = PlacedImage(blended, SourceRect(src, srcSize), r.Dest());
   if (!item) return;
   // Blended pictures are drawn over what lies below; they are never combined with it.
   item->SetIndexNo(FEngine.AddImageResource(std::make_unique<TBitmap>(std::move(blended))));
