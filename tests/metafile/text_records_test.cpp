@@ -136,6 +136,15 @@ TEST(MetafileText, StringsAreDecodedAsTheSelectedFontReadsThem) {
                    u"\u20AC\u00E9", false});
   cases.push_back({"a string claimed longer than the record keeps what it holds", {Font(1, -16), SelectObject(1)},
                    TextOut({0, 0}, u"abc", {}, 0, {0, 0, -1, -1}, true, 1000), u"abc", false});
+  // The Symbol face is not installed: its codes are written as the characters they stand for.
+  TFont symbol;
+  symbol.SetName(u"Symbol");
+  ASSERT_NE(ResolveFontFace(symbol).FamilyName, u"Symbol");
+  cases.push_back({"Symbol codes in the private-use page", {Font(1, -16, 400, 0, u"Symbol", 2), SelectObject(1)},
+                   TextOut({0, 0}, u"\uF063\uF03D\uF0B9"), u"\u03C7=\u2260", true});
+  cases.push_back({"Symbol codes as ANSI bytes, not in the ANSI code page",
+                   {Font(1, -16, 400, 0, u"Symbol", 2), SelectObject(1)},
+                   TextOut({0, 0}, u"a\xA5", {}, 0, {0, 0, -1, -1}, false), u"\u03B1\u221E", true});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcessorHarness h;
@@ -183,6 +192,19 @@ TEST(MetafileText, TheAnchorMovesToTheTopLeftOfTheText) {
     EXPECT_NEAR(texts[0]->Y(), c.anchor.Y, 1e-6);
     EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>(c.dx.begin(), c.dx.end())));
   }
+}
+
+TEST(MetafileText, ABaselineOfACellHeightFontLiesItsAscentBelowTheTop) {
+  // A positive height is the cell height: the size is negative and no em to drop by.
+  ProcessorHarness h;
+  h.Feed({Font(1, 40), SelectObject(1), Simple(EMR_SETTEXTALIGN, TA_BASELINE), TextOut({100, 100}, u"abc")});
+  const auto texts = TextItems(h);
+  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_LT(texts[0]->Font().Size(), 0);
+  const int ascent = GetTextMetrics(texts[0]->Font()).tmAscent;
+  ASSERT_GT(ascent, 20);
+  EXPECT_DOUBLE_EQ(texts[0]->Y(), 100 - ascent);
+  EXPECT_DOUBLE_EQ(texts[0]->X(), 100);
 }
 
 TEST(MetafileText, AdvancesFollowTheMappingAndTheStartOffset) {
@@ -284,9 +306,11 @@ TEST(MetafileText, OpaqueRectanglesAreFillsAndClippedTextKeepsItsRectangle) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->ShapeType(), TkvShapeType::stLine);
   EXPECT_EQ(line->Pen().Color(), clWhite);
-  auto* clearFill = dynamic_cast<TkvShapeItem*>(items[2]);
-  ASSERT_TRUE(clearFill);
-  EXPECT_EQ(clearFill->Brush()->Style(), TBrushStyle::bsClear);
+  // Under a null brush the box is still filled with the background colour.
+  auto* nullBrushFill = dynamic_cast<TkvShapeItem*>(items[2]);
+  ASSERT_TRUE(nullBrushFill);
+  EXPECT_EQ(nullBrushFill->Brush()->Style(), TBrushStyle::bsSolid);
+  EXPECT_EQ(nullBrushFill->Brush()->Color(), static_cast<TColor>(0x0000FF));
   auto* text = dynamic_cast<TkvTextItem*>(items[3]);
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->IsClipRect());
