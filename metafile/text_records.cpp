@@ -271,10 +271,10 @@ TkvPoint TkvMetafileProcessor::AdjustTextPosition(const WideString& text, const 
              bottom = FTextAlignment.Contains(TA::TA_BOTTOM);
   // Drop: how far the reference point lies below the top along the text's vertical.
   double drop = 0;
-  // A cell height (negative size) gives no em to drop by: the baseline then lies the face's
-  // ascent below the top, and the text must not move down below its reference point.
-  if (baseline && font.Size() >= 0) drop = static_cast<double>(font.Size()) * font.PixelsPerInch() / 72.0 * native;
-  else if (baseline) drop = GetTextMetrics(font).tmAscent * native;
+  // The page puts the baseline the face's ascent below the anchor, so the baseline drops by the
+  // ascent: by the em it would stand too high, and a cell height (a negative size) would even
+  // move the text down below its reference point.
+  if (baseline) drop = GetTextMetrics(font).tmAscent * native;
   else if (bottom) drop = MeasureText(text, font).Height * native;
   else if (!top) return {X, Y};
   // Run: how far it lies after the start along the text's direction.

@@ -169,17 +169,24 @@ TEST(MetafileText, TheAnchorMovesToTheTopLeftOfTheText) {
     std::vector<std::int32_t> dx;
     TkvPoint anchor;  // for the reference point (100, 100)
   };
-  // A 12-point font is 16 pixels; the fixed measure makes every text 20 high.
+  // A 16-pixel font; the fixed measure makes every text 20 high. The baseline lies the face's
+  // ascent below the top, as the page draws it.
+  TFont font;
+  font.SetName(u"Liberation Sans");
+  font.SetHeight(-16);
+  const double a = GetTextMetrics(font).tmAscent;
+  ASSERT_GT(a, 10);
+  ASSERT_LT(a, 16);
   const std::vector<Case> cases = {
       {"top left stays", 0, 0, {10, 10, 10}, {100, 100}},
-      {"baseline moves up by the em", TA_BASELINE, 0, {10, 10, 10}, {100, 84}},
+      {"baseline moves up by the ascent", TA_BASELINE, 0, {10, 10, 10}, {100, 100 - a}},
       {"bottom moves up by the text's height", TA_BOTTOM, 0, {10, 10, 10}, {100, 80}},
       {"right moves left by the advances", TA_RIGHT, 0, {10, 10, 10}, {70, 100}},
       {"centre moves left by half of them", TA_CENTER, 0, {10, 10, 10}, {85, 100}},
-      {"baseline right", TA_BASELINE | TA_RIGHT, 0, {10, 10, 10}, {70, 84}},
+      {"baseline right", TA_BASELINE | TA_RIGHT, 0, {10, 10, 10}, {70, 100 - a}},
       {"right, turned a quarter: the advances run upward", TA_RIGHT, 900, {10, 10, 10}, {100, 130}},
-      {"baseline, turned a quarter: the em lies to the left", TA_BASELINE, 900, {10, 10, 10}, {84, 100}},
-      {"centre without advances is the left row", TA_CENTER | TA_BASELINE, 0, {0, 0, 0}, {100, 84}},
+      {"baseline, turned a quarter: the ascent lies to the left", TA_BASELINE, 900, {10, 10, 10}, {100 - a, 100}},
+      {"centre without advances is the left row", TA_CENTER | TA_BASELINE, 0, {0, 0, 0}, {100, 100 - a}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
