@@ -111,8 +111,10 @@ void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
     F.SetSize(PointSize(lfHeight * FXForm.eM22 * NativeFactorY()));
   }
   // Only the scaled modes use the window's extent: in the others a size above 100 points is
-  // what the picture draws (its advances say so), not a height in hundredths.
-  if (F.Size() > 100 && FIsWindowsExt && scaled) F.SetSize(RoundHalfEven(F.Size() / 100.0));
+  // what the picture draws (its advances say so), not a height in hundredths. Nor is it one
+  // where the letters fit the picture (of a known height) as mapped.
+  const bool fitsPicture = FHeight > 0 && std::abs(F.Height()) <= FHeight;
+  if (F.Size() > 100 && FIsWindowsExt && scaled && !fitsPicture) F.SetSize(RoundHalfEven(F.Size() / 100.0));
   F.FRotateFont = r.Escapement();
   PutEntry(r.Handle(), std::move(entry));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pictures/Metafile.h"
 #include "platform/text/FontSystem.h"
 #include "platform/text/TextMeasurement.h"
 #include "platform/text/TextShaping.h"
@@ -199,6 +200,21 @@ TEST(MetafileText, TheAnchorMovesToTheTopLeftOfTheText) {
     EXPECT_NEAR(texts[0]->Y(), c.anchor.Y, 1e-6);
     EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>(c.dx.begin(), c.dx.end())));
   }
+}
+
+TEST(MetafileText, ALargeFontThatFitsThePictureKeepsItsSize) {
+  // A banner 2000 pixels high whose window and viewport are alike: letters 800 pixels high are
+  // what it draws, not hundredths of a point.
+  ProcessorHarness h;
+  h.SetFrame(Rect(0, 0, 52916, 52916));
+  TMetafile picture;
+  picture.LoadFromEmfData(h.File({SetMapMode(8), SetWindowExt(2000, 2000), SetViewportExt(2000, 2000),
+                                  Font(1, -800), SelectObject(1), TextOut({0, 0}, u"a")}));
+  ASSERT_GE(picture.Height(), 1000);
+  h.NewProcessor().Execute(picture, 0, 0);
+  const auto texts = TextItems(h);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Font().Size(), 600);
 }
 
 TEST(MetafileText, ABaselineOfACellHeightFontLiesItsAscentBelowTheTop) {
