@@ -225,11 +225,13 @@ void TkvMetafileProcessor::DoPaintRgn(const TEmrRegion& r) {
 }
 
 void TkvMetafileProcessor::DoSetPixel(const TEmrSetPixel& r) {
-  // One pixel of the colour: a filled square of one logical unit, without outline.
+  // One pixel of the colour: a filled square of one pixel of the page, without outline, however
+  // large or small a logical unit is.
   const TPoint p = r.Point();
   auto item = std::make_unique<TkvShapeItem>(true, TkvShapeType::stRectangle);
   FShapeItem = item.get();
-  item->SetPoints({NativePoint(p.X, p.Y), NativePoint(double(p.X) + 1, double(p.Y) + 1)});
+  const TkvPoint corner = NativePoint(p.X, p.Y);
+  item->SetPoints({corner, {corner.X + 1, corner.Y + 1}});
   item->Pen().SetStyle(TPenStyle::psClear);
   TBrush brush;
   brush.SetColor(ValidColor(r.Color()));

@@ -10,7 +10,9 @@
 #include "platform/base/Unicode.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/WindowViewport.h"
+#include "platform/text/FontSystem.h"
 #include "platform/text/GlyphCharacters.h"
+#include "platform/text/SymbolEncoding.h"
 #include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
@@ -29,6 +31,17 @@ int RoundHalfEven(double v) {
 
 // Points of a pixel height at the screen's resolution.
 int PointSize(double height) { return RoundHalfEven(-height * 72 / ScreenPixelsPerInch()); }
+
+// The Symbol face's codes stand for Greek letters and signs; where the face that stands in for it
+// is another one, the text is written as those characters so that it shows and can be searched,
+// as the raster player draws it.
+bool WritesSymbolCodesAsUnicode(const TFont& font) {
+  return WideCompareText(font.Name(), u"Symbol") == 0 && WideCompareText(ResolveFontFace(font).FamilyName, u"Symbol") != 0;
+}
+
+bool HasWideUnit(const WideString& text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 255; });
+}
 
 }  // namespace
 
@@ -98,8 +111,10 @@ void TkvMetafileProcessor::DoExtCreateFont(const TEmrCreateFont& r) {
     F.SetSize(PointSize(lfHeight * FXForm.eM22 * NativeFactorY()));
   }
   // Only the scaled modes use the window's extent: in the others a size above 100 points is
-  // what the picture draws (its advances say so), not a height in hundredths.
-  if (F.Size() > 100 && FIsWindowsExt && scaled) F.SetSize(RoundHalfEven(F.Size() / 100.0));
+  // what the picture draws (its advances say so), not a height in hundredths. Nor is it one
+  // where the letters fit the picture (of a known height) as mapped.
+  const bool fitsPicture = FHeight > 0 && std::abs(F.Height()) <= FHeight;
+  if (F.Size() > 100 && FIsWindowsExt && scaled && !fitsPicture) F.SetSize(RoundHalfEven(F.Size() / 100.0));
   F.FRotateFont = r.Escapement();
   PutEntry(r.Handle(), std::move(entry));
 }
@@ -108,9 +123,12 @@ void TkvMetafileProcessor::AppendOpaqueBox(const TRect& rcl) {
   const TkvPoint p1 = MapPoint(rcl.Left, rcl.Top), p2 = MapPoint(rcl.Right, rcl.Bottom);
   const TkvPoints points{{p1.X + FStartX, p1.Y + FStartY}, {p2.X + FStartX, p2.Y + FStartY}};
   if (p1.X != p2.X && p1.Y != p2.Y) {
+    // The box is filled with the background colour whatever brush is selected: pictures that
+    // paint gradients as opaque boxes under a null brush would otherwise lose them.
     auto box = NewPlainShape(TkvShapeType::stRectangle, points);
-    if (FCurrentBrush->Style() != TBrushStyle::bsClear) box->Brush()->SetColor(FBKColor);
-    else box->Brush()->SetStyle(TBrushStyle::bsClear);
+    box->Brush()->SetBitmap(nullptr);
+    box->Brush()->SetStyle(TBrushStyle::bsSolid);
+    box->Brush()->SetColor(FBKColor);
     box->Pen().SetStyle(TPenStyle::psClear);
     AppendItem(std::move(box));
   } else {
@@ -141,11 +159,20 @@ WideString TkvMetafileProcessor::DecodeText(const TEmrExtTextOut& r, bool& wide,
     }
     return text;
   }
+  const bool symbolCodes = WritesSymbolCodesAsUnicode(*FCurrentFont);
   if (!r.Wide()) {
     std::string bytes;
     for (char c : r.AnsiText(TEmfArrays::kHeld)) {
       kept.push_back(c != 0);
       if (c != 0) bytes.push_back(c);
+    }
+    if (symbolCodes) {
+      // Symbol codes are bytes of the face itself, not of a code page.
+      WideString codes;
+      for (char c : bytes) codes.push_back(static_cast<std::uint8_t>(c));
+      const WideString text = SymbolTextToUnicode(codes);
+      wide = HasWideUnit(text);
+      return text;
     }
     const WideString text = AnsiToWide(bytes);
     // A code page of several bytes a character has no one advance per byte.
@@ -164,6 +191,10 @@ WideString TkvMetafileProcessor::DecodeText(const TEmrExtTextOut& r, bool& wide,
     }
     if (c > 255) wide = true;
     text.push_back(c);
+  }
+  if (symbolCodes) {
+    text = SymbolTextToUnicode(text);
+    wide = HasWideUnit(text);
   }
   return text;
 }
@@ -242,7 +273,10 @@ TkvPoint TkvMetafileProcessor::AdjustTextPosition(const WideString& text, const 
              bottom = FTextAlignment.Contains(TA::TA_BOTTOM);
   // Drop: how far the reference point lies below the top along the text's vertical.
   double drop = 0;
-  if (baseline) drop = static_cast<double>(font.Size()) * font.PixelsPerInch() / 72.0 * native;
+  // The page puts the baseline the face's ascent below the anchor, so the baseline drops by the
+  // ascent: by the em it would stand too high, and a cell height (a negative size) would even
+  // move the text down below its reference point.
+  if (baseline) drop = GetTextMetrics(font).tmAscent * native;
   else if (bottom) drop = MeasureText(text, font).Height * native;
   else if (!top) return {X, Y};
   // Run: how far it lies after the start along the text's direction.

@@ -288,6 +288,15 @@ TEST(MetafileDrawing, PixelsAndPaintedRegionsAreFilledSquares) {
   EXPECT_EQ(region.Pen().Style(), TPenStyle::psClear);
 }
 
+TEST(MetafileDrawing, APixelIsOnePixelOfThePageUnderAnyMapping) {
+  // Four logical units a pixel: the pixel is still one pixel wide, not a quarter of one.
+  ProcessorHarness h;
+  h.Feed({SetMapMode(8), SetWindowExt(400, 400), SetViewportExt(100, 100),
+          std::move(TEmfRecordBuilder(EMR_SETPIXELV).I32(40).I32(80).U32(clRed))});
+  ASSERT_EQ(h.Items().size(), 1u);
+  EXPECT_EQ(h.Item<TkvShapeItem>(0).GetPoints(), (TkvPoints{{10, 20}, {11, 21}}));
+}
+
 TEST(MetafileDrawing, BoxesUnderATurningTransformFollowIt) {
   // A quarter turn: logical (x, y) goes to (−y, x).
   ProcessorHarness h;

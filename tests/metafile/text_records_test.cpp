@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pictures/Metafile.h"
 #include "platform/text/FontSystem.h"
 #include "platform/text/TextMeasurement.h"
 #include "platform/text/TextShaping.h"
@@ -136,6 +137,15 @@ TEST(MetafileText, StringsAreDecodedAsTheSelectedFontReadsThem) {
                    u"\u20AC\u00E9", false});
   cases.push_back({"a string claimed longer than the record keeps what it holds", {Font(1, -16), SelectObject(1)},
                    TextOut({0, 0}, u"abc", {}, 0, {0, 0, -1, -1}, true, 1000), u"abc", false});
+  // The Symbol face is not installed: its codes are written as the characters they stand for.
+  TFont symbol;
+  symbol.SetName(u"Symbol");
+  ASSERT_NE(ResolveFontFace(symbol).FamilyName, u"Symbol");
+  cases.push_back({"Symbol codes in the private-use page", {Font(1, -16, 400, 0, u"Symbol", 2), SelectObject(1)},
+                   TextOut({0, 0}, u"\uF063\uF03D\uF0B9"), u"\u03C7=\u2260", true});
+  cases.push_back({"Symbol codes as ANSI bytes, not in the ANSI code page",
+                   {Font(1, -16, 400, 0, u"Symbol", 2), SelectObject(1)},
+                   TextOut({0, 0}, u"a\xA5", {}, 0, {0, 0, -1, -1}, false), u"\u03B1\u221E", true});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcessorHarness h;
@@ -160,17 +170,24 @@ TEST(MetafileText, TheAnchorMovesToTheTopLeftOfTheText) {
     std::vector<std::int32_t> dx;
     TkvPoint anchor;  // for the reference point (100, 100)
   };
-  // A 12-point font is 16 pixels; the fixed measure makes every text 20 high.
+  // A 16-pixel font; the fixed measure makes every text 20 high. The baseline lies the face's
+  // ascent below the top, as the page draws it.
+  TFont font;
+  font.SetName(u"Liberation Sans");
+  font.SetHeight(-16);
+  const double a = GetTextMetrics(font).tmAscent;
+  ASSERT_GT(a, 10);
+  ASSERT_LT(a, 16);
   const std::vector<Case> cases = {
       {"top left stays", 0, 0, {10, 10, 10}, {100, 100}},
-      {"baseline moves up by the em", TA_BASELINE, 0, {10, 10, 10}, {100, 84}},
+      {"baseline moves up by the ascent", TA_BASELINE, 0, {10, 10, 10}, {100, 100 - a}},
       {"bottom moves up by the text's height", TA_BOTTOM, 0, {10, 10, 10}, {100, 80}},
       {"right moves left by the advances", TA_RIGHT, 0, {10, 10, 10}, {70, 100}},
       {"centre moves left by half of them", TA_CENTER, 0, {10, 10, 10}, {85, 100}},
-      {"baseline right", TA_BASELINE | TA_RIGHT, 0, {10, 10, 10}, {70, 84}},
+      {"baseline right", TA_BASELINE | TA_RIGHT, 0, {10, 10, 10}, {70, 100 - a}},
       {"right, turned a quarter: the advances run upward", TA_RIGHT, 900, {10, 10, 10}, {100, 130}},
-      {"baseline, turned a quarter: the em lies to the left", TA_BASELINE, 900, {10, 10, 10}, {84, 100}},
-      {"centre without advances is the left row", TA_CENTER | TA_BASELINE, 0, {0, 0, 0}, {100, 84}},
+      {"baseline, turned a quarter: the ascent lies to the left", TA_BASELINE, 900, {10, 10, 10}, {100 - a, 100}},
+      {"centre without advances is the left row", TA_CENTER | TA_BASELINE, 0, {0, 0, 0}, {100, 100 - a}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +200,34 @@ TEST(MetafileText, TheAnchorMovesToTheTopLeftOfTheText) {
     EXPECT_NEAR(texts[0]->Y(), c.anchor.Y, 1e-6);
     EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>(c.dx.begin(), c.dx.end())));
   }
+}
+
+TEST(MetafileText, ALargeFontThatFitsThePictureKeepsItsSize) {
+  // A banner 2000 pixels high whose window and viewport are alike: letters 800 pixels high are
+  // what it draws, not hundredths of a point.
+  ProcessorHarness h;
+  h.SetFrame(Rect(0, 0, 52916, 52916));
+  TMetafile picture;
+  picture.LoadFromEmfData(h.File({SetMapMode(8), SetWindowExt(2000, 2000), SetViewportExt(2000, 2000),
+                                  Font(1, -800), SelectObject(1), TextOut({0, 0}, u"a")}));
+  ASSERT_GE(picture.Height(), 1000);
+  h.NewProcessor().Execute(picture, 0, 0);
+  const auto texts = TextItems(h);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Font().Size(), 600);
+}
+
+TEST(MetafileText, ABaselineOfACellHeightFontLiesItsAscentBelowTheTop) {
+  // A positive height is the cell height: the size is negative and no em to drop by.
+  ProcessorHarness h;
+  h.Feed({Font(1, 40), SelectObject(1), Simple(EMR_SETTEXTALIGN, TA_BASELINE), TextOut({100, 100}, u"abc")});
+  const auto texts = TextItems(h);
+  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_LT(texts[0]->Font().Size(), 0);
+  const int ascent = GetTextMetrics(texts[0]->Font()).tmAscent;
+  ASSERT_GT(ascent, 20);
+  EXPECT_DOUBLE_EQ(texts[0]->Y(), 100 - ascent);
+  EXPECT_DOUBLE_EQ(texts[0]->X(), 100);
 }
 
 TEST(MetafileText, AdvancesFollowTheMappingAndTheStartOffset) {
@@ -284,9 +329,11 @@ TEST(MetafileText, OpaqueRectanglesAreFillsAndClippedTextKeepsItsRectangle) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->ShapeType(), TkvShapeType::stLine);
   EXPECT_EQ(line->Pen().Color(), clWhite);
-  auto* clearFill = dynamic_cast<TkvShapeItem*>(items[2]);
-  ASSERT_TRUE(clearFill);
-  EXPECT_EQ(clearFill->Brush()->Style(), TBrushStyle::bsClear);
+  // Under a null brush the box is still filled with the background colour.
+  auto* nullBrushFill = dynamic_cast<TkvShapeItem*>(items[2]);
+  ASSERT_TRUE(nullBrushFill);
+  EXPECT_EQ(nullBrushFill->Brush()->Style(), TBrushStyle::bsSolid);
+  EXPECT_EQ(nullBrushFill->Brush()->Color(), static_cast<TColor>(0x0000FF));
   auto* text = dynamic_cast<TkvTextItem*>(items[3]);
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->IsClipRect());
