@@ -16,6 +16,7 @@
 #include "platform/imaging/JpegImage.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/pictures/Picture.h"
+#include "platform/text/FontSystem.h"
 
 namespace seitenwerk {
 
@@ -186,6 +187,9 @@ public:
                       const TEngineFactory& makeEngine)
       : FJob(job), FPictures(pictures), FOutcomes(pictures.size()), FWindow(2 * static_cast<std::size_t>(threads)) {
     const int deflateThreads = std::max(1, DeflateBudget(job) / threads);
+    // fontconfig loads its configuration on first use and publishes it in a way the thread
+    // checker cannot follow; loaded here, before the threads exist, every thread finds it made.
+    ResolveFontFace(TFont());
     // Made here, not on the threads, so that the factory needs no locking of its own.
     std::vector<std::unique_ptr<TkvCustomDocumentEngine>> engines;
     for (int i = 0; i < threads; ++i) {

@@ -20,35 +20,33 @@ namespace fs = std::filesystem;
 // several at once. A handler may only read plain memory, so each path sits in a fixed slot that
 // is published through its state, which lock-free atomics keep safe to read in a handler.
 enum : int { kSlotFree, kSlotFilling, kSlotPublished };
-struct TPendingSlot {
-  std::atomic<int> State{kSlotFree};
-  char Path[4096];
-};
 constexpr std::size_t kPendingSlots = 256;
-TPendingSlot gPending[kPendingSlots];
+// Zero-initialised, so that a program start touches none of it.
+constinit std::atomic<int> gPendingState[kPendingSlots];
+constinit char gPendingPath[kPendingSlots][4096];
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // The slot that now holds path. Raises EOutputFileError when the path cannot be tracked, so that
 // no temporary file is ever written that a signal would leave behind.
 int PublishPending(const std::string& path) {
-  if (path.size() >= sizeof gPending[0].Path) throw EOutputFileError("\"" + path + "\" is too long a name");
+  if (path.size() >= sizeof gPendingPath[0]) throw EOutputFileError("\"" + path + "\" is too long a name");
   for (std::size_t i = 0; i < kPendingSlots; ++i) {
     int expected = kSlotFree;
-    if (!gPending[i].State.compare_exchange_strong(expected, kSlotFilling)) continue;
-    std::memcpy(gPending[i].Path, path.c_str(), path.size() + 1);
-    gPending[i].State.store(kSlotPublished, std::memory_order_release);
+    if (!gPendingState[i].compare_exchange_strong(expected, kSlotFilling)) continue;
+    std::memcpy(gPendingPath[i], path.c_str(), path.size() + 1);
+    gPendingState[i].store(kSlotPublished, std::memory_order_release);
     return static_cast<int>(i);
   }
   throw EOutputFileError("too many PDFs are being written at once to write \"" + path + "\"");
 }
 
 void WithdrawPending(int slot) {
-  if (slot >= 0) gPending[slot].State.store(kSlotFree, std::memory_order_release);
+  if (slot >= 0) gPendingState[slot].store(kSlotFree, std::memory_order_release);
 }
 
 void RemovePendingOnSignal(int signal) {
-  for (TPendingSlot& slot : gPending)
-    if (slot.State.load(std::memory_order_acquire) == kSlotPublished) ::unlink(slot.Path);
+  for (std::size_t i = 0; i < kPendingSlots; ++i)
+    if (gPendingState[i].load(std::memory_order_acquire) == kSlotPublished) ::unlink(gPendingPath[i]);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
