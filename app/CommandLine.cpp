@@ -98,13 +98,26 @@ std::string Password(const std::string& file, const std::string& prompt) {
   return PromptPassword(prompt).value_or("");
 }
 
-void ApplyEncryption(TkvPDFEngine& engine, const TEncryptionOptions& options) {
+struct TPasswords {
+  std::string User, Owner;
+};
+
+// Asked once per run, however many engines it uses.
+TPasswords ReadPasswords(const TEncryptionOptions& options) {
+  if (!options.Enabled) return {};
+  TPasswords passwords;
+  passwords.User = Password(options.UserPasswordFile, "User password (to open): ");
+  passwords.Owner = Password(options.OwnerPasswordFile, "Owner password (all rights): ");
+  return passwords;
+}
+
+void ApplyEncryption(TkvPDFEngine& engine, const TEncryptionOptions& options, const TPasswords& passwords) {
   if (!options.Enabled) return;
   TkvPDFEncryptionSettings& settings = engine.Encryption();
   settings.SetEnabled(true);
   settings.SetLevel(options.Level);
-  settings.SetUserPasswordText(Utf8ToWide(Password(options.UserPasswordFile, "User password (to open): ")));
-  settings.SetOwnerPasswordText(Utf8ToWide(Password(options.OwnerPasswordFile, "Owner password (all rights): ")));
+  settings.SetUserPasswordText(Utf8ToWide(passwords.User));
+  settings.SetOwnerPasswordText(Utf8ToWide(passwords.Owner));
   settings.SetUserPermissions(options.Permissions);
 }
 
@@ -214,8 +227,9 @@ std::string CommandLineHelp() {
          "                       standard error, write the rest, and exit with status 1\n"
          "  --title TEXT, --author TEXT, --subject TEXT, --keywords TEXT\n"
          "                       the PDF's document information\n"
-         "  --threads N          compress on at most N threads (default 0: every core the\n"
-         "                       program may use)\n"
+         "  --threads N          work on at most N threads (default 0: every core the\n"
+         "                       program may use): one PDF converts several pictures at once,\n"
+         "                       one PDF compresses its large streams on them\n"
          "  --memory-budget MIB  the memory a picture may spend on bitmaps whose data does not\n"
          "                       prove their size (RLE bitmaps, JPEG or PNG inside metafiles);\n"
          "                       a picture beyond it fails (default 256)\n"
@@ -263,12 +277,21 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   TConversionResult result;
   try {
     if (commandLine.MemoryBudget > 0) SetPictureMemoryBudget(commandLine.MemoryBudget);
-    const auto engine = CreateConverterEngine();
-    engine->Preferences().SetEmbedTrueTypeFonts(commandLine.EmbedFonts);
-    engine->Compression().SetThreads(commandLine.Threads);
-    ApplyDocumentInfo(*engine, commandLine.Info);
-    ApplyEncryption(*engine, commandLine.Encryption);
-    result = RunConversion(*engine, commandLine.Job, progress);
+    const TPasswords passwords = ReadPasswords(commandLine.Encryption);
+    auto makeEngine = [&](int deflateThreads) {
+      auto engine = CreateConverterEngine();
+      engine->Preferences().SetEmbedTrueTypeFonts(commandLine.EmbedFonts);
+      engine->Compression().SetThreads(deflateThreads);
+      ApplyDocumentInfo(*engine, commandLine.Info);
+      ApplyEncryption(*engine, commandLine.Encryption, passwords);
+      return engine;
+    };
+    const auto engine = makeEngine(commandLine.Threads);
+    commandLine.Job.Threads = commandLine.Threads;
+    result = RunConversion(*engine, commandLine.Job, progress,
+                           [&](int deflateThreads) -> std::unique_ptr<TkvCustomDocumentEngine> {
+                             return makeEngine(deflateThreads);
+                           });
   } catch (const std::exception& e) {
     if (errIsTerminal) err << '\n';
     err << "seitenwerk: " << PlainLineEnds(e.what()) << '\n';

@@ -45,7 +45,8 @@ struct TCommandLine {
   TEncryptionOptions Encryption;
   // --memory-budget in bytes; 0 keeps the program's default.
   std::int64_t MemoryBudget = 0;
-  // --threads: how many threads deflate; 0 for every core the process may use.
+  // --threads: how many threads convert pictures (one PDF per picture) and deflate; 0 for every
+  // core the process may use.
   int Threads = 0;
 };
 

@@ -1,15 +1,22 @@
 #include "app/ConversionRun.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "app/ConversionProgress.h"
 #include "app/OutputFiles.h"
 #include "engine/kvCstDocEng.h"
+#include "pdf/WorkerPool.h"
 #include "platform/base/Unicode.h"
 #include "platform/imaging/JpegImage.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/pictures/Picture.h"
+#include "platform/text/FontSystem.h"
 
 namespace seitenwerk {
 
@@ -135,28 +142,154 @@ void ConvertIntoOneDocument(TkvCustomDocumentEngine& engine, const TConversionJo
   output.Commit();
 }
 
+// Writes one picture's PDF under its temporary name and returns it, not yet in place. On failure
+// the engine is ready for the next picture and the temporary file is gone.
+std::unique_ptr<TTemporaryOutput> WritePictureDocument(TkvCustomDocumentEngine& engine, TPicture& picture,
+                                                       const std::string& fileName, const TConversionJob& job) {
+  try {
+    auto output = std::make_unique<TTemporaryOutput>(
+        TargetPath(engine, PictureDocumentName(job.FileName, fileName)), engine.FileExtension());
+    engine.SetFileName(output->TemporaryPath());
+    LoadPicture(engine, picture, fileName, job);
+    engine.BeginDoc();
+    DrawPicture(engine, picture, fileName, job);
+    engine.EndDoc();
+    return output;
+  } catch (...) {
+    AbandonDocument(engine);
+    throw;
+  }
+}
+
 void ConvertOnePerPicture(TkvCustomDocumentEngine& engine, const TConversionJob& job,
                           const std::vector<std::string>& pictures, TConversionProgress& progress,
                           TConversionResult& result) {
   TPicture picture;
   for (const std::string& fileName : pictures) {
     try {
-      TTemporaryOutput output(TargetPath(engine, PictureDocumentName(job.FileName, fileName)),
-                              engine.FileExtension());
-      engine.SetFileName(output.TemporaryPath());
-      LoadPicture(engine, picture, fileName, job);
-      engine.BeginDoc();
-      DrawPicture(engine, picture, fileName, job);
-      engine.EndDoc();
-      output.Commit();
+      WritePictureDocument(engine, picture, fileName, job)->Commit();
     } catch (const Exception& e) {
       if (!job.KeepGoing) throw;
-      AbandonDocument(engine);
       result.Skipped.push_back({fileName, e.Message()});
     }
     progress.Step();
   }
 }
+
+// One PDF per picture on several threads. Each thread takes the next picture of the list with
+// an engine of its own; the run's thread puts the finished PDFs in place in list order, so that
+// progress, failures and the files on disk come out as one thread would make them. Threads run
+// at most a window of pictures ahead of the next one to put in place, which bounds the temporary
+// files waiting on disk.
+class TParallelPictureRun {
+public:
+  TParallelPictureRun(const TConversionJob& job, const std::vector<std::string>& pictures, int threads,
+                      const TEngineFactory& makeEngine)
+      : FJob(job), FPictures(pictures), FOutcomes(pictures.size()), FWindow(2 * static_cast<std::size_t>(threads)) {
+    const int deflateThreads = std::max(1, DeflateBudget(job) / threads);
+    // fontconfig loads its configuration on first use and publishes it in a way the thread
+    // checker cannot follow; loaded here, before the threads exist, every thread finds it made.
+    ResolveFontFace(TFont());
+    // Made here, not on the threads, so that the factory needs no locking of its own.
+    std::vector<std::unique_ptr<TkvCustomDocumentEngine>> engines;
+    for (int i = 0; i < threads; ++i) {
+      engines.push_back(makeEngine(deflateThreads));
+      ConfigureEngine(*engines.back());
+    }
+    try {
+      for (auto& engine : engines)
+        FThreads.emplace_back([this, engine = std::move(engine)] { Convert(*engine); });
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+
+  // Threads finish the picture they are converting; what they made and was not put in place is
+  // removed with the outcomes.
+  ~TParallelPictureRun() { Stop(); }
+
+  void Run(TConversionProgress& progress, TConversionResult& result) {
+    for (std::size_t i = 0; i < FPictures.size(); ++i) {
+      TOutcome outcome;
+      {
+        std::unique_lock lock(FMutex);
+        FDone.wait(lock, [&] { return FOutcomes[i].Finished; });
+        outcome = std::move(FOutcomes[i]);
+        FCommitted = i + 1;
+      }
+      FWake.notify_all();
+      try {
+        if (outcome.Failure) std::rethrow_exception(outcome.Failure);
+        outcome.Output->Commit();
+      } catch (const Exception& e) {
+        if (!FJob.KeepGoing) throw;
+        result.Skipped.push_back({FPictures[i], e.Message()});
+      }
+      progress.Step();
+    }
+  }
+
+private:
+  struct TOutcome {
+    bool Finished = false;
+    std::unique_ptr<TTemporaryOutput> Output;
+    std::exception_ptr Failure;
+  };
+
+  void Stop() {
+    {
+      std::lock_guard lock(FMutex);
+      FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread& thread : FThreads) thread.join();
+  }
+
+  // The threads the user allows for the whole run.
+  static int DeflateBudget(const TConversionJob& job) {
+    const int cores = UsableCores();
+    return job.Threads > 0 ? std::min(job.Threads, cores) : cores;
+  }
+
+  void Convert(TkvCustomDocumentEngine& engine) {
+    TPicture picture;
+    for (;;) {
+      std::size_t index;
+      {
+        std::unique_lock lock(FMutex);
+        FWake.wait(lock, [&] { return FStopping || FNext >= FPictures.size() || FNext < FCommitted + FWindow; });
+        if (FStopping || FNext >= FPictures.size()) return;
+        index = FNext++;
+      }
+      TOutcome outcome;
+      try {
+        outcome.Output = WritePictureDocument(engine, picture, FPictures[index], FJob);
+      } catch (...) {
+        outcome.Failure = std::current_exception();
+      }
+      outcome.Finished = true;
+      {
+        std::lock_guard lock(FMutex);
+        FOutcomes[index] = std::move(outcome);
+      }
+      FDone.notify_one();
+    }
+  }
+
+  const TConversionJob& FJob;
+  const std::vector<std::string>& FPictures;
+  std::mutex FMutex;
+  std::condition_variable FWake;  // a picture may be taken, or the run stops
+  std::condition_variable FDone;  // a picture is finished
+  std::vector<TOutcome> FOutcomes;
+  std::size_t FWindow;
+  std::size_t FNext = 0;
+  std::size_t FCommitted = 0;
+  bool FStopping = false;
+  // Last, so that the threads are started once everything they use exists.
+  std::vector<std::thread> FThreads;
+};
 
 }  // namespace
 
@@ -170,19 +303,30 @@ bool IsJpegName(const std::string& fileName) {
   return Utf8CompareText(extension, ".jpg") == 0 || Utf8CompareText(extension, ".jpeg") == 0;
 }
 
+int PictureThreads(const TConversionJob& job, std::size_t pictures) {
+  // Each thread may hold two temporary files at once, and the signal handlers track 256.
+  constexpr int kMaxThreads = 64;
+  const int cores = UsableCores();
+  const int allowed = job.Threads > 0 ? std::min(job.Threads, cores) : cores;
+  return static_cast<int>(std::clamp<std::size_t>(pictures, 1, static_cast<std::size_t>(std::min(allowed, kMaxThreads))));
+}
+
 std::string PictureDocumentName(const std::string& chosenName, const std::string& picture) {
   return chosenName + "_" + std::filesystem::path(picture).filename().string();
 }
 
 TConversionResult RunConversion(TkvCustomDocumentEngine& engine, const TConversionJob& job,
-                                TConversionProgress& progress) {
+                                TConversionProgress& progress, const TEngineFactory& moreEngines) {
   ConfigureEngine(engine);
   TConversionResult result;
   const std::vector<std::string> pictures = CheckJob(engine, job, result);
   progress.Start(static_cast<int>(pictures.size()));
   try {
+    const int threads = PictureThreads(job, pictures.size());
     if (job.Mode == TOutputMode::omOneDocument)
       ConvertIntoOneDocument(engine, job, pictures, progress, result);
+    else if (moreEngines && threads > 1)
+      TParallelPictureRun(job, pictures, threads, moreEngines).Run(progress, result);
     else
       ConvertOnePerPicture(engine, job, pictures, progress, result);
   } catch (...) {

@@ -3,6 +3,8 @@
 // PDF document or one document per picture. It knows nothing of widgets; the window and the
 // command line both drive it.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct TConversionJob {
   // A picture that cannot be converted is left out and named in the result, instead of ending
   // the run.
   bool KeepGoing = false;
+  // One PDF per picture: at most this many pictures are converted at the same time, each on a
+  // thread and engine of its own; 0 for every core the process may use.
+  int Threads = 0;
 };
 
 struct TConversionFailure {
@@ -57,12 +62,24 @@ bool IsJpegName(const std::string& fileName);
 // picture's file name with its extension.
 std::string PictureDocumentName(const std::string& chosenName, const std::string& picture);
 
+// Makes an engine with the settings of the run's engine that deflates on at most deflateThreads
+// threads, for a thread of the run that converts pictures besides it.
+using TEngineFactory = std::function<std::unique_ptr<TkvCustomDocumentEngine>(int deflateThreads)>;
+
+// The pictures one PDF per picture converts at the same time: job.Threads or every core the
+// process may use, no more than there are pictures, at least 1.
+int PictureThreads(const TConversionJob& job, std::size_t pictures);
+
 // Runs the job on the engine. Every name is checked before the first page. Raises the exception
 // of the first picture or engine call that fails (with KeepGoing, only of the output or of a run in
 // which no picture could be converted); the document that was being written is then abandoned and
 // its temporary file deleted, while the documents already finished stay on disk. Each PDF replaces
 // an existing one of its name only when it is complete.
+// With one PDF per picture and an engine factory, the pictures are converted on PictureThreads
+// threads with engines of the factory; what the caller sees stays that of one thread: progress
+// steps, PDFs put in place and failures in list order, and after a failure that ends the run no
+// PDF of a later picture. The run's engine then only checks the names.
 TConversionResult RunConversion(TkvCustomDocumentEngine& engine, const TConversionJob& job,
-                   TConversionProgress& progress);
+                                TConversionProgress& progress, const TEngineFactory& moreEngines = {});
 
 }  // namespace seitenwerk

@@ -16,20 +16,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The temporary file being written, for the signal handlers. A handler may only read plain
-// memory, so the path is a fixed buffer that is published through the flag.
-char gPendingPath[4096];
-volatile std::sig_atomic_t gPendingActive = 0;
+// The temporary files being written, for the signal handlers; a run on several threads writes
+// several at once. A handler may only read plain memory, so each path sits in a fixed slot that
+// is published through its state, which lock-free atomics keep safe to read in a handler.
+enum : int { kSlotFree, kSlotFilling, kSlotPublished };
+constexpr std::size_t kPendingSlots = 256;
+// Zero-initialised, so that a program start touches none of it.
+constinit std::atomic<int> gPendingState[kPendingSlots];
+constinit char gPendingPath[kPendingSlots][4096];
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void PublishPending(const std::string& path) {
-  gPendingActive = 0;
-  if (path.size() >= sizeof gPendingPath) return;
-  std::memcpy(gPendingPath, path.c_str(), path.size() + 1);
-  gPendingActive = 1;
+// The slot that now holds path. Raises EOutputFileError when the path cannot be tracked, so that
+// no temporary file is ever written that a signal would leave behind.
+int PublishPending(const std::string& path) {
+  if (path.size() >= sizeof gPendingPath[0]) throw EOutputFileError("\"" + path + "\" is too long a name");
+  for (std::size_t i = 0; i < kPendingSlots; ++i) {
+    int expected = kSlotFree;
+    if (!gPendingState[i].compare_exchange_strong(expected, kSlotFilling)) continue;
+    std::memcpy(gPendingPath[i], path.c_str(), path.size() + 1);
+    gPendingState[i].store(kSlotPublished, std::memory_order_release);
+    return static_cast<int>(i);
+  }
+  throw EOutputFileError("too many PDFs are being written at once to write \"" + path + "\"");
+}
+
+void WithdrawPending(int slot) {
+  if (slot >= 0) gPendingState[slot].store(kSlotFree, std::memory_order_release);
 }
 
 void RemovePendingOnSignal(int signal) {
-  if (gPendingActive) ::unlink(gPendingPath);
+  for (std::size_t i = 0; i < kPendingSlots; ++i)
+    if (gPendingState[i].load(std::memory_order_acquire) == kSlotPublished) ::unlink(gPendingPath[i]);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -61,11 +78,11 @@ TTemporaryOutput::TTemporaryOutput(std::string target, const std::string& extens
   const std::string hidden = "." + path.filename().string() + "-" + std::to_string(::getpid()) + "-" +
                              std::to_string(gTemporaryCounter++) + "." + extension;
   FTemporary = (path.parent_path() / hidden).string();
-  PublishPending(FTemporary);
+  FSlot = PublishPending(FTemporary);
 }
 
 TTemporaryOutput::~TTemporaryOutput() {
-  gPendingActive = 0;
+  WithdrawPending(FSlot);
   if (FCommitted) return;
   std::error_code ignored;
   fs::remove(FTemporary, ignored);
@@ -76,7 +93,8 @@ void TTemporaryOutput::Commit() {
   CheckOutputTarget(FTarget);
   if (std::rename(FTemporary.c_str(), FTarget.c_str()) != 0)
     throw EOutputFileError("\"" + FTarget + "\" could not be written: " + std::strerror(errno));
-  gPendingActive = 0;
+  WithdrawPending(FSlot);
+  FSlot = -1;
   FCommitted = true;
 }
 

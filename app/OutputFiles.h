@@ -24,7 +24,8 @@ void CheckOutputTarget(const std::string& path);
 
 // One PDF being written. TemporaryPath is the name to write to; Commit moves it to the target.
 // A temporary file that was not committed is removed when the object goes, and by the signal
-// handlers of InstallOutputCleanupOnSignals while the object lives.
+// handlers of InstallOutputCleanupOnSignals while the object lives. Objects on several threads
+// may live at once (up to 256); one more raises EOutputFileError.
 class TTemporaryOutput {
 public:
   // target is the final path, ending in "." and extension; the temporary path ends the same way,
@@ -43,9 +44,11 @@ private:
   std::string FTarget;
   std::string FTemporary;
   bool FCommitted = false;
+  // Where the signal handlers find the temporary path; -1 once committed.
+  int FSlot = -1;
 };
 
-// SIGINT, SIGTERM and SIGHUP remove the temporary file being written, then end the program as
+// SIGINT, SIGTERM and SIGHUP remove every temporary file being written, then end the program as
 // the signal would have. For programs, not for libraries: it replaces the handlers.
 void InstallOutputCleanupOnSignals();
 

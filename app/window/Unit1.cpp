@@ -200,7 +200,13 @@ void TForm1::Button1Click() {
   FFailure.reset();
   FWorker = QThread::create([this, job = std::move(job)] {
     try {
-      RunConversion(*FEngine, job, *FProgress);
+      // Engines for the other threads of one PDF per picture: the window's engine has only the
+      // design-time settings, so new engines of the converter are the same.
+      RunConversion(*FEngine, job, *FProgress, [](int deflateThreads) -> std::unique_ptr<TkvCustomDocumentEngine> {
+        auto engine = CreateConverterEngine();
+        engine->Compression().SetThreads(deflateThreads);
+        return engine;
+      });
     } catch (const std::exception& e) {
       FFailure = e.what();
     }

@@ -150,60 +150,82 @@ TEST(CommandLineOptionsTest, EncryptionOptionsThatCannotWorkAreRefused) {
       {{picture, "--encrypt", "40", "--user-password-file", WritePasswordFile(dir, "cjk", "中"), "-o", pdf}, 1},
   };
   for (const auto& c : cases) {
-    const Result r = RunSeitenwerk(c.args);
-    EXPECT_EQ(r.Status, c.status) << r.Err;
-    EXPECT_FALSE(r.Err.empty());
-    EXPECT_FALSE(std::filesystem::exists(pdf)) << r.Err;
-  }
-}
-
-// The real program on a pseudo-terminal: it asks for both passwords and shows none of them.
-TEST(CommandLineOptionsTest, WithoutPasswordFilesATerminalAsksForThePasswords) {
-  TempDir dir;
-  const std::string program = (std::filesystem::path(SEITENWERK_BINARY_DIR) / "seitenwerk").string();
-  const std::string pdf = dir.File("asked.pdf");
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const std::string slave = ::ptsname(master);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setsid();
-    const int terminal = ::open(slave.c_str(), O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(terminal, fd);
-    const std::string picture = app_fixtures::Example("rings.jpg").string();
-    ::execl(program.c_str(), program.c_str(), picture.c_str(), "--encrypt", "40", "-o", pdf.c_str(), nullptr);
-    ::_exit(127);
-  }
-  std::string screen;
-  // Reads what the program shows until text appears (or ten seconds pass).
-  const auto waitFor = [&](const std::string& text) {
-    for (int i = 0; i < 1000 && screen.find(text) == std::string::npos; ++i) {
-      pollfd ready{master, POLLIN, 0};
-      if (::poll(&ready, 1, 10) > 0) {
-        char buffer[256];
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n > 0) screen.append(buffer, std::size_t(n));
-      }
+      const Result r = RunSeitenwerk(c.args);
+      EXPECT_EQ(r.Status, c.status) << r.Err;
+      EXPECT_FALSE(r.Err.empty());
+      EXPECT_FALSE(std::filesystem::exists(pdf)) << r.Err;
     }
-    return screen.find(text) != std::string::npos;
-  };
-  EXPECT_TRUE(waitFor("User password")) << screen;
-  ASSERT_EQ(::write(master, "offen\n", 6), 6);
-  EXPECT_TRUE(waitFor("Owner password")) << screen;
-  ASSERT_EQ(::write(master, "chef\n", 5), 5);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  waitFor("never shown");
-  ::close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
-  EXPECT_EQ(screen.find("offen"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("chef"), std::string::npos) << screen;
-  EXPECT_TRUE(testing_support::QpdfCheck(pdf, "offen"));
-  EXPECT_TRUE(testing_support::QpdfCheck(pdf, "chef"));
-  EXPECT_FALSE(testing_support::QpdfCheck(pdf));
+  }
+
+  // The real program on a pseudo-terminal: it asks for both passwords and shows none of them. One
+  // PDF per picture on several threads asks once for all of them.
+  TEST(CommandLineOptionsTest, WithoutPasswordFilesATerminalAsksForThePasswords) {
+    const std::string program = (std::filesystem::path(SEITENWERK_BINARY_DIR) / "seitenwerk").string();
+    const std::string picture = app_fixtures::Example("rings.jpg").string();
+    const std::string drawing = app_fixtures::Example("diagram.emf").string();
+    const std::string bands = app_fixtures::Example("bands.bmp").string();
+    const struct {
+      std::vector<std::string> Args;
+      std::vector<std::string> Pdfs;
+    } cases[] = {
+        {{picture, "--encrypt", "40", "-o", "asked"}, {"asked.pdf"}},
+        {{picture, drawing, bands, "--one-per-picture", "--threads", "3", "--encrypt", "128", "-o", "each"},
+         {"each_rings.jpg.pdf", "each_diagram.emf.pdf", "each_bands.bmp.pdf"}},
+    };
+    for (const auto& c : cases) {
+    TempDir dir;
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.back() = dir.File(args.back());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setsid();
+      const int terminal = ::open(slave.c_str(), O_RDWR);
+      for (int fd = 0; fd < 3; ++fd) ::dup2(terminal, fd);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    std::string screen;
+    // Reads what the program shows until text appears (or ten seconds pass).
+    const auto waitFor = [&](const std::string& text) {
+      for (int i = 0; i < 1000 && screen.find(text) == std::string::npos; ++i) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 10) > 0) {
+          char buffer[256];
+          const ssize_t n = ::read(master, buffer, sizeof buffer);
+          if (n > 0) screen.append(buffer, std::size_t(n));
+        }
+      }
+      return screen.find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(waitFor("User password")) << screen;
+    ASSERT_EQ(::write(master, "offen\n", 6), 6);
+    EXPECT_TRUE(waitFor("Owner password")) << screen;
+    ASSERT_EQ(::write(master, "chef\n", 5), 5);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    waitFor("never shown");
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << screen;
+    EXPECT_EQ(screen.find("offen"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("chef"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("User password"), screen.rfind("User password")) << "asked twice: " << screen;
+    for (const std::string& name : c.Pdfs) {
+      const std::string pdf = dir.File(name);
+      EXPECT_TRUE(testing_support::QpdfCheck(pdf, "offen")) << name;
+      EXPECT_TRUE(testing_support::QpdfCheck(pdf, "chef")) << name;
+      EXPECT_FALSE(testing_support::QpdfCheck(pdf)) << name;
+    }
+  }
 }
 
 // An RLE bitmap whose data is only its end marker: 1500 x 1500 pixels of 8 bits from 62 bytes.

@@ -168,13 +168,23 @@ TEST(CommandLineRunTest, TheProgramReportsThroughItsExitStatus) {
   EXPECT_EQ(r.ExitCode, 2);
 }
 
-// Converting never loads Qt: the window is a program of its own, which needs a display.
+// Converting never loads Qt: the window is a program of its own, which needs a display. The
+// program users start loads neither: it answers --version alone and starts the converter or the
+// window in its place.
 TEST(CommandLineRunTest, TheProgramLoadsNoQtAndWithoutDisplaySaysHowToConvert) {
-  const std::string program = (std::filesystem::path(SEITENWERK_BINARY_DIR) / "seitenwerk").string();
-  const auto libraries = testing_support::RunProgram({"ldd", program});
-  ASSERT_EQ(libraries.ExitCode, 0) << libraries.Output;
-  EXPECT_NE(libraries.Output.find("libz"), std::string::npos) << libraries.Output;
-  EXPECT_EQ(libraries.Output.find("libQt"), std::string::npos) << libraries.Output;
+  const std::filesystem::path build(SEITENWERK_BINARY_DIR);
+  const std::string program = (build / "seitenwerk").string();
+  const auto converter = testing_support::RunProgram({"ldd", (build / "seitenwerk-convert").string()});
+  ASSERT_EQ(converter.ExitCode, 0) << converter.Output;
+  EXPECT_NE(converter.Output.find("libz"), std::string::npos) << converter.Output;
+  EXPECT_EQ(converter.Output.find("libQt"), std::string::npos) << converter.Output;
+  const auto launcher = testing_support::RunProgram({"ldd", program});
+  ASSERT_EQ(launcher.ExitCode, 0) << launcher.Output;
+  for (const char* library : {"libz", "libQt", "libfontconfig", "libicu"})
+    EXPECT_EQ(launcher.Output.find(library), std::string::npos) << library << " in " << launcher.Output;
+  const auto version = testing_support::RunProgram({program, "--version"});
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Output, "Seitenwerk 0.1.0\n");
 
   std::vector<std::pair<std::string, std::string>> saved;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
