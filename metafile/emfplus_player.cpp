@@ -75,12 +75,25 @@ void TEmfPlusPlayer::HandleRecord(const TEmfPlusRecord& r) {
     case EMFPLUS_DRAWLINES: if (shapes) DrawLines(TEmfPlusPolygon(r)); break;
     case EMFPLUS_FILLELLIPSE: if (shapes) Ellipse(TEmfPlusEllipse(r), true); break;
     case EMFPLUS_DRAWELLIPSE: if (shapes) Ellipse(TEmfPlusEllipse(r), false); break;
+    case EMFPLUS_FILLPIE: if (shapes) Arc(TEmfPlusArc(r), true, true); break;
+    case EMFPLUS_DRAWPIE: if (shapes) Arc(TEmfPlusArc(r), true, false); break;
+    case EMFPLUS_DRAWARC: if (shapes) Arc(TEmfPlusArc(r), false, false); break;
+    case EMFPLUS_FILLCLOSEDCURVE:
+    case EMFPLUS_DRAWCLOSEDCURVE:
+    case EMFPLUS_DRAWCURVE: if (shapes) Curve(TEmfPlusCurve(r), type); break;
+    case EMFPLUS_DRAWBEZIERS: if (shapes) DrawBeziers(TEmfPlusPolygon(r)); break;
     case EMFPLUS_FILLPATH: if (shapes) FillOrDrawPath(TEmfPlusPathRecord(r), true); break;
     case EMFPLUS_DRAWPATH: if (shapes) FillOrDrawPath(TEmfPlusPathRecord(r), false); break;
     case EMFPLUS_DRAWIMAGE:
     case EMFPLUS_DRAWIMAGEPOINTS: if (FProcessor.FProcessImage) DrawImage(TEmfPlusDrawImage(r)); break;
     case EMFPLUS_DRAWSTRING: if (text) DrawString(TEmfPlusDrawString(r)); break;
     case EMFPLUS_DRAWDRIVERSTRING: if (text) DrawDriverString(TEmfPlusDrawDriverString(r)); break;
+    case EMFPLUS_FILLREGION: if (shapes) FillRegion(TEmfPlusFillRegion(r)); break;
+    case EMFPLUS_RESETCLIP:
+    case EMFPLUS_SETCLIPRECT:
+    case EMFPLUS_SETCLIPPATH:
+    case EMFPLUS_SETCLIPREGION:
+    case EMFPLUS_OFFSETCLIP: DoClip(r); break;
     case EMFPLUS_SETWORLDTRANSFORM:
     case EMFPLUS_RESETWORLDTRANSFORM:
     case EMFPLUS_MULTIPLYWORLDTRANSFORM:
@@ -151,6 +164,7 @@ void TEmfPlusPlayer::StoreObject(std::uint8_t id, TEmfPlusObjectType type, TByte
     case TEmfPlusObjectType::otPath: FObjects[id] = DecodeEmfPlusPath(bytes); break;
     case TEmfPlusObjectType::otFont: FObjects[id] = DecodeEmfPlusFont(bytes); break;
     case TEmfPlusObjectType::otStringFormat: FObjects[id] = DecodeEmfPlusStringFormat(bytes); break;
+    case TEmfPlusObjectType::otRegion: FObjects[id] = DecodeEmfPlusRegion(bytes); break;
     case TEmfPlusObjectType::otImage:
       if (TImage image = DecodeImage(bytes)) FObjects[id] = std::move(image);
       break;
@@ -290,7 +304,7 @@ void TEmfPlusPlayer::DoTransform(const TEmfPlusRecord& r) {
 void TEmfPlusPlayer::DoSave(std::uint32_t index) {
   // As deep as a device context's saved states may go; beyond it a save is ignored.
   if (FSaved.size() >= MaxSavedDeviceStates) return;
-  FSaved.push_back({index, FWorld, FPageUnit, FPageScale});
+  FSaved.push_back({index, FWorld, FPageUnit, FPageScale, FClip});
 }
 
 void TEmfPlusPlayer::DoRestore(std::uint32_t index) {
@@ -300,6 +314,8 @@ void TEmfPlusPlayer::DoRestore(std::uint32_t index) {
   FWorld = it->World;
   FPageUnit = it->PageUnit;
   FPageScale = it->PageScale;
+  // The clip saved with the state comes back; an unchanged one need not be shown again.
+  if (it->Clip != FClip) ShowClip(it->Clip);
   FSaved.erase(std::prev(it.base()), FSaved.end());
 }
 

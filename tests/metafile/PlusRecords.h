@@ -215,6 +215,41 @@ inline Record RotateWorldTransform(float degrees, bool append = false) {
   return {EMFPLUS_ROTATEWORLDTRANSFORM, static_cast<std::uint16_t>(append ? 0x2000 : 0), std::move(Bytes().F32(degrees))};
 }
 inline Record SetPageTransform(std::uint32_t unit, float scale) { return {EMFPLUS_SETPAGETRANSFORM, static_cast<std::uint16_t>(unit), std::move(Bytes().F32(scale))}; }
+// Pies and arcs: angles in degrees, clockwise from the x axis.
+inline Record FillPie(std::uint32_t argb, float start, float sweep, TEmfPlusRectF r) {
+  return {EMFPLUS_FILLPIE, 0x8000,
+          std::move(Bytes().U32(argb).F32(start).F32(sweep).Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}))};
+}
+inline Record DrawArc(std::uint8_t pen, float start, float sweep, TEmfPlusRectF r, bool pie = false) {
+  return {pie ? EMFPLUS_DRAWPIE : EMFPLUS_DRAWARC, pen,
+          std::move(Bytes().F32(start).F32(sweep).Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}))};
+}
+// Clipping; mode is a combine mode (0 replace … 5 complement).
+inline std::uint16_t ClipFlags(std::uint8_t mode, std::uint8_t id = 0) { return static_cast<std::uint16_t>(mode << 8 | id); }
+inline Record SetClipRect(std::uint8_t mode, TEmfPlusRectF r) {
+  return {EMFPLUS_SETCLIPRECT, ClipFlags(mode), std::move(Bytes().Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}))};
+}
+inline Record SetClipPath(std::uint8_t mode, std::uint8_t path) { return {EMFPLUS_SETCLIPPATH, ClipFlags(mode, path), {}}; }
+inline Record SetClipRegion(std::uint8_t mode, std::uint8_t region) { return {EMFPLUS_SETCLIPREGION, ClipFlags(mode, region), {}}; }
+inline Record ResetClip() { return {EMFPLUS_RESETCLIP, 0, {}}; }
+inline Record OffsetClip(float dx, float dy) { return {EMFPLUS_OFFSETCLIP, 0, std::move(Bytes().F32(dx).F32(dy))}; }
+inline Record FillRegion(std::uint8_t region, std::uint32_t argb) {
+  return {EMFPLUS_FILLREGION, static_cast<std::uint16_t>(0x8000 | region), std::move(Bytes().U32(argb))};
+}
+// Region nodes, and the region object of a root node.
+inline Bytes RegionRect(TEmfPlusRectF r) {
+  return std::move(Bytes().U32(0x10000000).Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}));
+}
+inline Bytes RegionPath(const Bytes& path) {
+  return std::move(Bytes().U32(0x10000001).U32(static_cast<std::uint32_t>(path.Data().size())).Append(path));
+}
+inline Bytes RegionInfinite() { return std::move(Bytes().U32(0x10000003)); }
+inline Bytes RegionCombine(std::uint32_t mode, const Bytes& left, const Bytes& right) {
+  return std::move(Bytes().U32(mode).Append(left).Append(right));
+}
+inline Bytes Region(const Bytes& root, std::uint32_t childNodes) {
+  return std::move(Bytes().U32(kGraphicsVersion).U32(childNodes).Append(root));
+}
 inline Record Save(std::uint32_t index) { return {EMFPLUS_SAVE, 0, std::move(Bytes().U32(index))}; }
 inline Record Restore(std::uint32_t index) { return {EMFPLUS_RESTORE, 0, std::move(Bytes().U32(index))}; }
 
