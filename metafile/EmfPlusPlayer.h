@@ -110,6 +110,7 @@ private:
   void AppendPolygons(const std::vector<TkvPoints>& polygons, TkvPathOperation operation, const TPen& pen,
                       const TBrush& brush, std::uint32_t mode, bool counts);
   void FillRegion(const TEmfPlusFillRegion& r);
+  void Clear(const TEmfPlusClear& r);
 
   // Images (emfplus_images.cpp).
   // The bitmap of an image object; null for metafile images and pixels it cannot read.

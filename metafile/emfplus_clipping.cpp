@@ -223,6 +223,15 @@ void TEmfPlusPlayer::AppendPolygons(const std::vector<TkvPoints>& polygons, TkvP
   bracket(operation);
 }
 
+void TEmfPlusPlayer::Clear(const TEmfPlusClear& r) {
+  // The colour covers what the clip lets through, as far as the page goes.
+  const std::optional<TBrush> brush = FillBrush({true, r.Color()});
+  if (!brush) return;
+  const std::vector<TkvPoints> polygons = FClip ? *FClip : Everything();
+  if (polygons.empty()) return;
+  AppendPolygons(polygons, TkvPathOperation::poFillPath, ClearPen(), *brush, 0, true);
+}
+
 void TEmfPlusPlayer::FillRegion(const TEmfPlusFillRegion& r) {
   const TEmfPlusRegionNode* region = Object<TEmfPlusRegionNode>(r.RegionId());
   if (!region) return;

@@ -88,6 +88,7 @@ void TEmfPlusPlayer::HandleRecord(const TEmfPlusRecord& r) {
     case EMFPLUS_DRAWIMAGEPOINTS: if (FProcessor.FProcessImage) DrawImage(TEmfPlusDrawImage(r)); break;
     case EMFPLUS_DRAWSTRING: if (text) DrawString(TEmfPlusDrawString(r)); break;
     case EMFPLUS_DRAWDRIVERSTRING: if (text) DrawDriverString(TEmfPlusDrawDriverString(r)); break;
+    case EMFPLUS_CLEAR: if (shapes) Clear(TEmfPlusClear(r)); break;
     case EMFPLUS_FILLREGION: if (shapes) FillRegion(TEmfPlusFillRegion(r)); break;
     case EMFPLUS_RESETCLIP:
     case EMFPLUS_SETCLIPRECT:

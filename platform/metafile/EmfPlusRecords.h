@@ -283,6 +283,13 @@ public:
   double Dy() const { return FData.F32(4); }
 };
 
+// EMFPLUS_CLEAR: the colour that fills the clip.
+class TEmfPlusClear : public TEmfPlusView {
+public:
+  explicit TEmfPlusClear(const TEmfPlusRecord& r) : TEmfPlusView(r, 4) {}
+  TEmfPlusArgb Color() const { return FData.U32(0); }
+};
+
 // EMFPLUS_FILLREGION: the region id in the flags, the brush.
 class TEmfPlusFillRegion : public TEmfPlusView {
 public:

@@ -224,6 +224,17 @@ inline Record DrawArc(std::uint8_t pen, float start, float sweep, TEmfPlusRectF 
   return {pie ? EMFPLUS_DRAWPIE : EMFPLUS_DRAWARC, pen,
           std::move(Bytes().F32(start).F32(sweep).Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}))};
 }
+// Cardinal splines and Bézier runs.
+inline Record DrawCurve(std::uint8_t pen, float tension, std::uint32_t offset, std::uint32_t segments,
+                        const std::vector<std::pair<float, float>>& points) {
+  return {EMFPLUS_DRAWCURVE, pen, std::move(Bytes().F32(tension).U32(offset).U32(segments).Append(PointList(points)))};
+}
+inline Record FillClosedCurve(std::uint32_t argb, float tension, const std::vector<std::pair<float, float>>& points) {
+  return {EMFPLUS_FILLCLOSEDCURVE, 0x8000, std::move(Bytes().U32(argb).F32(tension).Append(PointList(points)))};
+}
+inline Record DrawBeziers(std::uint8_t pen, const std::vector<std::pair<float, float>>& points) {
+  return {EMFPLUS_DRAWBEZIERS, pen, PointList(points)};
+}
 // Clipping; mode is a combine mode (0 replace … 5 complement).
 inline std::uint16_t ClipFlags(std::uint8_t mode, std::uint8_t id = 0) { return static_cast<std::uint16_t>(mode << 8 | id); }
 inline Record SetClipRect(std::uint8_t mode, TEmfPlusRectF r) {

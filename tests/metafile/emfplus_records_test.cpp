@@ -216,6 +216,41 @@ TEST(EmfPlusRecords, PiesAndArcsFollowTheRaysOfTheirAngles) {
   }
 }
 
+TEST(EmfPlusRecords, CurvesBecomeBezierPiecesThroughTheirPoints) {
+  const plus::Record pen = plus::Object(1, OT::otPen, plus::Pen(1, kBlue));
+  const std::vector<std::pair<float, float>> corner = {{0, 0}, {10, 0}, {10, 10}};
+  const double f = 0.5 / 3 * 10;  // a third of the tension times the span between neighbours
+  struct Case {
+    const char* name;
+    plus::Record record;
+    TkvPoints points;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+      // The ends are their own neighbours.
+      {"whole open curve", plus::DrawCurve(1, 0.5, 0, 2, corner),
+       {{0, 0}, {f, 0}, {10 - f, -f}, {10, 0}, {10 + f, f}, {10, 10 - f}, {10, 10}}, false},
+      {"the part from the second point", plus::DrawCurve(1, 0.5, 1, 1, corner),
+       {{10, 0}, {10 + f, f}, {10, 10 - f}, {10, 10}}, false},
+      {"segments beyond the points are left out", plus::DrawCurve(1, 0.5, 1, 9, corner),
+       {{10, 0}, {10 + f, f}, {10, 10 - f}, {10, 10}}, false},
+      // Closed, the points wrap round; tension 0 gives straight pieces.
+      {"closed without tension", plus::FillClosedCurve(kRed, 0, corner),
+       {{0, 0}, {0, 0}, {10, 0}, {10, 0}, {10, 0}, {10, 10}, {10, 10}, {10, 10}, {0, 0}, {0, 0}}, true},
+      {"Bézier run; a short last curve is dropped",
+       plus::DrawBeziers(1, {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 4}, {5, 5}}), {{0, 0}, {1, 1}, {2, 1}, {3, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {pen, c.record});
+    ASSERT_EQ(items.size(), c.closed ? 5u : 4u);
+    const auto& figure = dynamic_cast<const TkvPolyDrawItem&>(*items[1]);
+    ExpectPoints(figure.FPoints, c.points);
+    for (std::size_t i = 1; i < figure.FOperations.size(); ++i) EXPECT_EQ(figure.FOperations[i], PT_BEZIERTO);
+  }
+}
+
 TEST(EmfPlusRecords, ClipsBecomeOneClipPathEndedBeforeTheNext) {
   ProcessorHarness h;
   const auto items = PlayPlus(h, {plus::SetClipRect(0, {10, 20, 30, 40}), plus::FillRects(kRed, {{0, 0, 5, 5}}),

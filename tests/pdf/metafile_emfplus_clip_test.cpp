@@ -93,7 +93,7 @@ TEST(EmfPlusClipPdf, ResetOffsetAndRestoredStatesChangeTheClip) {
             "-RR");
 }
 
-TEST(EmfPlusClipPdf, FillRegionPaintsTheRegionsArea) {
+TEST(EmfPlusClipPdf, FillRegionAndClearPaintTheirAreas) {
   namespace plus = metafile_test::plus;
   const plus::Bytes xorRegion =
       plus::Region(plus::RegionCombine(3, plus::RegionRect(kLeft), plus::RegionRect(kRight)), 2);
@@ -101,6 +101,10 @@ TEST(EmfPlusClipPdf, FillRegionPaintsTheRegionsArea) {
   EXPECT_EQ(RedColumns({plus::SetClipRect(0, {0, 0, 0, 0})}, "region-fill",
                        {plus::ResetClip(), plus::Object(1, OT::otRegion, xorRegion), plus::FillRegion(1, kRed)}),
             "R-R");
+  // Clear paints the clip's area only.
+  EXPECT_EQ(RedColumns({plus::SetClipRect(0, {0, 0, 0, 0})}, "clear",
+                       {plus::SetClipRect(0, kRight), plus::Record{EMFPLUS_CLEAR, 0, std::move(plus::Bytes().U32(kRed))}}),
+            "-RR");
 }
 
 }  // namespace seitenwerk
