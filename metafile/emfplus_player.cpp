@@ -10,6 +10,13 @@
 
 namespace seitenwerk {
 
+namespace {
+
+// More dash lengths than any pattern needs make one line's dash operator a burden to every reader.
+constexpr std::size_t MaxPenDashes = 64;
+
+}  // namespace
+
 void TEmfPlusPlayer::PlayComment(const TEmrComment& comment) {
   if (!IsEmfPlusComment(comment)) return;
   EnumerateEmfPlusRecords(comment, [&](const TEmfPlusRecord& r) {
@@ -215,8 +222,21 @@ std::optional<TPen> TEmfPlusPlayer::StrokePen(std::uint32_t penId) const {
     case TEmfPlusLineStyle::lsDot: pen.SetStyle(TPenStyle::psDot); break;
     case TEmfPlusLineStyle::lsDashDot: pen.SetStyle(TPenStyle::psDashDot); break;
     case TEmfPlusLineStyle::lsDashDotDot: pen.SetStyle(TPenStyle::psDashDotDot); break;
-    // Pens carry the four dash styles only; a pattern of its own draws as a dashed line.
-    case TEmfPlusLineStyle::lsCustom: pen.SetStyle(TPenStyle::psDash); break;
+    case TEmfPlusLineStyle::lsCustom: {
+      // The lengths are in pen widths; a pattern without a usable length draws as a dashed line.
+      const bool usable = !source->Dashes.empty() && source->Dashes.size() <= MaxPenDashes &&
+                          std::all_of(source->Dashes.begin(), source->Dashes.end(),
+                                      [](double d) { return std::isfinite(d) && d > 0 && d < 1e6; });
+      if (!usable) {
+        pen.SetStyle(TPenStyle::psDash);
+        break;
+      }
+      std::vector<double> dashes;
+      for (double d : source->Dashes) dashes.push_back(d * pen.Width());
+      pen.SetStyle(TPenStyle::psUserStyle);
+      pen.SetUserDashes(std::move(dashes));
+      break;
+    }
     case TEmfPlusLineStyle::lsSolid: break;
   }
   return pen;

@@ -257,6 +257,7 @@ TEmfPlusPen DecodeEmfPlusPen(TByteView bytes) {
   if (flags & 0x0100) {
     const std::uint32_t n = bytes.U32(offset);
     if (!bytes.ContainsArray(offset + 4, n, 4)) throw EMetafileError("EMF+ pen holds fewer dashes than it names");
+    for (std::uint32_t i = 0; i < n; ++i) pen.Dashes.push_back(bytes.F32(offset + 4 + 4 * std::size_t{i}));
     offset += 4 + 4 * std::size_t{n};
   }
   if (flags & 0x0200) offset += 4;  // alignment

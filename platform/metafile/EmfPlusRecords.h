@@ -380,8 +380,9 @@ TEmfPlusLineCap DecodeEmfPlusLineCap(TByteView bytes);
 struct TEmfPlusPen {
   std::uint32_t Unit = EMFPLUS_UNIT_WORLD;
   double Width = 1;
-  // A custom style's dash lengths are not kept: pens draw the four dash styles only.
   TEmfPlusLineStyle LineStyle = TEmfPlusLineStyle::lsSolid;
+  // A custom style's dash and gap lengths, in pen widths.
+  std::vector<double> Dashes;
   // Line ends of their own at the start and end of open figures.
   std::optional<TEmfPlusLineCap> StartCap, EndCap;
   TEmfPlusBrush Brush;

@@ -97,6 +97,14 @@ inline Bytes Pen(float width, std::uint32_t argb, std::uint32_t unit = EMFPLUS_U
     if (cap) b.U32(static_cast<std::uint32_t>(cap->Data().size())).Append(*cap);
   return std::move(b.Append(SolidBrush(argb)));
 }
+// A pen of the custom line style with its dash and gap lengths (in pen widths).
+inline Bytes DashedPen(float width, std::uint32_t argb, const std::vector<float>& dashes) {
+  Bytes b;
+  b.U32(kGraphicsVersion).U32(0).U32(0x20 | 0x100).U32(EMFPLUS_UNIT_WORLD).F32(width).I32(5);
+  b.U32(static_cast<std::uint32_t>(dashes.size()));
+  for (float d : dashes) b.F32(d);
+  return std::move(b.Append(SolidBrush(argb)));
+}
 // A path of float points with one type byte each.
 inline Bytes Path(const std::vector<std::pair<float, float>>& points, const std::vector<std::uint8_t>& types) {
   Bytes b;

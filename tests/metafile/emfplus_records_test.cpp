@@ -251,6 +251,30 @@ TEST(EmfPlusRecords, CurvesBecomeBezierPiecesThroughTheirPoints) {
   }
 }
 
+TEST(EmfPlusRecords, CustomDashesAreInPenWidths) {
+  struct Case {
+    const char* name;
+    std::vector<float> dashes;
+    TPenStyle style;
+    std::vector<double> lengths;
+  };
+  const std::vector<Case> cases = {
+      {"lengths times the width", {3, 1, 0.5f, 1}, TPenStyle::psUserStyle, {12, 4, 2, 4}},
+      {"a zero length leaves the plain dash", {3, 0}, TPenStyle::psDash, {}},
+      {"no lengths at all", {}, TPenStyle::psDash, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {plus::Object(1, OT::otPen, plus::DashedPen(4, kBlue, c.dashes)),
+                                    plus::DrawLines(1, {{0, 0}, {50, 0}})});
+    ASSERT_EQ(items.size(), 1u);
+    const TPen& pen = dynamic_cast<const TkvShapeItem&>(*items[0]).Pen();
+    EXPECT_EQ(pen.Style(), c.style);
+    EXPECT_EQ(pen.UserDashes(), c.lengths);
+  }
+}
+
 TEST(EmfPlusRecords, ClipsBecomeOneClipPathEndedBeforeTheNext) {
   ProcessorHarness h;
   const auto items = PlayPlus(h, {plus::SetClipRect(0, {10, 20, 30, 40}), plus::FillRects(kRed, {{0, 0, 5, 5}}),
