@@ -25,8 +25,9 @@ public:
   // Plays the EMF+ records of a comment record; other comments are ignored.
   void PlayComment(const TEmrComment& comment);
   // True when a GDI record of the type would draw the fallback of EMF+ drawing: in a file with
-  // an EMF+ header, outside the records that follow a GetDC record.
-  bool SkipsGdiRecord(std::uint32_t type) const;
+  // an EMF+ header, outside the records that follow a GetDC record. Called for every GDI record,
+  // it also notes those that play and end the clip shown for EMF+ drawing.
+  bool SkipsGdiRecord(std::uint32_t type);
 
 private:
   using TImage = std::shared_ptr<const TBitmap>;
@@ -139,6 +140,8 @@ private:
   TClipArea FClip;
   // A clip path of the clip is on the page, to be ended before the next one.
   bool FClipShown = false;
+  // A GDI record that played since has ended or replaced the clip shown.
+  bool FClipOverridden = false;
   std::array<TObject, EmfPlusObjectSlots> FObjects;
   // An object continued over several records, gathered until it is whole.
   std::vector<std::uint8_t> FPartial;

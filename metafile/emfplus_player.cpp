@@ -22,6 +22,11 @@ void TEmfPlusPlayer::PlayComment(const TEmrComment& comment) {
   EnumerateEmfPlusRecords(comment, [&](const TEmfPlusRecord& r) {
     // Any EMF+ record ends the GDI records that the record before it let draw.
     FDrawsGdi = false;
+    if (FClipOverridden) {
+      // Whatever GDI left as the page's clip is ended, and the clip of EMF+ drawing shown again.
+      FClipOverridden = false;
+      if (FClip) ShowClip(FClip);
+    }
     const std::size_t before = FDrawnItems;
     try {
       HandleRecord(r);
@@ -44,8 +49,14 @@ void TEmfPlusPlayer::Append(std::unique_ptr<TkvDocumentItem> item) {
   FProcessor.AppendItem(std::move(item));
 }
 
-bool TEmfPlusPlayer::SkipsGdiRecord(std::uint32_t type) const {
-  if (!FHeaderSeen || FDrawsGdi) return false;
+bool TEmfPlusPlayer::SkipsGdiRecord(std::uint32_t type) {
+  if (!FHeaderSeen) return false;
+  if (FDrawsGdi) {
+    // A restored device context ends every clip on the page, ours too, and a GDI clip replaces it.
+    if (type == EMR_RESTOREDC || type == EMR_EXTSELECTCLIPRGN || type == EMR_SELECTCLIPPATH) FClipOverridden = true;
+    return false;
+  }
+  if (type == EMR_RESTOREDC) FClipOverridden = true;
   switch (type) {
     // Records that append items: figures, fills, paths, clipping, text and bitmaps. The state
     // records still play, as the GDI records after a GetDC record rely on them.

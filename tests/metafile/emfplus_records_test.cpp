@@ -302,6 +302,21 @@ TEST(EmfPlusRecords, ClipsBecomeOneClipPathEndedBeforeTheNext) {
   EXPECT_TRUE(dynamic_cast<const TkvClipItem&>(*items[12]).Restore());
 }
 
+TEST(EmfPlusRecords, AClipEndedByGdiRecordsIsShownAgainForTheNextEmfPlusRecord) {
+  using namespace metafile_test::rec;
+  ProcessorHarness h;
+  h.NewProcessor();
+  h.Play({plus::Comment({plus::Header(), plus::SetClipRect(0, {0, 0, 10, 10}), plus::GetDC()}), SaveDC(), RestoreDC(-1),
+          plus::Comment({plus::FillRects(kRed, {{0, 0, 5, 5}})})});
+  const auto items = h.Items();
+  // Our clip path, the restore of the device context, ours before the clip path again, the fill.
+  ASSERT_EQ(items.size(), 13u);
+  for (const std::size_t i : {4u, 11u})
+    EXPECT_EQ(dynamic_cast<const TkvPathItem&>(*items[i]).PathOperation(), TkvPathOperation::poSelectClipPath);
+  for (const std::size_t i : {5u, 6u}) EXPECT_TRUE(dynamic_cast<const TkvClipItem&>(*items[i]).Restore());
+  EXPECT_TRUE(dynamic_cast<const TkvShapeItem*>(items[12]));
+}
+
 TEST(EmfPlusRecords, MalformedRegionsAreLeftOut) {
   // A region nested deeper than any program writes, one cut short, and one of an unknown node:
   // each is dropped, and clipping to a region that is not there leaves the page unclipped.
