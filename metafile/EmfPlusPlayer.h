@@ -113,6 +113,10 @@ private:
   void FillRegion(const TEmfPlusFillRegion& r);
   void Clear(const TEmfPlusClear& r);
 
+  // Gradients (emfplus_gradients.cpp): true when the brush is a linear gradient, drawn over the
+  // area as an image cut to the area.
+  bool FillGradient(const TEmfPlusBrushRef& ref, const std::vector<TkvPoints>& area);
+
   // Images (emfplus_images.cpp).
   // The bitmap of an image object; null for metafile images and pixels it cannot read.
   static TImage DecodeImage(TByteView bytes);

@@ -240,7 +240,7 @@ void TEmfPlusPlayer::FillRegion(const TEmfPlusFillRegion& r) {
   // An infinite region fills as far as the page goes.
   const TClipArea area = RegionArea(*region);
   const std::vector<TkvPoints> polygons = area ? *area : Everything();
-  if (polygons.empty()) return;
+  if (polygons.empty() || FillGradient(r.Brush(), polygons)) return;
   AppendPolygons(polygons, TkvPathOperation::poFillPath, ClearPen(), *brush, 0, true);
 }
 

@@ -125,6 +125,7 @@ void TEmfPlusPlayer::Curve(const TEmfPlusCurve& r, std::uint16_t type) {
     if (pieces == 0) return;
   }
   const TEmfPlusPath path = CurvePath(points, r.Tension(), closed, first, pieces);
+  if (fill && FillGradient(r.Brush(), PathPolygons(path, Total()))) return;
   AppendPath(path, Total(), pen ? *pen : ClearPen(), brush ? *brush : ClearBrush(), fill);
   if (!closed) AppendLineCaps(path, *Object<TEmfPlusPen>(r.PenId()), *pen);
 }
@@ -151,6 +152,7 @@ void TEmfPlusPlayer::Arc(const TEmfPlusArc& r, bool pie, bool fill) {
   if (!brush && !pen) return;
   const TEmfPlusPath path = ArcPath(r.Rect(), r.StartAngle(), r.SweepAngle(), pie);
   if (path.Points.empty()) return;
+  if (fill && FillGradient(r.Brush(), PathPolygons(path, Total()))) return;
   AppendPath(path, Total(), pen ? *pen : ClearPen(), brush ? *brush : ClearBrush(), fill);
   if (!pie && pen) AppendLineCaps(path, *Object<TEmfPlusPen>(r.PenId()), *pen);
 }
@@ -178,7 +180,8 @@ void TEmfPlusPlayer::AppendRect(const TEmfPlusRectF& rect, const TPen& pen, cons
 void TEmfPlusPlayer::FillRects(const TEmfPlusRects& r) {
   const std::optional<TBrush> brush = FillBrush(r.Brush());
   if (!brush) return;
-  for (std::uint32_t i = 0; i < r.Count(); ++i) AppendRect(r.Rect(i), ClearPen(), *brush);
+  for (std::uint32_t i = 0; i < r.Count(); ++i)
+    if (!FillGradient(r.Brush(), RectPolygons(r.Rect(i)))) AppendRect(r.Rect(i), ClearPen(), *brush);
 }
 
 void TEmfPlusPlayer::DrawRects(const TEmfPlusRects& r) {
@@ -194,6 +197,7 @@ void TEmfPlusPlayer::FillPolygon(const TEmfPlusPolygon& r) {
   TkvPoints points;
   for (const TEmfPlusPointF& p : r.Points()) points.push_back(Native(t, p.X, p.Y));
   if (points.size() < 3) return;
+  if (FillGradient(r.Brush(), {points})) return;
   AppendShape(TkvShapeType::stPolygon, points, ClearPen(), *brush);
 }
 
@@ -222,6 +226,7 @@ void TEmfPlusPlayer::Ellipse(const TEmfPlusEllipse& r, bool fill) {
   if (!brush && !pen) return;
   const TEmfPlusRectF rect = r.Rect();
   const TXForm t = Total();
+  if (fill && FillGradient(r.Brush(), PathPolygons(EllipsePath(rect), t))) return;
   if (KeepsAxes(t)) {
     AppendShape(TkvShapeType::stEllipse,
                 {Native(t, rect.X, rect.Y), Native(t, rect.X + rect.Width, rect.Y + rect.Height)},
@@ -235,7 +240,9 @@ void TEmfPlusPlayer::FillOrDrawPath(const TEmfPlusPathRecord& r, bool fill) {
   const TEmfPlusPath* path = Object<TEmfPlusPath>(r.PathId());
   if (!path) return;
   if (fill) {
-    if (const std::optional<TBrush> brush = FillBrush(r.Brush())) AppendPath(*path, Total(), ClearPen(), *brush, true);
+    const std::optional<TBrush> brush = FillBrush(r.Brush());
+    if (brush && !FillGradient(r.Brush(), PathPolygons(*path, Total())))
+      AppendPath(*path, Total(), ClearPen(), *brush, true);
   } else if (const std::optional<TPen> pen = StrokePen(r.PenId())) {
     AppendPath(*path, Total(), *pen, ClearBrush(), false);
     AppendLineCaps(*path, *Object<TEmfPlusPen>(r.PenId()), *pen);

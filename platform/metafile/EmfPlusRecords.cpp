@@ -222,9 +222,20 @@ TEmfPlusBrush DecodeEmfPlusBrush(TByteView bytes) {
     case TEmfPlusBrushType::btSolid: brush.Color = bytes.U32(8); break;
     case TEmfPlusBrushType::btHatch: brush.Color = bytes.U32(12); break;  // style, foreground, background
     case TEmfPlusBrushType::btLinearGradient:
-      // Flags, wrap mode, rectangle, start and end colours.
+    {
+      // Flags, wrap mode, rectangle, start and end colours, two reserved, then the transform
+      // when the flags name one. Blends and preset colours are not read: the two colours ramp.
       brush.Color = MeanColor(bytes.U32(32), bytes.U32(36));
+      TEmfPlusLinearGradient linear;
+      const std::uint32_t flags = bytes.U32(8);
+      linear.WrapMode = bytes.U32(12);
+      linear.Rect = ReadRectF(bytes, 16);
+      linear.Start = bytes.U32(32);
+      linear.End = bytes.U32(36);
+      if (flags & 0x02) linear.Transform = ReadMatrix(bytes, 48);
+      brush.Linear = linear;
       break;
+    }
     case TEmfPlusBrushType::btPathGradient:
       // Flags, wrap mode, centre colour.
       brush.Color = bytes.U32(16);

@@ -346,10 +346,21 @@ constexpr std::uint32_t EMFPLUS_PIXEL_24BPP_RGB = 0x00021808, EMFPLUS_PIXEL_32BP
 
 enum class TEmfPlusBrushType : std::uint32_t { btSolid, btHatch, btTexture, btPathGradient, btLinearGradient };
 
+// A linear gradient: from the start colour at the left edge of its rectangle to the end colour
+// at the right edge, in the brush's own space, which its transform maps to world units; beyond
+// the rectangle it repeats by the wrap mode.
+struct TEmfPlusLinearGradient {
+  TEmfPlusRectF Rect;
+  TEmfPlusArgb Start = 0, End = 0;
+  std::uint32_t WrapMode = 0;  // tile, flip x, flip y, flip both, clamp
+  TXForm Transform;
+};
+
 // A brush reduced to what the translator draws: one colour (a hatch's foreground, a gradient's
-// mean colour); textures have none.
+// mean colour; textures have none) and, for linear gradients, the gradient itself.
 struct TEmfPlusBrush {
   std::optional<TEmfPlusArgb> Color;
+  std::optional<TEmfPlusLinearGradient> Linear;
 };
 TEmfPlusBrush DecodeEmfPlusBrush(TByteView bytes);
 

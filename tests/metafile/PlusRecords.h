@@ -86,6 +86,11 @@ inline Record EndOfFile() { return {EMFPLUS_ENDOFFILE, 0, {}}; }
 
 // Objects.
 inline Bytes SolidBrush(std::uint32_t argb) { return std::move(Bytes().U32(kGraphicsVersion).U32(0).U32(argb)); }
+// A linear gradient brush from start to end colour across the rectangle, repeated by the wrap mode.
+inline Bytes LinearGradientBrush(TEmfPlusRectF r, std::uint32_t start, std::uint32_t end, std::uint32_t wrap = 0) {
+  return std::move(Bytes().U32(kGraphicsVersion).U32(4).U32(0).U32(wrap)
+                       .Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}).U32(start).U32(end).U32(0).U32(0));
+}
 // A pen, with line caps of its own at the start and end when they are given.
 inline Bytes Pen(float width, std::uint32_t argb, std::uint32_t unit = EMFPLUS_UNIT_WORLD, std::int32_t lineStyle = -1,
                  const Bytes* startCap = nullptr, const Bytes* endCap = nullptr) {

@@ -107,4 +107,42 @@ TEST(EmfPlusClipPdf, FillRegionAndClearPaintTheirAreas) {
             "-RR");
 }
 
+TEST(EmfPlusClipPdf, LinearGradientsRampAcrossTheFilledAreaOnly) {
+  namespace plus = metafile_test::plus;
+  struct Case {
+    const char* name;
+    std::uint32_t wrap;
+    plus::Record fill;
+  };
+  // Red at x 0 to blue at x 50; tiled beyond, or held at blue when clamped.
+  const std::vector<Case> cases = {
+      {"rectangle, tiled", 0, plus::FillRects(1, {{0, 0, 100, 40}}, true)},
+      {"ellipse, clamped", 4, {EMFPLUS_FILLELLIPSE, 0, std::move(plus::Bytes().U32(1).Floats({0, 0, 100, 40}))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const std::string path = dir.File("gradient.pdf");
+    const std::vector<plus::Record> records = {
+        plus::Header(), plus::Object(1, OT::otBrush, plus::LinearGradientBrush({0, 0, 50, 40}, kRed, 0xFF0000FF, c.wrap)),
+        c.fill};
+    const std::string content = WriteMetafilePage([&](TEmfWriter& w) { w.Add(plus::Comment(records)); }, path);
+    EXPECT_EQ(GraphicsStateDepth(content), 0) << content;
+    const auto page = testing_support::RenderWithMutool(path, 1, 96);
+    auto red = [&](int x) { return (page.Pixel(x, 20) >> 16) & 0xFF; };
+    auto blue = [&](int x) { return page.Pixel(x, 20) & 0xFF; };
+    EXPECT_GT(red(2), 230u);
+    EXPECT_LT(blue(2), 30u);
+    EXPECT_NEAR(double(red(25)), 128, 20);
+    EXPECT_NEAR(double(blue(25)), 128, 20);
+    if (c.wrap == 0) {
+      EXPECT_NEAR(double(red(75)), double(red(25)), 12) << "the ramp starts again";
+    } else {
+      EXPECT_LT(red(75), 30u) << "held at the end colour";
+      // Outside the ellipse, at the page's corner, nothing is painted.
+      EXPECT_EQ(page.Pixel(1, 1), 0xFFFFFFu);
+    }
+  }
+}
+
 }  // namespace seitenwerk
