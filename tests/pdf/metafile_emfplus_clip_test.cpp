@@ -1,5 +1,6 @@
-// EMF+ clipping on the page: every combine mode of rectangles, paths and regions lets paint
-// through exactly where the combined area lies, and the clip saved with a state comes back.
+// EMF+ clipping and area fills on the page: every combine mode of rectangles, paths and regions
+// lets paint through exactly where the combined area lies, the clip saved with a state comes
+// back, and region fills, Clear and linear gradients paint their own areas only.
 
 #include <gtest/gtest.h>
 
