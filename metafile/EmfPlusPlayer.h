@@ -25,19 +25,23 @@ public:
   // Plays the EMF+ records of a comment record; other comments are ignored.
   void PlayComment(const TEmrComment& comment);
   // True when a GDI record of the type would draw the fallback of EMF+ drawing: in a file with
-  // an EMF+ header, outside the records that follow a GetDC record.
-  bool SkipsGdiRecord(std::uint32_t type) const;
+  // an EMF+ header, outside the records that follow a GetDC record. Called for every GDI record,
+  // it also notes those that play and end the clip shown for EMF+ drawing.
+  bool SkipsGdiRecord(std::uint32_t type);
 
 private:
   using TImage = std::shared_ptr<const TBitmap>;
   using TObject = std::variant<std::monostate, TEmfPlusBrush, TEmfPlusPen, TEmfPlusPath, TEmfPlusFont,
-                               TEmfPlusStringFormat, TImage>;
+                               TEmfPlusStringFormat, TImage, TEmfPlusRegionNode>;
+  // An area of the page in native units, polygons by the even-odd rule; none is the whole plane.
+  using TClipArea = std::optional<std::vector<TkvPoints>>;
   // One saved graphics state (Save, BeginContainer).
   struct TSavedState {
     std::uint32_t Index;
     TXForm World;
     std::uint32_t PageUnit;
     double PageScale;
+    TClipArea Clip;
   };
 
   void HandleRecord(const TEmfPlusRecord& r);
@@ -74,6 +78,8 @@ private:
   static std::optional<TColor> VisibleColor(TEmfPlusArgb argb);
 
   // Drawing (emfplus_drawing.cpp).
+  static TPen ClearPen();
+  static TBrush ClearBrush();
   void FillRects(const TEmfPlusRects& r);
   void DrawRects(const TEmfPlusRects& r);
   void AppendRect(const TEmfPlusRectF& rect, const TPen& pen, const TBrush& brush);
@@ -81,11 +87,35 @@ private:
   void DrawLines(const TEmfPlusPolygon& r);
   void Ellipse(const TEmfPlusEllipse& r, bool fill);
   void FillOrDrawPath(const TEmfPlusPathRecord& r, bool fill);
+  // Pies (closed at the centre) and open arcs.
+  void Arc(const TEmfPlusArc& r, bool pie, bool fill);
+  // Cardinal splines (open, closed, filled) and Bézier runs.
+  void Curve(const TEmfPlusCurve& r, std::uint16_t type);
+  void DrawBeziers(const TEmfPlusPolygon& r);
   void AppendShape(TkvShapeType type, const TkvPoints& points, const TPen& pen, const TBrush& brush);
   // The line caps of a pen of its own at the ends of the path's open figures.
   void AppendLineCaps(const TEmfPlusPath& path, const TEmfPlusPen& source, const TPen& pen);
   // A path bracket: its figures as poly-draw items, then the painting operation.
   void AppendPath(const TEmfPlusPath& path, const TXForm& t, const TPen& pen, const TBrush& brush, bool fill);
+
+  // Clipping and regions (emfplus_clipping.cpp).
+  void DoClip(const TEmfPlusRecord& r);
+  // Ends the clip shown on the page and shows the area as the new one.
+  void ShowClip(TClipArea area);
+  static TClipArea Combine(const TClipArea& current, const TClipArea& next, TEmfPlusCombineMode mode);
+  TClipArea RegionArea(const TEmfPlusRegionNode& node) const;
+  std::vector<TkvPoints> PathPolygons(const TEmfPlusPath& path, const TXForm& t) const;
+  std::vector<TkvPoints> RectPolygons(const TEmfPlusRectF& r) const;
+  // The polygons as closed figures of a path bracket ended by the operation; counts: the items
+  // are drawing.
+  void AppendPolygons(const std::vector<TkvPoints>& polygons, TkvPathOperation operation, const TPen& pen,
+                      const TBrush& brush, std::uint32_t mode, bool counts);
+  void FillRegion(const TEmfPlusFillRegion& r);
+  void Clear(const TEmfPlusClear& r);
+
+  // Gradients (emfplus_gradients.cpp): true when the brush is a linear gradient, drawn over the
+  // area as an image cut to the area.
+  bool FillGradient(const TEmfPlusBrushRef& ref, const std::vector<TkvPoints>& area);
 
   // Images (emfplus_images.cpp).
   // The bitmap of an image object; null for metafile images and pixels it cannot read.
@@ -111,6 +141,11 @@ private:
   std::uint32_t FPageUnit = EMFPLUS_UNIT_PIXEL;
   double FPageScale = 1;
   std::vector<TSavedState> FSaved;
+  TClipArea FClip;
+  // A clip path of the clip is on the page, to be ended before the next one.
+  bool FClipShown = false;
+  // A GDI record that played since has ended or replaced the clip shown.
+  bool FClipOverridden = false;
   std::array<TObject, EmfPlusObjectSlots> FObjects;
   // An object continued over several records, gathered until it is whole.
   std::vector<std::uint8_t> FPartial;

@@ -10,11 +10,23 @@
 
 namespace seitenwerk {
 
+namespace {
+
+// More dash lengths than any pattern needs make one line's dash operator a burden to every reader.
+constexpr std::size_t MaxPenDashes = 64;
+
+}  // namespace
+
 void TEmfPlusPlayer::PlayComment(const TEmrComment& comment) {
   if (!IsEmfPlusComment(comment)) return;
   EnumerateEmfPlusRecords(comment, [&](const TEmfPlusRecord& r) {
     // Any EMF+ record ends the GDI records that the record before it let draw.
     FDrawsGdi = false;
+    if (FClipOverridden) {
+      // Whatever GDI left as the page's clip is ended, and the clip of EMF+ drawing shown again.
+      FClipOverridden = false;
+      if (FClip) ShowClip(FClip);
+    }
     const std::size_t before = FDrawnItems;
     try {
       HandleRecord(r);
@@ -37,8 +49,14 @@ void TEmfPlusPlayer::Append(std::unique_ptr<TkvDocumentItem> item) {
   FProcessor.AppendItem(std::move(item));
 }
 
-bool TEmfPlusPlayer::SkipsGdiRecord(std::uint32_t type) const {
-  if (!FHeaderSeen || FDrawsGdi) return false;
+bool TEmfPlusPlayer::SkipsGdiRecord(std::uint32_t type) {
+  if (!FHeaderSeen) return false;
+  if (FDrawsGdi) {
+    // A restored device context ends every clip on the page, ours too, and a GDI clip replaces it.
+    if (type == EMR_RESTOREDC || type == EMR_EXTSELECTCLIPRGN || type == EMR_SELECTCLIPPATH) FClipOverridden = true;
+    return false;
+  }
+  if (type == EMR_RESTOREDC) FClipOverridden = true;
   switch (type) {
     // Records that append items: figures, fills, paths, clipping, text and bitmaps. The state
     // records still play, as the GDI records after a GetDC record rely on them.
@@ -75,12 +93,26 @@ void TEmfPlusPlayer::HandleRecord(const TEmfPlusRecord& r) {
     case EMFPLUS_DRAWLINES: if (shapes) DrawLines(TEmfPlusPolygon(r)); break;
     case EMFPLUS_FILLELLIPSE: if (shapes) Ellipse(TEmfPlusEllipse(r), true); break;
     case EMFPLUS_DRAWELLIPSE: if (shapes) Ellipse(TEmfPlusEllipse(r), false); break;
+    case EMFPLUS_FILLPIE: if (shapes) Arc(TEmfPlusArc(r), true, true); break;
+    case EMFPLUS_DRAWPIE: if (shapes) Arc(TEmfPlusArc(r), true, false); break;
+    case EMFPLUS_DRAWARC: if (shapes) Arc(TEmfPlusArc(r), false, false); break;
+    case EMFPLUS_FILLCLOSEDCURVE:
+    case EMFPLUS_DRAWCLOSEDCURVE:
+    case EMFPLUS_DRAWCURVE: if (shapes) Curve(TEmfPlusCurve(r), type); break;
+    case EMFPLUS_DRAWBEZIERS: if (shapes) DrawBeziers(TEmfPlusPolygon(r)); break;
     case EMFPLUS_FILLPATH: if (shapes) FillOrDrawPath(TEmfPlusPathRecord(r), true); break;
     case EMFPLUS_DRAWPATH: if (shapes) FillOrDrawPath(TEmfPlusPathRecord(r), false); break;
     case EMFPLUS_DRAWIMAGE:
     case EMFPLUS_DRAWIMAGEPOINTS: if (FProcessor.FProcessImage) DrawImage(TEmfPlusDrawImage(r)); break;
     case EMFPLUS_DRAWSTRING: if (text) DrawString(TEmfPlusDrawString(r)); break;
     case EMFPLUS_DRAWDRIVERSTRING: if (text) DrawDriverString(TEmfPlusDrawDriverString(r)); break;
+    case EMFPLUS_CLEAR: if (shapes) Clear(TEmfPlusClear(r)); break;
+    case EMFPLUS_FILLREGION: if (shapes) FillRegion(TEmfPlusFillRegion(r)); break;
+    case EMFPLUS_RESETCLIP:
+    case EMFPLUS_SETCLIPRECT:
+    case EMFPLUS_SETCLIPPATH:
+    case EMFPLUS_SETCLIPREGION:
+    case EMFPLUS_OFFSETCLIP: DoClip(r); break;
     case EMFPLUS_SETWORLDTRANSFORM:
     case EMFPLUS_RESETWORLDTRANSFORM:
     case EMFPLUS_MULTIPLYWORLDTRANSFORM:
@@ -151,6 +183,7 @@ void TEmfPlusPlayer::StoreObject(std::uint8_t id, TEmfPlusObjectType type, TByte
     case TEmfPlusObjectType::otPath: FObjects[id] = DecodeEmfPlusPath(bytes); break;
     case TEmfPlusObjectType::otFont: FObjects[id] = DecodeEmfPlusFont(bytes); break;
     case TEmfPlusObjectType::otStringFormat: FObjects[id] = DecodeEmfPlusStringFormat(bytes); break;
+    case TEmfPlusObjectType::otRegion: FObjects[id] = DecodeEmfPlusRegion(bytes); break;
     case TEmfPlusObjectType::otImage:
       if (TImage image = DecodeImage(bytes)) FObjects[id] = std::move(image);
       break;
@@ -200,8 +233,21 @@ std::optional<TPen> TEmfPlusPlayer::StrokePen(std::uint32_t penId) const {
     case TEmfPlusLineStyle::lsDot: pen.SetStyle(TPenStyle::psDot); break;
     case TEmfPlusLineStyle::lsDashDot: pen.SetStyle(TPenStyle::psDashDot); break;
     case TEmfPlusLineStyle::lsDashDotDot: pen.SetStyle(TPenStyle::psDashDotDot); break;
-    // Pens carry the four dash styles only; a pattern of its own draws as a dashed line.
-    case TEmfPlusLineStyle::lsCustom: pen.SetStyle(TPenStyle::psDash); break;
+    case TEmfPlusLineStyle::lsCustom: {
+      // The lengths are in pen widths; a pattern without a usable length draws as a dashed line.
+      const bool usable = !source->Dashes.empty() && source->Dashes.size() <= MaxPenDashes &&
+                          std::all_of(source->Dashes.begin(), source->Dashes.end(),
+                                      [](double d) { return std::isfinite(d) && d > 0 && d < 1e6; });
+      if (!usable) {
+        pen.SetStyle(TPenStyle::psDash);
+        break;
+      }
+      std::vector<double> dashes;
+      for (double d : source->Dashes) dashes.push_back(d * pen.Width());
+      pen.SetStyle(TPenStyle::psUserStyle);
+      pen.SetUserDashes(std::move(dashes));
+      break;
+    }
     case TEmfPlusLineStyle::lsSolid: break;
   }
   return pen;
@@ -290,7 +336,7 @@ void TEmfPlusPlayer::DoTransform(const TEmfPlusRecord& r) {
 void TEmfPlusPlayer::DoSave(std::uint32_t index) {
   // As deep as a device context's saved states may go; beyond it a save is ignored.
   if (FSaved.size() >= MaxSavedDeviceStates) return;
-  FSaved.push_back({index, FWorld, FPageUnit, FPageScale});
+  FSaved.push_back({index, FWorld, FPageUnit, FPageScale, FClip});
 }
 
 void TEmfPlusPlayer::DoRestore(std::uint32_t index) {
@@ -300,6 +346,8 @@ void TEmfPlusPlayer::DoRestore(std::uint32_t index) {
   FWorld = it->World;
   FPageUnit = it->PageUnit;
   FPageScale = it->PageScale;
+  // The clip saved with the state comes back; an unchanged one need not be shown again.
+  if (it->Clip != FClip) ShowClip(it->Clip);
   FSaved.erase(std::prev(it.base()), FSaved.end());
 }
 

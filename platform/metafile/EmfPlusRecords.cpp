@@ -138,6 +138,23 @@ TEmfPlusRectF TEmfPlusEllipse::Rect() const {
   return (FFlags & FlagCompressed) ? ReadRect16(FData, FRectOffset) : ReadRectF(FData, FRectOffset);
 }
 
+TEmfPlusArc::TEmfPlusArc(const TEmfPlusRecord& r)
+    : TEmfPlusView(r, (r.Type() == EMFPLUS_FILLPIE ? 12 : 8) + ((r.Flags() & FlagCompressed) ? 8 : 16)),
+      FAnglesOffset(r.Type() == EMFPLUS_FILLPIE ? 4 : 0) {}
+
+TEmfPlusRectF TEmfPlusArc::Rect() const {
+  return (FFlags & FlagCompressed) ? ReadRect16(FData, FAnglesOffset + 8) : ReadRectF(FData, FAnglesOffset + 8);
+}
+
+TEmfPlusCurve::TEmfPlusCurve(const TEmfPlusRecord& r)
+    : TEmfPlusView(r, r.Type() == EMFPLUS_DRAWCURVE ? 16 : r.Type() == EMFPLUS_FILLCLOSEDCURVE ? 12 : 8),
+      FOpen(r.Type() == EMFPLUS_DRAWCURVE),
+      FPointsOffset(r.Type() == EMFPLUS_DRAWCURVE ? 16 : r.Type() == EMFPLUS_FILLCLOSEDCURVE ? 12 : 8) {}
+
+std::vector<TEmfPlusPointF> TEmfPlusCurve::Points() const {
+  return ReadPoints(FData, FPointsOffset, FData.U32(FPointsOffset - 4), FFlags);
+}
+
 TEmfPlusRectF TEmfPlusDrawString::LayoutRect() const { return ReadRectF(FData, 12); }
 
 WideString TEmfPlusDrawString::Text() const { return ReadUtf16(FData, 28, FData.U32(8)); }
@@ -205,9 +222,20 @@ TEmfPlusBrush DecodeEmfPlusBrush(TByteView bytes) {
     case TEmfPlusBrushType::btSolid: brush.Color = bytes.U32(8); break;
     case TEmfPlusBrushType::btHatch: brush.Color = bytes.U32(12); break;  // style, foreground, background
     case TEmfPlusBrushType::btLinearGradient:
-      // Flags, wrap mode, rectangle, start and end colours.
+    {
+      // Flags, wrap mode, rectangle, start and end colours, two reserved, then the transform
+      // when the flags name one. Blends and preset colours are not read: the two colours ramp.
       brush.Color = MeanColor(bytes.U32(32), bytes.U32(36));
+      TEmfPlusLinearGradient linear;
+      const std::uint32_t flags = bytes.U32(8);
+      linear.WrapMode = bytes.U32(12);
+      linear.Rect = ReadRectF(bytes, 16);
+      linear.Start = bytes.U32(32);
+      linear.End = bytes.U32(36);
+      if (flags & 0x02) linear.Transform = ReadMatrix(bytes, 48);
+      brush.Linear = linear;
       break;
+    }
     case TEmfPlusBrushType::btPathGradient:
       // Flags, wrap mode, centre colour.
       brush.Color = bytes.U32(16);
@@ -240,6 +268,7 @@ TEmfPlusPen DecodeEmfPlusPen(TByteView bytes) {
   if (flags & 0x0100) {
     const std::uint32_t n = bytes.U32(offset);
     if (!bytes.ContainsArray(offset + 4, n, 4)) throw EMetafileError("EMF+ pen holds fewer dashes than it names");
+    for (std::uint32_t i = 0; i < n; ++i) pen.Dashes.push_back(bytes.F32(offset + 4 + 4 * std::size_t{i}));
     offset += 4 + 4 * std::size_t{n};
   }
   if (flags & 0x0200) offset += 4;  // alignment
@@ -327,6 +356,61 @@ TEmfPlusLineCap DecodeEmfPlusLineCap(TByteView bytes) {
   if (std::isfinite(scale) && scale > 0)
     for (TEmfPlusPointF& p : cap.Figure.Points) p = {p.X * scale, p.Y * scale};
   return cap;
+}
+
+TEmfPlusCombineMode TEmfPlusSetClip::Mode() const {
+  const unsigned mode = (FFlags >> 8) & 0x0F;
+  return mode <= unsigned(TEmfPlusCombineMode::cmComplement) ? static_cast<TEmfPlusCombineMode>(mode)
+                                                            : TEmfPlusCombineMode::cmReplace;
+}
+
+TEmfPlusRectF TEmfPlusSetClip::Rect() const { return ReadRectF(FData, 0); }
+
+namespace {
+
+// Deep enough for every region a program builds; a deeper tree is a malformed one that would
+// otherwise exhaust the stack.
+constexpr int MaxRegionDepth = 64;
+
+TEmfPlusRegionNode ReadRegionNode(const TByteView& bytes, std::size_t& offset, int depth) {
+  if (depth > MaxRegionDepth) throw EMetafileError("EMF+ region nested too deeply");
+  using TKind = TEmfPlusRegionNode::TKind;
+  TEmfPlusRegionNode node;
+  const std::uint32_t type = bytes.U32(offset);
+  offset += 4;
+  switch (type) {
+    case 0x10000000:
+      node.Kind = TKind::rkRect;
+      node.Rect = ReadRectF(bytes, offset);
+      offset += 16;
+      break;
+    case 0x10000001: {
+      node.Kind = TKind::rkPath;
+      const std::uint32_t size = bytes.U32(offset);
+      node.Path = DecodeEmfPlusPath(bytes.Sub(offset + 4, size));
+      offset += 4 + std::size_t{size};
+      break;
+    }
+    case 0x10000002: node.Kind = TKind::rkEmpty; break;
+    case 0x10000003: node.Kind = TKind::rkInfinite; break;
+    case 1: case 2: case 3: case 4: case 5:
+      node.Kind = TKind::rkCombine;
+      node.Mode = static_cast<TEmfPlusCombineMode>(type);
+      node.Children.push_back(ReadRegionNode(bytes, offset, depth + 1));
+      node.Children.push_back(ReadRegionNode(bytes, offset, depth + 1));
+      break;
+    default: throw EMetafileError("EMF+ region node of an unknown type");
+  }
+  return node;
+}
+
+}  // namespace
+
+TEmfPlusRegionNode DecodeEmfPlusRegion(TByteView bytes) {
+  // Version, node count, then the nodes from the root down, left child before right.
+  std::size_t offset = 8;
+  bytes.Require(0, offset);
+  return ReadRegionNode(bytes, offset, 0);
 }
 
 TEmfPlusFont DecodeEmfPlusFont(TByteView bytes) {

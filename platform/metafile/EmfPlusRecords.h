@@ -29,7 +29,11 @@ constexpr std::uint16_t EMFPLUS_HEADER = 0x4001, EMFPLUS_ENDOFFILE = 0x4002, EMF
                         EMFPLUS_SETWORLDTRANSFORM = 0x402A, EMFPLUS_RESETWORLDTRANSFORM = 0x402B,
                         EMFPLUS_MULTIPLYWORLDTRANSFORM = 0x402C, EMFPLUS_TRANSLATEWORLDTRANSFORM = 0x402D,
                         EMFPLUS_SCALEWORLDTRANSFORM = 0x402E, EMFPLUS_ROTATEWORLDTRANSFORM = 0x402F,
-                        EMFPLUS_SETPAGETRANSFORM = 0x4030, EMFPLUS_DRAWDRIVERSTRING = 0x4036;
+                        EMFPLUS_SETPAGETRANSFORM = 0x4030, EMFPLUS_DRAWDRIVERSTRING = 0x4036,
+                        EMFPLUS_FILLPIE = 0x4010, EMFPLUS_DRAWPIE = 0x4011, EMFPLUS_DRAWARC = 0x4012,
+                        EMFPLUS_FILLREGION = 0x4013, EMFPLUS_FILLCLOSEDCURVE = 0x4016,
+                        EMFPLUS_DRAWCLOSEDCURVE = 0x4017, EMFPLUS_DRAWCURVE = 0x4018, EMFPLUS_DRAWBEZIERS = 0x4019, EMFPLUS_RESETCLIP = 0x4031, EMFPLUS_SETCLIPRECT = 0x4032,
+                        EMFPLUS_SETCLIPPATH = 0x4033, EMFPLUS_SETCLIPREGION = 0x4034, EMFPLUS_OFFSETCLIP = 0x4035;
 
 // Object types of EMFPLUS_OBJECT (bits 8-14 of its flags).
 enum class TEmfPlusObjectType : std::uint8_t {
@@ -143,6 +147,40 @@ private:
   std::size_t FRectOffset;
 };
 
+// EMFPLUS_FILLPIE (brush), EMFPLUS_DRAWPIE and EMFPLUS_DRAWARC (pen id in the flags): a part of
+// the ellipse in a box from a start angle over a sweep, in degrees clockwise from the x axis.
+class TEmfPlusArc : public TEmfPlusView {
+public:
+  explicit TEmfPlusArc(const TEmfPlusRecord& r);
+  TEmfPlusBrushRef Brush() const { return {(FFlags & 0x8000) != 0, FData.U32(0)}; }
+  std::uint8_t PenId() const { return static_cast<std::uint8_t>(FFlags & 0xFF); }
+  double StartAngle() const { return FData.F32(FAnglesOffset); }
+  double SweepAngle() const { return FData.F32(FAnglesOffset + 4); }
+  TEmfPlusRectF Rect() const;
+
+private:
+  std::size_t FAnglesOffset;
+};
+
+// EMFPLUS_DRAWCURVE (a part of an open cardinal spline), EMFPLUS_DRAWCLOSEDCURVE and
+// EMFPLUS_FILLCLOSEDCURVE (brush): the spline's tension and its points.
+class TEmfPlusCurve : public TEmfPlusView {
+public:
+  explicit TEmfPlusCurve(const TEmfPlusRecord& r);
+  TEmfPlusBrushRef Brush() const { return {(FFlags & 0x8000) != 0, FData.U32(0)}; }
+  std::uint8_t PenId() const { return static_cast<std::uint8_t>(FFlags & 0xFF); }
+  double Tension() const { return FData.F32(FPointsOffset - (FOpen ? 16 : 8)); }
+  // An open curve draws Segments pieces from the point at Offset.
+  std::uint32_t Offset() const { return FOpen ? FData.U32(4) : 0; }
+  std::uint32_t Segments() const { return FOpen ? FData.U32(8) : 0; }
+  // Every point the count gives; raises EMetafileError when the record holds fewer.
+  std::vector<TEmfPlusPointF> Points() const;
+
+private:
+  bool FOpen;
+  std::size_t FPointsOffset;
+};
+
 // EMFPLUS_FILLPATH (brush) and EMFPLUS_DRAWPATH (pen id); the path id is in the flags.
 class TEmfPlusPathRecord : public TEmfPlusView {
 public:
@@ -223,6 +261,43 @@ public:
   std::uint32_t Index() const { return FData.U32(0); }
 };
 
+// How a new clip combines with the clip in force.
+enum class TEmfPlusCombineMode : std::uint8_t { cmReplace, cmIntersect, cmUnion, cmXor, cmExclude, cmComplement };
+
+// EMFPLUS_SETCLIPRECT (a rectangle), EMFPLUS_SETCLIPPATH and EMFPLUS_SETCLIPREGION (the object id
+// in the flags); the combine mode is in the flags of all three.
+class TEmfPlusSetClip : public TEmfPlusView {
+public:
+  TEmfPlusSetClip(const TEmfPlusRecord& r, std::size_t fixedSize) : TEmfPlusView(r, fixedSize) {}
+  // Modes beyond the last are read as replacing the clip.
+  TEmfPlusCombineMode Mode() const;
+  std::uint8_t ObjectId() const { return static_cast<std::uint8_t>(FFlags & 0xFF); }
+  TEmfPlusRectF Rect() const;
+};
+
+// EMFPLUS_OFFSETCLIP: the shift in world units.
+class TEmfPlusOffsetClip : public TEmfPlusView {
+public:
+  explicit TEmfPlusOffsetClip(const TEmfPlusRecord& r) : TEmfPlusView(r, 8) {}
+  double Dx() const { return FData.F32(0); }
+  double Dy() const { return FData.F32(4); }
+};
+
+// EMFPLUS_CLEAR: the colour that fills the clip.
+class TEmfPlusClear : public TEmfPlusView {
+public:
+  explicit TEmfPlusClear(const TEmfPlusRecord& r) : TEmfPlusView(r, 4) {}
+  TEmfPlusArgb Color() const { return FData.U32(0); }
+};
+
+// EMFPLUS_FILLREGION: the region id in the flags, the brush.
+class TEmfPlusFillRegion : public TEmfPlusView {
+public:
+  explicit TEmfPlusFillRegion(const TEmfPlusRecord& r) : TEmfPlusView(r, 4) {}
+  std::uint8_t RegionId() const { return static_cast<std::uint8_t>(FFlags & 0xFF); }
+  TEmfPlusBrushRef Brush() const { return {(FFlags & 0x8000) != 0, FData.U32(0)}; }
+};
+
 // EMFPLUS_BEGINCONTAINER: destination and source rectangles, then the stack index.
 class TEmfPlusBeginContainer : public TEmfPlusView {
 public:
@@ -271,10 +346,21 @@ constexpr std::uint32_t EMFPLUS_PIXEL_24BPP_RGB = 0x00021808, EMFPLUS_PIXEL_32BP
 
 enum class TEmfPlusBrushType : std::uint32_t { btSolid, btHatch, btTexture, btPathGradient, btLinearGradient };
 
+// A linear gradient: from the start colour at the left edge of its rectangle to the end colour
+// at the right edge, in the brush's own space, which its transform maps to world units; beyond
+// the rectangle it repeats by the wrap mode.
+struct TEmfPlusLinearGradient {
+  TEmfPlusRectF Rect;
+  TEmfPlusArgb Start = 0, End = 0;
+  std::uint32_t WrapMode = 0;  // tile, flip x, flip y, flip both, clamp
+  TXForm Transform;
+};
+
 // A brush reduced to what the translator draws: one colour (a hatch's foreground, a gradient's
-// mean colour); textures have none.
+// mean colour; textures have none) and, for linear gradients, the gradient itself.
 struct TEmfPlusBrush {
   std::optional<TEmfPlusArgb> Color;
+  std::optional<TEmfPlusLinearGradient> Linear;
 };
 TEmfPlusBrush DecodeEmfPlusBrush(TByteView bytes);
 
@@ -305,13 +391,26 @@ TEmfPlusLineCap DecodeEmfPlusLineCap(TByteView bytes);
 struct TEmfPlusPen {
   std::uint32_t Unit = EMFPLUS_UNIT_WORLD;
   double Width = 1;
-  // A custom style's dash lengths are not kept: pens draw the four dash styles only.
   TEmfPlusLineStyle LineStyle = TEmfPlusLineStyle::lsSolid;
+  // A custom style's dash and gap lengths, in pen widths.
+  std::vector<double> Dashes;
   // Line ends of their own at the start and end of open figures.
   std::optional<TEmfPlusLineCap> StartCap, EndCap;
   TEmfPlusBrush Brush;
 };
 TEmfPlusPen DecodeEmfPlusPen(TByteView bytes);
+
+// A region: a tree whose leaves are rectangles, paths, nothing or everything, and whose inner
+// nodes combine their two children.
+struct TEmfPlusRegionNode {
+  enum class TKind : std::uint8_t { rkCombine, rkRect, rkPath, rkEmpty, rkInfinite };
+  TKind Kind = TKind::rkEmpty;
+  TEmfPlusCombineMode Mode = TEmfPlusCombineMode::cmIntersect;  // inner nodes: left combined with right
+  TEmfPlusRectF Rect;
+  TEmfPlusPath Path;
+  std::vector<TEmfPlusRegionNode> Children;  // inner nodes: left, right
+};
+TEmfPlusRegionNode DecodeEmfPlusRegion(TByteView bytes);
 
 struct TEmfPlusFont {
   double EmSize = 0;

@@ -86,6 +86,11 @@ inline Record EndOfFile() { return {EMFPLUS_ENDOFFILE, 0, {}}; }
 
 // Objects.
 inline Bytes SolidBrush(std::uint32_t argb) { return std::move(Bytes().U32(kGraphicsVersion).U32(0).U32(argb)); }
+// A linear gradient brush from start to end colour across the rectangle, repeated by the wrap mode.
+inline Bytes LinearGradientBrush(TEmfPlusRectF r, std::uint32_t start, std::uint32_t end, std::uint32_t wrap = 0) {
+  return std::move(Bytes().U32(kGraphicsVersion).U32(4).U32(0).U32(wrap)
+                       .Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}).U32(start).U32(end).U32(0).U32(0));
+}
 // A pen, with line caps of its own at the start and end when they are given.
 inline Bytes Pen(float width, std::uint32_t argb, std::uint32_t unit = EMFPLUS_UNIT_WORLD, std::int32_t lineStyle = -1,
                  const Bytes* startCap = nullptr, const Bytes* endCap = nullptr) {
@@ -95,6 +100,14 @@ inline Bytes Pen(float width, std::uint32_t argb, std::uint32_t unit = EMFPLUS_U
   if (lineStyle >= 0) b.I32(lineStyle);
   for (const Bytes* cap : {startCap, endCap})
     if (cap) b.U32(static_cast<std::uint32_t>(cap->Data().size())).Append(*cap);
+  return std::move(b.Append(SolidBrush(argb)));
+}
+// A pen of the custom line style with its dash and gap lengths (in pen widths).
+inline Bytes DashedPen(float width, std::uint32_t argb, const std::vector<float>& dashes) {
+  Bytes b;
+  b.U32(kGraphicsVersion).U32(0).U32(0x20 | 0x100).U32(EMFPLUS_UNIT_WORLD).F32(width).I32(5);
+  b.U32(static_cast<std::uint32_t>(dashes.size()));
+  for (float d : dashes) b.F32(d);
   return std::move(b.Append(SolidBrush(argb)));
 }
 // A path of float points with one type byte each.
@@ -215,6 +228,52 @@ inline Record RotateWorldTransform(float degrees, bool append = false) {
   return {EMFPLUS_ROTATEWORLDTRANSFORM, static_cast<std::uint16_t>(append ? 0x2000 : 0), std::move(Bytes().F32(degrees))};
 }
 inline Record SetPageTransform(std::uint32_t unit, float scale) { return {EMFPLUS_SETPAGETRANSFORM, static_cast<std::uint16_t>(unit), std::move(Bytes().F32(scale))}; }
+// Pies and arcs: angles in degrees, clockwise from the x axis.
+inline Record FillPie(std::uint32_t argb, float start, float sweep, TEmfPlusRectF r) {
+  return {EMFPLUS_FILLPIE, 0x8000,
+          std::move(Bytes().U32(argb).F32(start).F32(sweep).Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}))};
+}
+inline Record DrawArc(std::uint8_t pen, float start, float sweep, TEmfPlusRectF r, bool pie = false) {
+  return {pie ? EMFPLUS_DRAWPIE : EMFPLUS_DRAWARC, pen,
+          std::move(Bytes().F32(start).F32(sweep).Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}))};
+}
+// Cardinal splines and Bézier runs.
+inline Record DrawCurve(std::uint8_t pen, float tension, std::uint32_t offset, std::uint32_t segments,
+                        const std::vector<std::pair<float, float>>& points) {
+  return {EMFPLUS_DRAWCURVE, pen, std::move(Bytes().F32(tension).U32(offset).U32(segments).Append(PointList(points)))};
+}
+inline Record FillClosedCurve(std::uint32_t argb, float tension, const std::vector<std::pair<float, float>>& points) {
+  return {EMFPLUS_FILLCLOSEDCURVE, 0x8000, std::move(Bytes().U32(argb).F32(tension).Append(PointList(points)))};
+}
+inline Record DrawBeziers(std::uint8_t pen, const std::vector<std::pair<float, float>>& points) {
+  return {EMFPLUS_DRAWBEZIERS, pen, PointList(points)};
+}
+// Clipping; mode is a combine mode (0 replace … 5 complement).
+inline std::uint16_t ClipFlags(std::uint8_t mode, std::uint8_t id = 0) { return static_cast<std::uint16_t>(mode << 8 | id); }
+inline Record SetClipRect(std::uint8_t mode, TEmfPlusRectF r) {
+  return {EMFPLUS_SETCLIPRECT, ClipFlags(mode), std::move(Bytes().Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}))};
+}
+inline Record SetClipPath(std::uint8_t mode, std::uint8_t path) { return {EMFPLUS_SETCLIPPATH, ClipFlags(mode, path), {}}; }
+inline Record SetClipRegion(std::uint8_t mode, std::uint8_t region) { return {EMFPLUS_SETCLIPREGION, ClipFlags(mode, region), {}}; }
+inline Record ResetClip() { return {EMFPLUS_RESETCLIP, 0, {}}; }
+inline Record OffsetClip(float dx, float dy) { return {EMFPLUS_OFFSETCLIP, 0, std::move(Bytes().F32(dx).F32(dy))}; }
+inline Record FillRegion(std::uint8_t region, std::uint32_t argb) {
+  return {EMFPLUS_FILLREGION, static_cast<std::uint16_t>(0x8000 | region), std::move(Bytes().U32(argb))};
+}
+// Region nodes, and the region object of a root node.
+inline Bytes RegionRect(TEmfPlusRectF r) {
+  return std::move(Bytes().U32(0x10000000).Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}));
+}
+inline Bytes RegionPath(const Bytes& path) {
+  return std::move(Bytes().U32(0x10000001).U32(static_cast<std::uint32_t>(path.Data().size())).Append(path));
+}
+inline Bytes RegionInfinite() { return std::move(Bytes().U32(0x10000003)); }
+inline Bytes RegionCombine(std::uint32_t mode, const Bytes& left, const Bytes& right) {
+  return std::move(Bytes().U32(mode).Append(left).Append(right));
+}
+inline Bytes Region(const Bytes& root, std::uint32_t childNodes) {
+  return std::move(Bytes().U32(kGraphicsVersion).U32(childNodes).Append(root));
+}
 inline Record Save(std::uint32_t index) { return {EMFPLUS_SAVE, 0, std::move(Bytes().U32(index))}; }
 inline Record Restore(std::uint32_t index) { return {EMFPLUS_RESTORE, 0, std::move(Bytes().U32(index))}; }
 

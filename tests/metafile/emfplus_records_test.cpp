@@ -181,6 +181,158 @@ TEST(EmfPlusRecords, PathsBecomePathBracketsFigureByFigure) {
   }
 }
 
+TEST(EmfPlusRecords, PiesAndArcsFollowTheRaysOfTheirAngles) {
+  auto figure = [](const TList<TkvDocumentItem>& items) -> const TkvPolyDrawItem& {
+    return dynamic_cast<const TkvPolyDrawItem&>(*items[1]);
+  };
+  auto op = [](const TList<TkvDocumentItem>& items, std::size_t i) {
+    return dynamic_cast<const TkvPathItem&>(*items[i]).PathOperation();
+  };
+  // A quarter of a circle: from the centre out along the x axis, a quarter clockwise, closed.
+  ProcessorHarness h;
+  auto items = PlayPlus(h, {plus::FillPie(kRed, 0, 90, {0, 0, 20, 20})});
+  ASSERT_EQ(items.size(), 5u);
+  const TkvPolyDrawItem& pie = figure(items);
+  EXPECT_EQ(pie.FOperations, (std::vector<std::uint8_t>{PT_MOVETO, PT_LINETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO}));
+  ExpectPoints({pie.FPoints[0], pie.FPoints[1], pie.FPoints[4]}, {{10, 10}, {20, 10}, {10, 20}});
+  // The quarter's control points lie 0.5523 radii along the tangents.
+  ExpectPoints({pie.FPoints[2], pie.FPoints[3]}, {{20, 10 + 5.522847}, {10 + 5.522847, 20}});
+  EXPECT_EQ(op(items, 2), TkvPathOperation::poCloseFigure);
+  EXPECT_EQ(dynamic_cast<const TkvPathItem&>(*items[4]).Brush()->Color(), clRed);
+
+  // On a wide ellipse a 45° ray meets the outline where x − cx = y − cy, not at the parameter
+  // 45°; an arc is open and stroked, and a sweep backwards runs anticlockwise.
+  const double t = std::atan2(2.0, 1.0);
+  const TkvPoint ray45{20 + 20 * std::cos(t), 10 + 10 * std::sin(t)};
+  for (const float sweep : {45.0f, -315.0f}) {
+    SCOPED_TRACE(sweep);
+    ProcessorHarness fresh;
+    items = PlayPlus(fresh, {plus::Object(1, OT::otPen, plus::Pen(1, kBlue)), plus::DrawArc(1, 45, sweep, {0, 0, 40, 20})});
+    ASSERT_EQ(items.size(), 4u);
+    const TkvPolyDrawItem& arc = figure(items);
+    EXPECT_EQ(arc.FOperations.size(), sweep > 0 ? 4u : 13u) << "one piece per quarter at most";
+    ExpectPoints({arc.FPoints.front(), arc.FPoints.back()}, {ray45, {20, 20}});
+    EXPECT_EQ(op(items, 3), TkvPathOperation::poStrokePath);
+  }
+}
+
+TEST(EmfPlusRecords, CurvesBecomeBezierPiecesThroughTheirPoints) {
+  const plus::Record pen = plus::Object(1, OT::otPen, plus::Pen(1, kBlue));
+  const std::vector<std::pair<float, float>> corner = {{0, 0}, {10, 0}, {10, 10}};
+  const double f = 0.5 / 3 * 10;  // a third of the tension times the span between neighbours
+  struct Case {
+    const char* name;
+    plus::Record record;
+    TkvPoints points;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+      // The ends are their own neighbours.
+      {"whole open curve", plus::DrawCurve(1, 0.5, 0, 2, corner),
+       {{0, 0}, {f, 0}, {10 - f, -f}, {10, 0}, {10 + f, f}, {10, 10 - f}, {10, 10}}, false},
+      {"the part from the second point", plus::DrawCurve(1, 0.5, 1, 1, corner),
+       {{10, 0}, {10 + f, f}, {10, 10 - f}, {10, 10}}, false},
+      {"segments beyond the points are left out", plus::DrawCurve(1, 0.5, 1, 9, corner),
+       {{10, 0}, {10 + f, f}, {10, 10 - f}, {10, 10}}, false},
+      // Closed, the points wrap round; tension 0 gives straight pieces.
+      {"closed without tension", plus::FillClosedCurve(kRed, 0, corner),
+       {{0, 0}, {0, 0}, {10, 0}, {10, 0}, {10, 0}, {10, 10}, {10, 10}, {10, 10}, {0, 0}, {0, 0}}, true},
+      {"Bézier run; a short last curve is dropped",
+       plus::DrawBeziers(1, {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 4}, {5, 5}}), {{0, 0}, {1, 1}, {2, 1}, {3, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {pen, c.record});
+    ASSERT_EQ(items.size(), c.closed ? 5u : 4u);
+    const auto& figure = dynamic_cast<const TkvPolyDrawItem&>(*items[1]);
+    ExpectPoints(figure.FPoints, c.points);
+    for (std::size_t i = 1; i < figure.FOperations.size(); ++i) EXPECT_EQ(figure.FOperations[i], PT_BEZIERTO);
+  }
+}
+
+TEST(EmfPlusRecords, CustomDashesAreInPenWidths) {
+  struct Case {
+    const char* name;
+    std::vector<float> dashes;
+    TPenStyle style;
+    std::vector<double> lengths;
+  };
+  const std::vector<Case> cases = {
+      {"lengths times the width", {3, 1, 0.5f, 1}, TPenStyle::psUserStyle, {12, 4, 2, 4}},
+      {"a zero length leaves the plain dash", {3, 0}, TPenStyle::psDash, {}},
+      {"no lengths at all", {}, TPenStyle::psDash, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {plus::Object(1, OT::otPen, plus::DashedPen(4, kBlue, c.dashes)),
+                                    plus::DrawLines(1, {{0, 0}, {50, 0}})});
+    ASSERT_EQ(items.size(), 1u);
+    const TPen& pen = dynamic_cast<const TkvShapeItem&>(*items[0]).Pen();
+    EXPECT_EQ(pen.Style(), c.style);
+    EXPECT_EQ(pen.UserDashes(), c.lengths);
+  }
+}
+
+TEST(EmfPlusRecords, ClipsBecomeOneClipPathEndedBeforeTheNext) {
+  ProcessorHarness h;
+  const auto items = PlayPlus(h, {plus::SetClipRect(0, {10, 20, 30, 40}), plus::FillRects(kRed, {{0, 0, 5, 5}}),
+                                  plus::SetClipRect(1, {0, 0, 20, 30}), plus::ResetClip()});
+  // Clip path (begin, figure, close, end, select), the fill, restore, the next clip path, restore.
+  ASSERT_EQ(items.size(), 13u);
+  const auto& first = dynamic_cast<const TkvPolyDrawItem&>(*items[1]);
+  ExpectPoints(first.FPoints, {{10, 20}, {40, 20}, {40, 60}, {10, 60}});
+  const auto& select = dynamic_cast<const TkvPathItem&>(*items[4]);
+  EXPECT_EQ(select.PathOperation(), TkvPathOperation::poSelectClipPath);
+  EXPECT_EQ(select.Mode(), 5u) << "each clip path replaces what was before";
+  EXPECT_TRUE(dynamic_cast<const TkvShapeItem*>(items[5]));
+  EXPECT_TRUE(dynamic_cast<const TkvClipItem&>(*items[6]).Restore());
+  // The intersection is computed here: the second clip path is the overlap alone.
+  const auto& overlap = dynamic_cast<const TkvPolyDrawItem&>(*items[8]);
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (const TkvPoint& p : overlap.FPoints) {
+    left = std::min(left, p.X), top = std::min(top, p.Y), right = std::max(right, p.X), bottom = std::max(bottom, p.Y);
+  }
+  EXPECT_EQ(overlap.FPoints.size(), 4u);
+  EXPECT_DOUBLE_EQ(left, 10);
+  EXPECT_DOUBLE_EQ(top, 20);
+  EXPECT_DOUBLE_EQ(right, 20);
+  EXPECT_DOUBLE_EQ(bottom, 30);
+  EXPECT_TRUE(dynamic_cast<const TkvClipItem&>(*items[12]).Restore());
+}
+
+TEST(EmfPlusRecords, AClipEndedByGdiRecordsIsShownAgainForTheNextEmfPlusRecord) {
+  using namespace metafile_test::rec;
+  ProcessorHarness h;
+  h.NewProcessor();
+  h.Play({plus::Comment({plus::Header(), plus::SetClipRect(0, {0, 0, 10, 10}), plus::GetDC()}), SaveDC(), RestoreDC(-1),
+          plus::Comment({plus::FillRects(kRed, {{0, 0, 5, 5}})})});
+  const auto items = h.Items();
+  // Our clip path, the restore of the device context, ours before the clip path again, the fill.
+  ASSERT_EQ(items.size(), 13u);
+  for (const std::size_t i : {4u, 11u})
+    EXPECT_EQ(dynamic_cast<const TkvPathItem&>(*items[i]).PathOperation(), TkvPathOperation::poSelectClipPath);
+  for (const std::size_t i : {5u, 6u}) EXPECT_TRUE(dynamic_cast<const TkvClipItem&>(*items[i]).Restore());
+  EXPECT_TRUE(dynamic_cast<const TkvShapeItem*>(items[12]));
+}
+
+TEST(EmfPlusRecords, MalformedRegionsAreLeftOut) {
+  // A region nested deeper than any program writes, one cut short, and one of an unknown node:
+  // each is dropped, and clipping to a region that is not there leaves the page unclipped.
+  plus::Bytes deep = plus::RegionRect({0, 0, 1, 1});
+  for (int i = 0; i < 200; ++i) deep = plus::RegionCombine(1, plus::RegionInfinite(), deep);
+  const plus::Bytes cut = plus::Region(plus::RegionCombine(2, plus::RegionRect({0, 0, 1, 1}), plus::Bytes()), 2);
+  const plus::Bytes unknown = plus::Region(std::move(plus::Bytes().U32(0x10000009)), 0);
+  for (const plus::Bytes& object : {plus::Region(deep, 400), cut, unknown}) {
+    ProcessorHarness h;
+    const auto items = PlayPlus(h, {plus::Object(3, OT::otRegion, object), plus::SetClipRegion(0, 3),
+                                    plus::FillRegion(3, kRed), plus::FillRects(kRed, {{0, 0, 5, 5}})});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<const TkvShapeItem*>(items[0]));
+  }
+}
+
 TEST(EmfPlusRecords, LineCapsOfTheirOwnSitOnTheEndsOfOpenFigures) {
   // A triangle at the end, tip on the line's end; an arrow at the start; pen width 2.
   plus::Bytes triangle = plus::Path({{1.5f, -3}, {0, 0}, {-1.5f, -3}},
@@ -347,7 +499,7 @@ TEST(EmfPlusRecords, TheFallbackOfADrawingRecordThatGaveNoItemIsDrawn) {
     plus::Record undrawn;
   };
   const std::vector<Case> cases = {
-      {"a record not read here", {0x4010 /* FillPie */, 0x8000, plus::Bytes().U32(kRed).Floats({0, 90, 0, 0, 5, 5})}},
+      {"a record not read here", {0x4037 /* StrokeFillPath */, 0, plus::Bytes().U32(0)}},
       {"glyph indices", plus::DrawDriverString(0, kRed, 0, u"\x0024", {{0, 0}})},
       {"an image that is not a bitmap", plus::DrawImage(9, {0, 0, 1, 1}, {0, 0, 5, 5})},
       {"a damaged record", {EMFPLUS_FILLRECTS, 0x8000, plus::Bytes().U32(kRed).U32(99)}},
