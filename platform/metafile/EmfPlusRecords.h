@@ -29,7 +29,18 @@ constexpr std::uint16_t EMFPLUS_HEADER = 0x4001, EMFPLUS_ENDOFFILE = 0x4002, EMF
                         EMFPLUS_SETWORLDTRANSFORM = 0x402A, EMFPLUS_RESETWORLDTRANSFORM = 0x402B,
                         EMFPLUS_MULTIPLYWORLDTRANSFORM = 0x402C, EMFPLUS_TRANSLATEWORLDTRANSFORM = 0x402D,
                         EMFPLUS_SCALEWORLDTRANSFORM = 0x402E, EMFPLUS_ROTATEWORLDTRANSFORM = 0x402F,
-                        EMFPLUS_SETPAGETRANSFORM = 0x4030, EMFPLUS_DRAWDRIVERSTRING = 0x4036;
+                        EMFPLUS_SETPAGETRANSFORM = 0x4030, EMFPLUS_RESETCLIP = 0x4031, EMFPLUS_SETCLIPRECT = 0x4032,
+                        EMFPLUS_SETCLIPPATH = 0x4033, EMFPLUS_SETCLIPREGION = 0x4034, EMFPLUS_OFFSETCLIP = 0x4035,
+                        EMFPLUS_DRAWDRIVERSTRING = 0x4036, EMFPLUS_STROKEFILLPATH = 0x4037;
+
+// Records that draw. One that draws nothing leaves the GDI records after it to be drawn.
+bool IsEmfPlusDrawingRecord(std::uint16_t type);
+// GDI records that draw (figures, fills, paths, clipping, text, bitmaps): in a file with EMF+
+// records they are its fallback picture. The state records are not among them.
+bool IsEmfPlusFallbackRecord(std::uint32_t type);
+
+// How a clip record combines its shape with the clip (bits 8-11 of its flags).
+enum class TEmfPlusCombineMode : std::uint8_t { cmReplace, cmIntersect, cmUnion, cmXor, cmExclude, cmComplement };
 
 // Object types of EMFPLUS_OBJECT (bits 8-14 of its flags).
 enum class TEmfPlusObjectType : std::uint8_t {
@@ -228,6 +239,17 @@ class TEmfPlusBeginContainer : public TEmfPlusView {
 public:
   explicit TEmfPlusBeginContainer(const TEmfPlusRecord& r) : TEmfPlusView(r, 36) {}
   std::uint32_t Index() const { return FData.U32(32); }
+};
+
+// EMFPLUS_SETCLIPRECT (a rectangle), EMFPLUS_SETCLIPPATH (path id in the flags),
+// EMFPLUS_SETCLIPREGION (region id in the flags) and EMFPLUS_OFFSETCLIP (two values).
+class TEmfPlusClip : public TEmfPlusView {
+public:
+  TEmfPlusClip(const TEmfPlusRecord& r, std::size_t fixedSize) : TEmfPlusView(r, fixedSize) {}
+  TEmfPlusCombineMode Mode() const { return static_cast<TEmfPlusCombineMode>((FFlags >> 8) & 0x0F); }
+  std::uint8_t ObjectId() const { return static_cast<std::uint8_t>(FFlags & 0xFF); }
+  TEmfPlusRectF Rect() const { return {FData.F32(0), FData.F32(4), FData.F32(8), FData.F32(12)}; }
+  double Value(std::size_t i) const { return FData.F32(4 * i); }
 };
 
 // EMFPLUS_OBJECT: one object, or a part of one too large for a single record.
