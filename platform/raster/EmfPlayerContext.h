@@ -100,8 +100,12 @@ struct TDCState {
 
 // EMF+ objects as the player draws with them.
 using TPlusImage = std::shared_ptr<cairo_surface_t>;
+// A region object's bytes, read when a clip record uses it.
+struct TPlusRegion {
+  std::vector<std::uint8_t> Bytes;
+};
 using TPlusObject = std::variant<std::monostate, TEmfPlusBrush, TEmfPlusPen, TEmfPlusPath, TEmfPlusFont,
-                                 TEmfPlusStringFormat, TPlusImage>;
+                                 TEmfPlusStringFormat, TPlusImage, TPlusRegion>;
 
 // The graphics state of the EMF+ records: the world transform to page units, the page unit and
 // scale to reference-device pixels. EMF+ clips go into the device context's clip, which a saved
@@ -262,6 +266,10 @@ private:
   void PlusSave(std::uint32_t index);
   void PlusRestore(std::uint32_t index);
   void PlusClip(TClipElement element, TEmfPlusCombineMode mode);
+  void PlusClipRegion(const TEmfPlusClip& r);
+  // The pixels of the region node at offset of a region object's bytes (nodes nest at most depth
+  // deep); offset moves past the node.
+  TPixelMask PlusRegionPixels(TByteView bytes, std::size_t& offset, int depth);
   double PlusUnitPixels(std::uint32_t unit, bool vertical) const;
   // World units of the EMF+ records to target pixels.
   cairo_matrix_t PlusToTarget() const;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/base/Exceptions.h"
 #include "platform/raster/EmfPlayerContext.h"
 #include "platform/raster/EmfPlusImages.h"
 
@@ -176,7 +177,8 @@ bool TPlayer::PlayPlusRecord(const TEmfPlusRecord& r) {
       }
       return false;
     }
-    default: return false;  // regions as clips, and records without effect on a raster picture
+    case EMFPLUS_SETCLIPREGION: PlusClipRegion(TEmfPlusClip(r, 0)); return false;
+    default: return false;  // records without effect on a raster picture
   }
 }
 
@@ -220,6 +222,7 @@ void TPlayer::StorePlusObject(std::uint8_t id, TEmfPlusObjectType type, TByteVie
     case TEmfPlusObjectType::otPath: slot = DecodeEmfPlusPath(bytes); break;
     case TEmfPlusObjectType::otFont: slot = DecodeEmfPlusFont(bytes); break;
     case TEmfPlusObjectType::otStringFormat: slot = DecodeEmfPlusStringFormat(bytes); break;
+    case TEmfPlusObjectType::otRegion: slot = TPlusRegion{{bytes.Data(), bytes.Data() + bytes.Size()}}; break;
     case TEmfPlusObjectType::otImage:
       if (TPlusImage image = SurfaceFromBitmap(DecodeEmfPlusBitmap(bytes), true)) slot = std::move(image);
       break;
@@ -335,6 +338,72 @@ void TPlayer::PlusClip(TClipElement element, TEmfPlusCombineMode mode) {
     std::fill(shape.Inside.begin(), shape.Inside.end(), 0);
   }
   SetClip({MaskBoxes(shape)});
+}
+
+void TPlayer::PlusClipRegion(const TEmfPlusClip& r) {
+  const TPlusRegion* region = PlusObjectAt<TPlusRegion>(r.ObjectId());
+  if (!region) return;
+  const TByteView bytes(region->Bytes.data(), region->Bytes.size());
+  // Version and node count, then the tree of nodes from its root.
+  constexpr std::uint32_t Infinite = 0x10000003;
+  if (bytes.Size() >= 12 && bytes.U32(8) == Infinite) {
+    // The whole plane: replacing with it leaves no clip, intersecting with it changes nothing.
+    if (r.Mode() == TEmfPlusCombineMode::cmReplace || r.Mode() == TEmfPlusCombineMode::cmUnion) FState.Clip.reset();
+    if (r.Mode() != TEmfPlusCombineMode::cmIntersect && r.Mode() != TEmfPlusCombineMode::cmReplace &&
+        r.Mode() != TEmfPlusCombineMode::cmUnion)
+      PlusClip({RectanglePath(-1e7, -1e7, 1e7, 1e7), CAIRO_FILL_RULE_WINDING}, r.Mode());
+    return;
+  }
+  std::size_t offset = 8;
+  const TPixelMask mask = PlusRegionPixels(bytes, offset, 0);
+  PlusClip(MaskBoxes(mask), r.Mode());
+}
+
+TPlayer::TPixelMask TPlayer::PlusRegionPixels(TByteView bytes, std::size_t& offset, int depth) {
+  // Deeper trees than any drawing needs are refused rather than followed down the stack.
+  constexpr int MaxDepth = 64;
+  if (depth > MaxDepth) throw EMetafileError("EMF+ region nests too deep");
+  const std::uint32_t type = bytes.U32(offset);
+  offset += 4;
+  auto shapePixels = [&](const TEmfPlusPath& path) {
+    cairo_new_path(FCr);
+    AddPlusPath(path);
+    return CoveredPixels({{CopyDevicePath(FCr), CAIRO_FILL_RULE_EVEN_ODD}});
+  };
+  switch (type) {
+    case 0x10000000: {  // a rectangle
+      const double x = bytes.F32(offset), y = bytes.F32(offset + 4), w = bytes.F32(offset + 8),
+                   h = bytes.F32(offset + 12);
+      offset += 16;
+      TEmfPlusPath box;
+      box.Points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+      box.Types = {EMFPLUS_PATH_START, EMFPLUS_PATH_LINE, EMFPLUS_PATH_LINE, EMFPLUS_PATH_LINE | EMFPLUS_PATH_CLOSE};
+      return shapePixels(box);
+    }
+    case 0x10000001: {  // a path
+      const std::uint32_t size = bytes.U32(offset);
+      const TEmfPlusPath path = DecodeEmfPlusPath(bytes.Sub(offset + 4, size));
+      offset += 4 + std::size_t{size};
+      return shapePixels(path);
+    }
+    case 0x10000002:    // empty
+    case 0x10000003: {  // the whole plane
+      TPixelMask mask = CoveredPixels({});
+      std::fill(mask.Inside.begin(), mask.Inside.end(), type == 0x10000003 ? 1 : 0);
+      return mask;
+    }
+    default: break;
+  }
+  if (type < 1 || type > 5) throw EMetafileError("EMF+ region node of unknown type");
+  // Two nodes combined: and, or, xor, the left without the right, the right without the left.
+  TPixelMask left = PlusRegionPixels(bytes, offset, depth + 1);
+  const TPixelMask right = PlusRegionPixels(bytes, offset, depth + 1);
+  for (std::size_t i = 0; i < left.Inside.size() && i < right.Inside.size(); ++i) {
+    const bool a = left.Inside[i], b = right.Inside[i];
+    const bool in = type == 1 ? a && b : type == 2 ? a || b : type == 3 ? a != b : type == 4 ? a && !b : b && !a;
+    left.Inside[i] = in;
+  }
+  return left;
 }
 
 }  // namespace emf_player
