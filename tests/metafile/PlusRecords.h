@@ -217,6 +217,15 @@ inline Record RotateWorldTransform(float degrees, bool append = false) {
 inline Record SetPageTransform(std::uint32_t unit, float scale) { return {EMFPLUS_SETPAGETRANSFORM, static_cast<std::uint16_t>(unit), std::move(Bytes().F32(scale))}; }
 inline Record Save(std::uint32_t index) { return {EMFPLUS_SAVE, 0, std::move(Bytes().U32(index))}; }
 inline Record Restore(std::uint32_t index) { return {EMFPLUS_RESTORE, 0, std::move(Bytes().U32(index))}; }
+// Clipping; the mode is a TEmfPlusCombineMode.
+inline Record SetClipRect(TEmfPlusCombineMode mode, TEmfPlusRectF r) {
+  return {EMFPLUS_SETCLIPRECT, static_cast<std::uint16_t>(static_cast<unsigned>(mode) << 8),
+          std::move(Bytes().Floats({float(r.X), float(r.Y), float(r.Width), float(r.Height)}))};
+}
+inline Record SetClipPath(TEmfPlusCombineMode mode, std::uint8_t path) {
+  return {EMFPLUS_SETCLIPPATH, static_cast<std::uint16_t>((static_cast<unsigned>(mode) << 8) | path), {}};
+}
+inline Record ResetClip() { return {EMFPLUS_RESETCLIP, 0, {}}; }
 
 }  // namespace metafile_test::plus
 
