@@ -193,8 +193,10 @@ TEST(RasterVectorAgreementTest, EmfPlusPicturesShowTheSameOnBothPages) {
   std::sort(shares.begin(), shares.end());
   const double median = shares[shares.size() / 2];
   std::printf("  median %.4f\n", median);
-  EXPECT_GE(median, 0.0);
-  EXPECT_GE(shares.front(), 0.0);
+  // Floors: the median, and for every file a share that a page drawn blank (or showing only the
+  // fallback of its EMF+ drawing where that differs) falls below.
+  EXPECT_GE(median, 0.86);
+  EXPECT_GE(shares.front(), 0.55);
 }
 
 }  // namespace
