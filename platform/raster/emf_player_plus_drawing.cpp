@@ -171,6 +171,7 @@ bool TPlayer::PlusDrawImage(const TEmfPlusDrawImage& r) {
   // Edges stay sharp: pixels beyond the source rectangle are not sampled into it.
   cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);
   SetImageFilter(cairo_get_source(FCr), toTarget, 1);
+  SnapSourceToFixedPoint(FCr);
   cairo_fill(FCr);
   return true;
 }
