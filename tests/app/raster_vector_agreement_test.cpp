@@ -154,15 +154,18 @@ TEST(RasterVectorAgreementTest, RasterPagesShowWhatVectorPagesShow) {
     std::printf("  %.4f  %s\n", scores[i].Agreement, scores[i].File.c_str());
   // Floors: the median of the corpus, and for every file a share that only a page drawn blank
   // (or drawn somewhere else) falls below.
-  EXPECT_GE(median, 0.82);
-  EXPECT_GE(scores.front().Agreement, 0.05) << scores.front().File;
+  EXPECT_GE(median, 0.87);
+  EXPECT_GE(scores.front().Agreement, 0.08) << scores.front().File;
 }
 
-// Files that carry EMF+ records: every file of emf-plus/ and those of emf/ with an EMF+ comment.
+// Files that carry EMF+ records: every file of emf-plus/ and those of emf/ and emf-uemf/ with an
+// EMF+ comment.
 std::vector<std::string> EmfPlusFiles() {
   std::vector<std::string> files;
   for (const auto& path : CorpusFiles("emf-plus", ".emf")) files.push_back(path.string());
-  for (const auto& path : CorpusFiles("emf", ".emf")) {
+  std::vector<std::filesystem::path> others = CorpusFiles("emf", ".emf");
+  for (const auto& path : CorpusFiles("emf-uemf", ".emf")) others.push_back(path);
+  for (const auto& path : others) {
     TMetafile metafile;
     metafile.LoadFromFile(path.string());
     bool plus = false;
