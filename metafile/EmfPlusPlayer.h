@@ -45,7 +45,6 @@ private:
   };
 
   void HandleRecord(const TEmfPlusRecord& r);
-  static bool IsDrawingRecord(std::uint16_t type);
   void Append(std::unique_ptr<TkvDocumentItem> item);
   void DoHeader(const TEmfPlusHeader& r);
   void DoObject(const TEmfPlusObjectRecord& r);

@@ -34,14 +34,8 @@ void TEmfPlusPlayer::PlayComment(const TEmrComment& comment) {
       // A record too short for what it announces is left out, as a short GDI record is; the
       // records after it are whole records of their own.
     }
-    if (FHeaderSeen && IsDrawingRecord(r.Type()) && FDrawnItems == before) FDrawsGdi = true;
+    if (FHeaderSeen && IsEmfPlusDrawingRecord(r.Type()) && FDrawnItems == before) FDrawsGdi = true;
   });
-}
-
-bool TEmfPlusPlayer::IsDrawingRecord(std::uint16_t type) {
-  constexpr std::uint16_t StrokeFillPath = 0x4037;
-  return (type >= EMFPLUS_CLEAR && type <= EMFPLUS_DRAWSTRING) || type == EMFPLUS_DRAWDRIVERSTRING ||
-         type == StrokeFillPath;
 }
 
 void TEmfPlusPlayer::Append(std::unique_ptr<TkvDocumentItem> item) {
@@ -57,21 +51,8 @@ bool TEmfPlusPlayer::SkipsGdiRecord(std::uint32_t type) {
     return false;
   }
   if (type == EMR_RESTOREDC) FClipOverridden = true;
-  switch (type) {
-    // Records that append items: figures, fills, paths, clipping, text and bitmaps. The state
-    // records still play, as the GDI records after a GetDC record rely on them.
-    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
-    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYBEZIER16: case EMR_POLYGON16:
-    case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: case EMR_POLYPOLYLINE16:
-    case EMR_POLYPOLYGON16: case EMR_POLYDRAW16: case EMR_LINETO: case EMR_RECTANGLE: case EMR_ELLIPSE:
-    case EMR_ROUNDRECT: case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_FILLRGN: case EMR_PAINTRGN:
-    case EMR_GRADIENTFILL: case EMR_SETPIXELV: case EMR_BEGINPATH: case EMR_ENDPATH: case EMR_CLOSEFIGURE:
-    case EMR_ABORTPATH: case EMR_FILLPATH: case EMR_STROKEANDFILLPATH: case EMR_STROKEPATH:
-    case EMR_SELECTCLIPPATH: case EMR_INTERSECTCLIPRECT: case EMR_EXTSELECTCLIPRGN: case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW: case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_STRETCHDIBITS:
-    case EMR_SETDIBITSTODEVICE: return true;
-    default: return false;
-  }
+  // The state records still play, as the GDI records after a GetDC record rely on them.
+  return IsEmfPlusFallbackRecord(type);
 }
 
 void TEmfPlusPlayer::HandleRecord(const TEmfPlusRecord& r) {

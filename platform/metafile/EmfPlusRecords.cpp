@@ -87,6 +87,27 @@ bool IsEmfPlusComment(const TEmrComment& comment) {
   return data.Size() >= 4 && data.U32(0) == EmfPlusIdentifier;
 }
 
+bool IsEmfPlusDrawingRecord(std::uint16_t type) {
+  return (type >= EMFPLUS_CLEAR && type <= EMFPLUS_DRAWSTRING) || type == EMFPLUS_DRAWDRIVERSTRING ||
+         type == EMFPLUS_STROKEFILLPATH;
+}
+
+bool IsEmfPlusFallbackRecord(std::uint32_t type) {
+  switch (type) {
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYBEZIER16: case EMR_POLYGON16:
+    case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16: case EMR_POLYDRAW16: case EMR_LINETO: case EMR_RECTANGLE: case EMR_ELLIPSE:
+    case EMR_ROUNDRECT: case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_FILLRGN: case EMR_PAINTRGN:
+    case EMR_GRADIENTFILL: case EMR_SETPIXELV: case EMR_BEGINPATH: case EMR_ENDPATH: case EMR_CLOSEFIGURE:
+    case EMR_ABORTPATH: case EMR_FILLPATH: case EMR_STROKEANDFILLPATH: case EMR_STROKEPATH:
+    case EMR_SELECTCLIPPATH: case EMR_INTERSECTCLIPRECT: case EMR_EXTSELECTCLIPRGN: case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW: case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_STRETCHDIBITS:
+    case EMR_SETDIBITSTODEVICE: return true;
+    default: return false;
+  }
+}
+
 void EnumerateEmfPlusRecords(const TEmrComment& comment, const std::function<void(const TEmfPlusRecord&)>& visit) {
   const TByteView data = comment.Data();
   std::size_t offset = 4;

@@ -32,8 +32,18 @@ constexpr std::uint16_t EMFPLUS_HEADER = 0x4001, EMFPLUS_ENDOFFILE = 0x4002, EMF
                         EMFPLUS_SETPAGETRANSFORM = 0x4030, EMFPLUS_DRAWDRIVERSTRING = 0x4036,
                         EMFPLUS_FILLPIE = 0x4010, EMFPLUS_DRAWPIE = 0x4011, EMFPLUS_DRAWARC = 0x4012,
                         EMFPLUS_FILLREGION = 0x4013, EMFPLUS_FILLCLOSEDCURVE = 0x4016,
-                        EMFPLUS_DRAWCLOSEDCURVE = 0x4017, EMFPLUS_DRAWCURVE = 0x4018, EMFPLUS_DRAWBEZIERS = 0x4019, EMFPLUS_RESETCLIP = 0x4031, EMFPLUS_SETCLIPRECT = 0x4032,
-                        EMFPLUS_SETCLIPPATH = 0x4033, EMFPLUS_SETCLIPREGION = 0x4034, EMFPLUS_OFFSETCLIP = 0x4035;
+                        EMFPLUS_DRAWCLOSEDCURVE = 0x4017, EMFPLUS_DRAWCURVE = 0x4018, EMFPLUS_DRAWBEZIERS = 0x4019,
+                        EMFPLUS_RESETCLIP = 0x4031, EMFPLUS_SETCLIPRECT = 0x4032, EMFPLUS_SETCLIPPATH = 0x4033,
+                        EMFPLUS_SETCLIPREGION = 0x4034, EMFPLUS_OFFSETCLIP = 0x4035, EMFPLUS_STROKEFILLPATH = 0x4037;
+
+// Records that draw. One that draws nothing leaves the GDI records after it to be drawn.
+bool IsEmfPlusDrawingRecord(std::uint16_t type);
+// GDI records that draw (figures, fills, paths, clipping, text, bitmaps): in a file with EMF+
+// records they are its fallback picture. The state records are not among them.
+bool IsEmfPlusFallbackRecord(std::uint32_t type);
+
+// How a clip record combines its shape with the clip (bits 8-11 of its flags).
+enum class TEmfPlusCombineMode : std::uint8_t { cmReplace, cmIntersect, cmUnion, cmXor, cmExclude, cmComplement };
 
 // Object types of EMFPLUS_OBJECT (bits 8-14 of its flags).
 enum class TEmfPlusObjectType : std::uint8_t {
@@ -260,9 +270,6 @@ public:
   explicit TEmfPlusStackIndex(const TEmfPlusRecord& r) : TEmfPlusView(r, 4) {}
   std::uint32_t Index() const { return FData.U32(0); }
 };
-
-// How a new clip combines with the clip in force.
-enum class TEmfPlusCombineMode : std::uint8_t { cmReplace, cmIntersect, cmUnion, cmXor, cmExclude, cmComplement };
 
 // EMFPLUS_SETCLIPRECT (a rectangle), EMFPLUS_SETCLIPPATH and EMFPLUS_SETCLIPREGION (the object id
 // in the flags); the combine mode is in the flags of all three.

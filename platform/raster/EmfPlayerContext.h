@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/base/GraphicsObjects.h"
 #include "platform/base/Rect.h"
 #include "platform/imaging/Bitmap.h"
+#include "platform/metafile/EmfPlusRecords.h"
 #include "platform/metafile/EmfReader.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/WindowViewport.h"
@@ -94,6 +96,40 @@ struct TDCState {
   double CurrentX = 0, CurrentY = 0;  // logical units
   std::shared_ptr<const TPaletteObject> Palette;  // none: the default palette
   std::shared_ptr<const TClip> Clip;  // none: only the destination clips
+};
+
+// EMF+ objects as the player draws with them.
+using TPlusImage = std::shared_ptr<cairo_surface_t>;
+// A region object's bytes, read when a clip record uses it.
+struct TPlusRegion {
+  std::vector<std::uint8_t> Bytes;
+};
+using TPlusObject = std::variant<std::monostate, TEmfPlusBrush, TEmfPlusPen, TEmfPlusPath, TEmfPlusFont,
+                                 TEmfPlusStringFormat, TPlusImage, TPlusRegion>;
+
+// The graphics state of the EMF+ records: the world transform to page units, the page unit and
+// scale to reference-device pixels. EMF+ clips go into the device context's clip, which a saved
+// state keeps in Clip.
+struct TPlusState {
+  cairo_matrix_t World{1, 0, 0, 1, 0, 0};
+  std::uint32_t PageUnit = EMFPLUS_UNIT_PIXEL;
+  double PageScale = 1;
+  std::shared_ptr<const TClip> Clip;
+};
+
+struct TPlusContext {
+  bool HeaderSeen = false;
+  bool VideoDisplay = true;
+  // Between a GetDC record, or a drawing record that drew nothing, and the next EMF+ record.
+  bool DrawsGdi = false;
+  double DpiX = 96, DpiY = 96;
+  TPlusState State;
+  std::vector<std::pair<std::uint32_t, TPlusState>> Saved;  // by stack index
+  std::vector<TPlusObject> Objects = std::vector<TPlusObject>(EmfPlusObjectSlots);
+  // An object continued over several records, gathered until it is whole.
+  std::vector<std::uint8_t> Partial;
+  std::uint32_t PartialTotal = 0;
+  std::uint16_t PartialKey = 0;
 };
 
 class TPlayer {
@@ -213,7 +249,46 @@ private:
   WideString RecordText(const TEmrExtTextOut& r) const;
   // Underline and strike-out of a laid-out text of the given advance; (x, y) is the shift of the
   // glyphs from the reference point and scale takes the font's pixels at an em of 1000 to cr.
-  void PaintDecorations(cairo_t* cr, const TFont& shapingFont, double x, double y, double width, double scale);
+  void PaintDecorations(cairo_t* cr, const TFont& shapingFont, bool underline, bool strikeOut, double x, double y,
+                        double width, double scale);
+  // Shaped text in the logical font drawn through space, whose origin is the start of the
+  // baseline (y downwards), in the current source; advances (space units) as ExtTextOut takes them.
+  void ShowShapedText(const WideString& text, const TFontObject& font, const cairo_matrix_t& space,
+                      const std::vector<double>& advances, bool rightToLeft);
+  // EMF+ records (emf_player_plus.cpp): state, objects, transforms, saved states and clipping.
+  void PlayPlusComment(const TEmrComment& comment);
+  // Plays one record; true when it is a drawing record that drew.
+  bool PlayPlusRecord(const TEmfPlusRecord& r);
+  void PlusObject(const TEmfPlusObjectRecord& r);
+  void StorePlusObject(std::uint8_t id, TEmfPlusObjectType type, TByteView bytes);
+  void PlusTransform(const TEmfPlusRecord& r);
+  void PlusMultiply(const cairo_matrix_t& m, bool appends);
+  void PlusSave(std::uint32_t index);
+  void PlusRestore(std::uint32_t index);
+  void PlusClip(TClipElement element, TEmfPlusCombineMode mode);
+  void PlusClipRegion(const TEmfPlusSetClip& r);
+  // The pixels of a region's node and its children.
+  TPixelMask PlusRegionPixels(const TEmfPlusRegionNode& node);
+  double PlusUnitPixels(std::uint32_t unit, bool vertical) const;
+  // World units of the EMF+ records to target pixels.
+  cairo_matrix_t PlusToTarget() const;
+  template <typename T>
+  const T* PlusObjectAt(std::uint32_t id) const {
+    return id < FPlus.Objects.size() ? std::get_if<T>(&FPlus.Objects[id]) : nullptr;
+  }
+  // EMF+ drawing (emf_player_plus_drawing.cpp); each returns whether it drew.
+  std::optional<TEmfPlusArgb> PlusBrushColor(const TEmfPlusBrushRef& ref) const;
+  void SetPlusColor(cairo_t* cr, TEmfPlusArgb argb) const;
+  // The path of figures in world units on FCr (under PlusToTarget).
+  void AddPlusPath(const TEmfPlusPath& path);
+  bool FillPlusPath(const TEmfPlusPath& path, const TEmfPlusBrushRef& brush);
+  bool StrokePlusPath(const TEmfPlusPath& path, std::uint32_t penId);
+  void StrokePlusCurrentPath(const TEmfPlusPen& pen);
+  void PlusLineCaps(const TEmfPlusPath& path, const TEmfPlusPen& pen);
+  bool PlusDrawImage(const TEmfPlusDrawImage& r);
+  bool PlusDrawString(const TEmfPlusDrawString& r);
+  bool PlusDrawDriverString(const TEmfPlusDrawDriverString& r);
+  TFontObject PlusFont(const TEmfPlusFont& font, const cairo_matrix_t& toTarget, double& emTarget) const;
 
   cairo_t* FCr;
   cairo_surface_t* FPathSurface;
@@ -231,6 +306,7 @@ private:
   mutable bool FClipApplied = false;
   bool FInPath = false;
   bool FPathReady = false;  // a closed bracket holds a path for the path records
+  TPlusContext FPlus;
 };
 
 // The pixels of a DIB as a cairo surface (premultiplied ARGB); with keepAlpha the DIB's own

@@ -166,7 +166,11 @@ void TPlayer::RestoreDC(std::int32_t relative) {
 void TPlayer::Play(const TEmfRecord& r) {
   TDCState& s = FState;
   if (s.Mapping.Apply(r, FDevicePerMmX, FDevicePerMmY)) return;
+  // Once a file has shown EMF+ records, its GDI drawing is their fallback and stays undrawn,
+  // except after a GetDC record and after an EMF+ drawing record that drew nothing.
+  if (FPlus.HeaderSeen && !FPlus.DrawsGdi && IsEmfPlusFallbackRecord(r.Type())) return;
   switch (r.Type()) {
+    case EMR_GDICOMMENT: PlayPlusComment(TEmrComment(r)); break;
     case EMR_HEADER: break;
     case EMR_POLYBEZIER: AddPoly(TEmrPoly(r), false, false, true); Draw(false, true); break;
     case EMR_POLYGON: AddPoly(TEmrPoly(r), true, false, false); Draw(true, true); break;

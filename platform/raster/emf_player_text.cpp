@@ -16,6 +16,7 @@
 #include "platform/raster/EmfPlayerContext.h"
 #include "platform/text/FontFallback.h"
 #include "platform/text/FontSystem.h"
+#include "platform/text/GlyphCharacters.h"
 #include "platform/text/SymbolEncoding.h"
 #include "platform/text/TextShaping.h"
 
@@ -404,9 +405,26 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   const int emPixels = std::max(1, static_cast<int>(std::nearbyint(targetEm)));
   const TFont shapingFont = PlatformFont(font, emPixels);
   const double scale = em / emPixels;
-  // Glyph indices mean something only in the face they were taken from: a stand-in face would
-  // show other glyphs.
-  if (glyphIndices && WideCompareText(ResolveFontFace(shapingFont).FamilyName, shapingFont.Name()) != 0) return;
+  // Glyph indices mean something only in the face they were taken from. In a stand-in face they
+  // are read back as the characters they stand for, where that can be told, as the vector page
+  // reads them; glyphs that cannot be told are dropped with their advances.
+  bool drawsGlyphs = glyphIndices;
+  if (glyphIndices && WideCompareText(ResolveFontFace(shapingFont).FamilyName, shapingFont.Name()) != 0) {
+    const std::vector<std::uint16_t> ids(text.begin(), text.end());
+    const std::vector<char16_t> characters = GlyphCharacters(shapingFont, ids);
+    WideString kept;
+    std::vector<double> keptAdvances;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      if (characters[i] == 0) continue;
+      kept.push_back(characters[i]);
+      if (i < advances.size()) keptAdvances.push_back(advances[i]);
+    }
+    if (kept.empty()) return;
+    if (keptAdvances.size() != kept.size()) keptAdvances.clear();
+    text = std::move(kept);
+    advances = std::move(keptAdvances);
+    drawsGlyphs = false;
+  }
   // The Symbol face's codes are drawn as the characters they stand for, in the face that
   // stands in for it.
   if (!glyphIndices && WideCompareText(shapingFont.Name(), u"Symbol") == 0 &&
@@ -414,7 +432,7 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
     text = SymbolTextToUnicode(text);
   const TTextMetric metric = GetTextMetrics(shapingFont);
   const TTextLayout layout =
-      glyphIndices ? LayOutGlyphIndices(text, advances, cairo_get_font_face(cr), cairo_get_scaled_font(cr))
+      drawsGlyphs ? LayOutGlyphIndices(text, advances, cairo_get_font_face(cr), cairo_get_scaled_font(cr))
                    : LayOutCharacters(text, advances, FState.TextAlign & TA_RTLREADING, shapingFont, scale);
   const TTextShift shift = AlignmentShift(FState.TextAlign, layout.Width, metric.tmAscent * scale,
                                           metric.tmDescent * scale);
@@ -442,7 +460,10 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
       cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     }
   }
-  if (!FInPath) PaintDecorations(cr, shapingFont, shift.X, shift.Y, layout.Width, scale);
+  if (!FInPath) {
+    SetColor(cr, FState.TextColor);
+    PaintDecorations(cr, shapingFont, font.Underline, font.StrikeOut, shift.X, shift.Y, layout.Width, scale);
+  }
   if (updateCP) {
     // The current position moves along the baseline by the text's advance.
     const double angle = font.Escapement / 10.0 * std::numbers::pi / 180;
@@ -451,8 +472,9 @@ void TPlayer::ExtTextOut(const TEmrExtTextOut& r) {
   }
 }
 
-void TPlayer::PaintDecorations(cairo_t* cr, const TFont& shapingFont, double x, double y, double width, double scale) {
-  if (!FState.Font.Underline && !FState.Font.StrikeOut) return;
+void TPlayer::PaintDecorations(cairo_t* cr, const TFont& shapingFont, bool underline, bool strikeOut, double x,
+                               double y, double width, double scale) {
+  if (!underline && !strikeOut) return;
   // The face's own lines: their positions above the baseline and their thickness.
   const TOutlineTextMetric metric = GetOutlineTextMetrics(shapingFont);
   auto line = [&](int position, int size) {
@@ -461,9 +483,31 @@ void TPlayer::PaintDecorations(cairo_t* cr, const TFont& shapingFont, double x, 
     cairo_rectangle(cr, x, y - position * scale - thickness / 2, width, thickness);
     cairo_fill(cr);
   };
-  SetColor(cr, FState.TextColor);
-  if (FState.Font.Underline) line(metric.otmsUnderscorePosition, metric.otmsUnderscoreSize);
-  if (FState.Font.StrikeOut) line(metric.otmsStrikeoutPosition, metric.otmsStrikeoutSize);
+  if (underline) line(metric.otmsUnderscorePosition, metric.otmsUnderscoreSize);
+  if (strikeOut) line(metric.otmsStrikeoutPosition, metric.otmsStrikeoutSize);
+}
+
+void TPlayer::ShowShapedText(const WideString& text, const TFontObject& font, const cairo_matrix_t& space,
+                             const std::vector<double>& advances, bool rightToLeft) {
+  if (text.empty()) return;
+  cairo_set_matrix(FCr, &space);
+  const double em = SelectDrawingFont(FCr, font);
+  if (em == 0 || !Drawable(em, space)) return;
+  // Shaped at the em on the target, as ExtTextOut shapes.
+  const double targetEm = std::min(em * std::hypot(space.xy, space.yy), 4096.0);
+  const int emPixels = std::max(1, static_cast<int>(std::nearbyint(targetEm)));
+  const TFont shapingFont = PlatformFont(font, emPixels);
+  const double scale = em / emPixels;
+  const TTextLayout layout = LayOutCharacters(text, advances, rightToLeft, shapingFont, scale);
+  const cairo_font_face_t* selected = cairo_get_font_face(FCr);
+  for (const TFaceRun& run : layout.Runs) {
+    if (run.Face != selected) {
+      cairo_set_font_face(FCr, run.Face);
+      selected = run.Face;
+    }
+    cairo_show_glyphs(FCr, run.Glyphs.data(), static_cast<int>(run.Glyphs.size()));
+  }
+  PaintDecorations(FCr, shapingFont, font.Underline, font.StrikeOut, 0, 0, layout.Width, scale);
 }
 
 }  // namespace emf_player

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
 #include "pdf/kvPDFEng.h"
+#include "platform/metafile/EmfPlusRecords.h"
+#include "platform/metafile/EmfReader.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/raster/EmfPlayer.h"
 #include "tests/support/Paths.h"
@@ -118,6 +121,21 @@ std::vector<std::string> ComparedFiles() {
   return files;
 }
 
+// The agreement of a file's two pages; none for a page larger than the player draws (the raster
+// conversion refuses it).
+std::optional<TScore> ScoreOf(const std::string& file) {
+  TMetafile metafile;
+  metafile.LoadFromFile(file);
+  if (static_cast<long long>(metafile.Width()) * metafile.Height() > MaxPlayerPixels) return std::nullopt;
+  TempDir out;
+  const TPage vector = VectorPage(file, out);
+  const TPage raster = RasterPage(metafile);
+  EXPECT_EQ(vector.Width, raster.Width);
+  EXPECT_EQ(vector.Height, raster.Height);
+  if (vector.Width != raster.Width || vector.Height != raster.Height) return TScore{file, 0};
+  return TScore{std::filesystem::relative(file, CorpusDir()).string(), Agreement(vector, raster)};
+}
+
 TEST(RasterVectorAgreementTest, RasterPagesShowWhatVectorPagesShow) {
   const std::vector<std::string> files = ComparedFiles();
   ASSERT_GT(files.size(), 30u);
@@ -125,19 +143,8 @@ TEST(RasterVectorAgreementTest, RasterPagesShowWhatVectorPagesShow) {
   int leftOut = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    TMetafile metafile;
-    metafile.LoadFromFile(file);
-    // Pages larger than the player draws are left out (the raster conversion refuses them).
-    if (static_cast<long long>(metafile.Width()) * metafile.Height() > MaxPlayerPixels) {
-      ++leftOut;
-      continue;
-    }
-    TempDir out;
-    const TPage vector = VectorPage(file, out);
-    const TPage raster = RasterPage(metafile);
-    ASSERT_EQ(vector.Width, raster.Width);
-    ASSERT_EQ(vector.Height, raster.Height);
-    scores.push_back({std::filesystem::relative(file, CorpusDir()).string(), Agreement(vector, raster)});
+    if (const std::optional<TScore> score = ScoreOf(file)) scores.push_back(*score);
+    else ++leftOut;
   }
   std::sort(scores.begin(), scores.end(), [](const TScore& a, const TScore& b) { return a.Agreement < b.Agreement; });
   const double median = scores[scores.size() / 2].Agreement;
@@ -147,8 +154,52 @@ TEST(RasterVectorAgreementTest, RasterPagesShowWhatVectorPagesShow) {
     std::printf("  %.4f  %s\n", scores[i].Agreement, scores[i].File.c_str());
   // Floors: the median of the corpus, and for every file a share that only a page drawn blank
   // (or drawn somewhere else) falls below.
-  EXPECT_GE(median, 0.82);
-  EXPECT_GE(scores.front().Agreement, 0.05) << scores.front().File;
+  EXPECT_GE(median, 0.87);
+  EXPECT_GE(scores.front().Agreement, 0.08) << scores.front().File;
+}
+
+// Files that carry EMF+ records: every file of emf-plus/ and those of emf/ and emf-uemf/ with an
+// EMF+ comment.
+std::vector<std::string> EmfPlusFiles() {
+  std::vector<std::string> files;
+  for (const auto& path : CorpusFiles("emf-plus", ".emf")) files.push_back(path.string());
+  std::vector<std::filesystem::path> others = CorpusFiles("emf", ".emf");
+  for (const auto& path : CorpusFiles("emf-uemf", ".emf")) others.push_back(path);
+  for (const auto& path : others) {
+    TMetafile metafile;
+    metafile.LoadFromFile(path.string());
+    bool plus = false;
+    TEmfReader(metafile.EmfData()).Enumerate([&](const TEmfRecord& record) {
+      if (record.Type() == EMR_GDICOMMENT && IsEmfPlusComment(TEmrComment(record))) plus = true;
+    });
+    if (plus) files.push_back(path.string());
+  }
+  return files;
+}
+
+TEST(RasterVectorAgreementTest, EmfPlusPicturesShowTheSameOnBothPages) {
+  const std::vector<std::string> files = EmfPlusFiles();
+  ASSERT_GT(files.size(), 20u);
+  std::vector<TScore> scores;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    if (const std::optional<TScore> score = ScoreOf(file)) scores.push_back(*score);
+  }
+  ASSERT_FALSE(scores.empty());
+  std::sort(scores.begin(), scores.end(), [](const TScore& a, const TScore& b) { return a.File < b.File; });
+  std::vector<double> shares;
+  std::printf("raster/vector agreement of EMF+ pictures over inked pixels, %zu files\n", scores.size());
+  for (const TScore& score : scores) {
+    std::printf("  %.4f  %s\n", score.Agreement, score.File.c_str());
+    shares.push_back(score.Agreement);
+  }
+  std::sort(shares.begin(), shares.end());
+  const double median = shares[shares.size() / 2];
+  std::printf("  median %.4f\n", median);
+  // Floors: the median, and for every file a share that a page drawn blank (or showing only the
+  // fallback of its EMF+ drawing where that differs) falls below.
+  EXPECT_GE(median, 0.86);
+  EXPECT_GE(shares.front(), 0.55);
 }
 
 }  // namespace

@@ -276,7 +276,11 @@ inline Bytes Region(const Bytes& root, std::uint32_t childNodes) {
 }
 inline Record Save(std::uint32_t index) { return {EMFPLUS_SAVE, 0, std::move(Bytes().U32(index))}; }
 inline Record Restore(std::uint32_t index) { return {EMFPLUS_RESTORE, 0, std::move(Bytes().U32(index))}; }
-
+// The same, with the mode named.
+inline Record SetClipRect(TEmfPlusCombineMode mode, TEmfPlusRectF r) { return SetClipRect(static_cast<std::uint8_t>(mode), r); }
+inline Record SetClipPath(TEmfPlusCombineMode mode, std::uint8_t path) {
+  return SetClipPath(static_cast<std::uint8_t>(mode), path);
+}
 }  // namespace metafile_test::plus
 
 }  // namespace seitenwerk

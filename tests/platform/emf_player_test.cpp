@@ -14,6 +14,7 @@
 #include "platform/metafile/EmfWriter.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/raster/EmfPlayer.h"
+#include "tests/metafile/PlusRecords.h"
 #include "platform/text/FontSystem.h"
 #include "platform/text/TextShaping.h"
 
@@ -902,6 +903,172 @@ TEST(EmfPlayerTest, GlyphIndicesDrawTheGlyphsOfTheSelectedFace) {
   const TBitmap standIn =
       Render(TextWith(FontRecord(-30, 0, u"No Such Face"), 24, TextRecord(10, 50, indices, {25, 25}, false, ETO_GLYPH_INDEX)));
   EXPECT_EQ(Ink(standIn, Rect(0, 0, 100, 100)), 0);
+}
+
+TEST(EmfPlayerTest, GlyphIndicesOfAStandInFaceDrawTheCharactersThatCanBeTold) {
+  // Arial is drawn with a stand-in whose printable ASCII glyphs sit where Arial's do (space at 3).
+  std::u16string ascii;
+  for (const char16_t c : std::u16string(u"Hi")) ascii.push_back(static_cast<char16_t>(c - u' ' + 3));
+  const TBitmap byCharacters = Render(TextWith(FontRecord(-30, 0, u"Arial"), 24, TextRecord(10, 50, u"Hi", {25, 25})));
+  const TBitmap byGlyphs =
+      Render(TextWith(FontRecord(-30, 0, u"Arial"), 24, TextRecord(10, 50, ascii, {25, 25}, false, ETO_GLYPH_INDEX)));
+  EXPECT_GT(Ink(byCharacters, Rect(0, 0, 100, 100)), 50);
+  EXPECT_EQ(DifferingPixels(byCharacters, byGlyphs), 0);
+  // A glyph beyond that block cannot be told: it is left out with its advance.
+  const std::u16string withUnknown{ascii[0], u'\x00C8', ascii[1]};
+  const TBitmap dropped = Render(
+      TextWith(FontRecord(-30, 0, u"Arial"), 24, TextRecord(10, 50, withUnknown, {25, 40, 25}, false, ETO_GLYPH_INDEX)));
+  EXPECT_EQ(DifferingPixels(byCharacters, dropped), 0);
+}
+
+namespace plus = metafile_test::plus;
+using TPlusRecords = std::vector<plus::Record>;
+constexpr std::uint32_t kPlusRed = 0xFFFF0000, kPlusBlue = 0xFF0000FF;
+
+// A picture whose EMF+ records come in one comment after the header, with GDI records after it.
+TBitmap RenderPlus(const TPlusRecords& records, Records gdi = {}) {
+  TPlusRecords all{plus::Header()};
+  all.insert(all.end(), records.begin(), records.end());
+  Records file;
+  file.push_back(plus::Comment(all));
+  for (RecordBuilder& r : gdi) file.push_back(std::move(r));
+  return Render(std::move(file));
+}
+
+TEST(EmfPlayerTest, EmfPlusFiguresAreDrawnAndTheirGdiFallbackIsNot) {
+  // A GDI box after the EMF+ records is the fallback of the EMF+ picture: it shows only after a
+  // GetDC record, or after an EMF+ drawing record that drew nothing.
+  Records fallbackBox = FilledRect(60, 60, 90, 90, clBlue);
+  const TBitmap dual = RenderPlus({plus::FillRects(kPlusRed, {{10, 10, 20, 20}})}, fallbackBox);
+  EXPECT_EQ(dual.Pixel(20, 20), clRed);
+  EXPECT_EQ(dual.Pixel(75, 75), clWhite);
+  const TBitmap afterGetDC = RenderPlus({plus::FillRects(kPlusRed, {{10, 10, 20, 20}}), plus::GetDC()}, fallbackBox);
+  EXPECT_EQ(afterGetDC.Pixel(75, 75), clBlue);
+  const TBitmap afterUndrawn = RenderPlus({plus::DrawDriverString(0, kPlusRed, 0, u"\x0024", {{0, 0}})}, fallbackBox);
+  EXPECT_EQ(afterUndrawn.Pixel(75, 75), clBlue);
+  // A GDI-only picture draws as before.
+  EXPECT_EQ(Render(FilledRect(60, 60, 90, 90, clBlue)).Pixel(75, 75), clBlue);
+
+  using OT = TEmfPlusObjectType;
+  const std::vector<ProbeCase> cases = {
+      {"polygon", [] { return One(plus::Comment({plus::Header(), plus::FillPolygon(kPlusBlue, {{10, 10}, {90, 10}, {10, 90}})})); },
+       {{20, 20, clBlue}, {80, 80, clWhite}}},
+      {"ellipse", [] { return One(plus::Comment({plus::Header(), plus::FillEllipse(kPlusRed, {20, 20, 60, 60})})); },
+       {{50, 50, clRed}, {22, 22, clWhite}, {50, 22, clRed}}},
+      {"path of a brush object",
+       [] {
+         return One(plus::Comment({plus::Header(), plus::Object(1, OT::otBrush, plus::SolidBrush(kPlusBlue)),
+                                   plus::Object(2, OT::otPath, plus::Path({{0, 0}, {50, 0}, {50, 50}}, {0, 1, 0x81})),
+                                   {EMFPLUS_FILLPATH, 2, std::move(plus::Bytes().U32(1))}}));
+       },
+       {{40, 10, clBlue}, {10, 40, clWhite}}},
+      {"half-transparent colour over white",
+       [] { return One(plus::Comment({plus::Header(), plus::FillRects(0x80FF0000, {{0, 0, 50, 50}})})); },
+       {{25, 25, TColor(0x7F7FFF)}}},
+      {"world and page transforms, saved and restored",
+       [] {
+         return One(plus::Comment({plus::Header(), plus::Save(1), plus::TranslateWorldTransform(40, 0),
+                                   plus::ScaleWorldTransform(2, 2), plus::FillRects(kPlusRed, {{0, 0, 10, 10}}),
+                                   plus::Restore(1), plus::SetPageTransform(EMFPLUS_UNIT_INCH, 0.5f),
+                                   plus::FillRects(kPlusBlue, {{0, 1, 0.25f, 0.25f}})}));
+       },
+       // Red 40..60 × 0..20; blue at 48 pixels an inch (96 dpi × 0.5): 0..12 × 48..60.
+       {{50, 10, clRed}, {62, 10, clWhite}, {5, 10, clWhite}, {5, 55, clBlue}, {15, 55, clWhite}}},
+  };
+  CheckProbes(cases);
+}
+
+TEST(EmfPlayerTest, EmfPlusPensDrawTheirWidthDashesAndCaps) {
+  using OT = TEmfPlusObjectType;
+  auto line = [](plus::Bytes pen) {
+    return RenderPlus({plus::Object(1, OT::otPen, pen), plus::DrawLines(1, {{10, 50}, {90, 50}})});
+  };
+  // Six world units wide about y = 50.
+  const TBitmap wide = line(plus::Pen(6, kPlusRed));
+  EXPECT_EQ(wide.Pixel(50, 48), clRed);
+  EXPECT_EQ(wide.Pixel(50, 52), clRed);
+  EXPECT_EQ(wide.Pixel(50, 55), clWhite);
+  // Flat ends: nothing before the first point.
+  EXPECT_EQ(wide.Pixel(7, 50), clWhite);
+  // A dashed line has gaps along it; a solid one has none.
+  auto gaps = [](const TBitmap& b) {
+    int white = 0;
+    for (int x = 12; x < 88; ++x) white += b.Pixel(x, 50) == clWhite;
+    return white;
+  };
+  EXPECT_EQ(gaps(wide), 0);
+  EXPECT_GT(gaps(line(plus::Pen(2, kPlusRed, EMFPLUS_UNIT_WORLD, 1))), 10);
+  // An arrow at the end of the line reaches beyond the line's width.
+  const plus::Bytes arrow = plus::ArrowCap(3, 3);
+  const TBitmap plain = line(plus::Pen(2, kPlusBlue));
+  const TBitmap capped = line(plus::Pen(2, kPlusBlue, EMFPLUS_UNIT_WORLD, -1, nullptr, &arrow));
+  EXPECT_GT(Ink(capped, Rect(80, 40, 100, 60)), Ink(plain, Rect(80, 40, 100, 60)));
+}
+
+TEST(EmfPlayerTest, EmfPlusClipsCombineWithTheClipAndAreSavedWithTheState) {
+  using CM = TEmfPlusCombineMode;
+  const plus::Record everything = plus::FillRects(kPlusRed, {{0, 0, 100, 100}});
+  const std::vector<ProbeCase> cases = {
+      {"intersect", [&] { return One(plus::Comment({plus::Header(), plus::SetClipRect(CM::cmIntersect, {10, 10, 30, 30}), everything})); },
+       {{20, 20, clRed}, {50, 50, clWhite}}},
+      {"union of two",
+       [&] {
+         return One(plus::Comment({plus::Header(), plus::SetClipRect(CM::cmReplace, {0, 0, 20, 20}),
+                                   plus::SetClipRect(CM::cmUnion, {60, 60, 20, 20}), everything}));
+       },
+       {{10, 10, clRed}, {70, 70, clRed}, {40, 40, clWhite}}},
+      {"exclude", [&] { return One(plus::Comment({plus::Header(), plus::SetClipRect(CM::cmExclude, {10, 10, 30, 30}), everything})); },
+       {{20, 20, clWhite}, {50, 50, clRed}}},
+      {"complement: the new shape without the clip",
+       [&] {
+         return One(plus::Comment({plus::Header(), plus::SetClipRect(CM::cmReplace, {0, 0, 50, 100}),
+                                   plus::SetClipRect(CM::cmComplement, {0, 0, 100, 50}), everything}));
+       },
+       {{75, 25, clRed}, {25, 25, clWhite}, {75, 75, clWhite}}},
+      {"restored with the state, then reset",
+       [&] {
+         return One(plus::Comment({plus::Header(), plus::Save(7), plus::SetClipRect(CM::cmReplace, {0, 0, 10, 10}),
+                                   plus::Restore(7), plus::FillRects(kPlusRed, {{20, 20, 10, 10}}),
+                                   plus::SetClipRect(CM::cmReplace, {0, 0, 10, 10}), plus::ResetClip(),
+                                   plus::FillRects(kPlusBlue, {{60, 60, 10, 10}})}));
+       },
+       {{25, 25, clRed}, {65, 65, clBlue}}},
+      {"path clip under the world transform",
+       [&] {
+         return One(plus::Comment({plus::Header(),
+                                   plus::Object(3, TEmfPlusObjectType::otPath, plus::Path({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {0, 1, 1, 0x81})),
+                                   plus::TranslateWorldTransform(50, 50), plus::SetClipPath(CM::cmReplace, 3),
+                                   plus::ResetWorldTransform(), everything}));
+       },
+       {{60, 60, clRed}, {40, 40, clWhite}}},
+  };
+  CheckProbes(cases);
+}
+
+TEST(EmfPlayerTest, EmfPlusImagesAndTextAreDrawn) {
+  using OT = TEmfPlusObjectType;
+  // Two by two pixels stretched over 40 × 40; the transparent one leaves the white below.
+  const plus::Record image = plus::Object(4, OT::otImage, plus::ArgbImage(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00000000}));
+  const TBitmap upright = RenderPlus({image, plus::DrawImage(4, {0, 0, 2, 2}, {10, 10, 40, 40})});
+  EXPECT_EQ(upright.Pixel(20, 20), clRed);
+  EXPECT_EQ(upright.Pixel(40, 20), clLime);
+  EXPECT_EQ(upright.Pixel(20, 40), clBlue);
+  EXPECT_EQ(upright.Pixel(40, 40), clWhite);
+  // Into a parallelogram: mirrored left to right.
+  const TBitmap mirrored = RenderPlus({image, plus::DrawImagePoints(4, {0, 0, 2, 2}, {{50, 10}, {10, 10}, {50, 50}})});
+  EXPECT_EQ(mirrored.Pixel(20, 20), clLime);
+  EXPECT_EQ(mirrored.Pixel(40, 20), clRed);
+
+  const plus::Record font = plus::Object(0, OT::otFont, plus::Font(20, EMFPLUS_UNIT_PIXEL, u"Liberation Sans"));
+  const TBitmap laidOut = RenderPlus({font, plus::DrawString(0, kPlusBlue, 0xFF, {10, 10, 80, 30}, u"Hello")});
+  EXPECT_GT(Ink(laidOut, Rect(10, 10, 90, 40)), 60);
+  EXPECT_EQ(Ink(laidOut, Rect(0, 45, 100, 100)), 0);
+  // Characters at positions of their own, on the baseline.
+  const TBitmap placed =
+      RenderPlus({font, plus::DrawDriverString(0, kPlusBlue, 1, u"HH", {{10, 80}, {60, 80}})});
+  EXPECT_GT(Ink(placed, Rect(8, 60, 30, 82)), 20);
+  EXPECT_GT(Ink(placed, Rect(58, 60, 80, 82)), 20);
+  EXPECT_EQ(Ink(placed, Rect(32, 0, 56, 100)), 0);
 }
 
 TEST(EmfPlayerTest, EscapementFollowsTheDirectionOfTheMappingsYAxis) {
