@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "fonts/kvGlyphInfo.h"
+#include "platform/text/FontSystem.h"
 #include "platform/text/TextShaping.h"
 
 namespace seitenwerk {
@@ -32,6 +33,9 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
   TShapingOutcome best{ShapeText(run, analysis, font), font, false};
   if (!best.Shaped.MissingGlyphs) return best;
   int bestMissing = MissingGlyphCount(best.Shaped);
+  // Shaping a run in every installed face is slow; a face whose character map already lacks as many
+  // of the run's characters as the best face misses glyphs can be neither chosen nor better.
+  const std::vector<char32_t> needingOwnGlyph = CharactersOnlyTheirGlyphShows(run);
   int usedFontIndex = 0;
   int installedFontIndex = 0;
   bool fontLinkingTried = false;
@@ -53,6 +57,7 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
     // Only the face changes: a default font from font linking must not shape at its own size.
     TFont candidate = font;
     candidate.SetName(next->Name());
+    if (!needingOwnGlyph.empty() && CountCharactersWithoutGlyph(needingOwnGlyph, candidate) >= bestMissing) continue;
     TShapedText shaped = ShapeText(run, analysis, candidate);
     if (!shaped.MissingGlyphs) return {std::move(shaped), candidate, true};
     const int missing = MissingGlyphCount(shaped);

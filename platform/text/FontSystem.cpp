@@ -75,6 +75,7 @@ public:
   }
   ~TFaceEntry() {
     FSizes.clear();
+    if (FCharacterMapFont) hb_font_destroy(FCharacterMapFont);
     if (FHarfBuzzFace) hb_face_destroy(FHarfBuzzFace);
     if (FFace) FT_Done_Face(FFace);
   }
@@ -102,10 +103,13 @@ public:
   const TGlyphMetrics& Glyph(TSizedFace& sized, char32_t character);
   // The HarfBuzz font of the face at the size, which must be the active one.
   hb_font_t* HarfBuzzFont(TSizedFace& sized);
+  // A HarfBuzz font of the face at no particular size, for character map look-ups.
+  hb_font_t* CharacterMapFont();
   const TShapedGlyphMetrics& GlyphById(TSizedFace& sized, std::uint16_t glyph);
 
 private:
   void ReadTables();
+  hb_face_t* HarfBuzzFace();
   int DesignHeightOf(char32_t character) const;
   FT_UInt GlyphIndex(char32_t character) const;
   TTextMetric MeasureAt(double emPixels) const;
@@ -122,6 +126,7 @@ private:
   char16_t FFirstChar = 0x20, FLastChar = 0xFFFF, FDefaultChar = 0, FBreakChar = 0x20;
   std::map<FT_F26Dot6, std::unique_ptr<TSizedFace>> FSizes;
   hb_face_t* FHarfBuzzFace = nullptr;  // reads the tables through FreeType
+  hb_font_t* FCharacterMapFont = nullptr;
 };
 
 // The family nibble from the PANOSE classification, or from the IBM family class when the face
@@ -313,10 +318,20 @@ hb_font_funcs_t* HintedAdvanceFuncs() {
   return funcs;
 }
 
+hb_face_t* TFaceEntry::HarfBuzzFace() {
+  if (!FHarfBuzzFace) FHarfBuzzFace = hb_ft_face_create_referenced(FFace);
+  return FHarfBuzzFace;
+}
+
+// The shaping fonts below take their nominal glyphs from this parent's functions too.
+hb_font_t* TFaceEntry::CharacterMapFont() {
+  if (!FCharacterMapFont) FCharacterMapFont = hb_font_create(HarfBuzzFace());
+  return FCharacterMapFont;
+}
+
 hb_font_t* TFaceEntry::HarfBuzzFont(TSizedFace& sized) {
   if (sized.HarfBuzz) return sized.HarfBuzz;
-  if (!FHarfBuzzFace) FHarfBuzzFace = hb_ft_face_create_referenced(FFace);
-  hb_font_t* tables = hb_font_create(FHarfBuzzFace);
+  hb_font_t* tables = hb_font_create(HarfBuzzFace());
   const int scale = static_cast<int>(std::lround(sized.EmPixels * 64));
   hb_font_set_scale(tables, scale, scale);
   sized.HarfBuzz = hb_font_create_sub_font(tables);
@@ -639,6 +654,16 @@ void WithShapingFace(const TFont& font, const std::function<void(const TShapingF
   TSizedFace& sized = *selected.Sized;
   use(TShapingFace{entry.HarfBuzzFont(sized), sized.EmPixels, resolved.Face.FamilyName,
                    [&entry, &sized](std::uint16_t glyph) { return entry.GlyphById(sized, glyph).ABC; }});
+}
+
+int CountCharactersWithoutGlyph(const std::vector<char32_t>& characters, const TFont& font) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  hb_font_t* map = system.Resolve(font).Entry->CharacterMapFont();
+  hb_codepoint_t glyph = 0;
+  return static_cast<int>(std::count_if(characters.begin(), characters.end(), [&](char32_t character) {
+    return !hb_font_get_nominal_glyph(map, character, &glyph) || glyph == 0;
+  }));
 }
 
 }  // namespace seitenwerk
