@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "fonts/kvGlyphInfo.h"
 #include "platform/text/FontSystem.h"
@@ -33,9 +35,10 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
   TShapingOutcome best{ShapeText(run, analysis, font), font, false};
   if (!best.Shaped.MissingGlyphs) return best;
   int bestMissing = MissingGlyphCount(best.Shaped);
-  // Shaping a run in every installed face is slow; a face whose character map already lacks as many
-  // of the run's characters as the best face misses glyphs can be neither chosen nor better.
-  const std::vector<char32_t> needingOwnGlyph = CharactersOnlyTheirGlyphShows(run);
+  // Shaping a run in every installed face is slow. Once the first fallback face has failed too, a
+  // face whose character map already lacks as many of the run's characters as the best face
+  // misses glyphs is passed over: it can be neither chosen nor better.
+  std::optional<std::vector<char32_t>> needingOwnGlyph;
   int usedFontIndex = 0;
   int installedFontIndex = 0;
   bool fontLinkingTried = false;
@@ -57,7 +60,9 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
     // Only the face changes: a default font from font linking must not shape at its own size.
     TFont candidate = font;
     candidate.SetName(next->Name());
-    if (!needingOwnGlyph.empty() && CountCharactersWithoutGlyph(needingOwnGlyph, candidate) >= bestMissing) continue;
+    if (needingOwnGlyph && !needingOwnGlyph->empty() &&
+        CountCharactersWithoutGlyph(*needingOwnGlyph, candidate) >= bestMissing)
+      continue;
     TShapedText shaped = ShapeText(run, analysis, candidate);
     if (!shaped.MissingGlyphs) return {std::move(shaped), candidate, true};
     const int missing = MissingGlyphCount(shaped);
@@ -65,6 +70,7 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
       bestMissing = missing;
       best = {std::move(shaped), candidate, true};
     }
+    if (!needingOwnGlyph) needingOwnGlyph = CharactersOnlyTheirGlyphShows(run);
   }
   return best;
 }

@@ -412,6 +412,14 @@ public:
 
 private:
   using TResolveKey = std::tuple<WideString, bool, bool, bool>;
+  // The font fallback asks for every installed face in turn, each time a run is missing glyphs.
+  struct TResolveKeyHash {
+    std::size_t operator()(const TResolveKey& key) const {
+      const auto& [name, bold, italic, fixedPitch] = key;
+      return std::hash<WideString>{}(name) ^ (std::size_t{bold} << 1) ^ (std::size_t{italic} << 2) ^
+             (std::size_t{fixedPitch} << 3);
+    }
+  };
 
   TResolved Open(const TFontFileLocation& location) {
     TResolved resolved;
@@ -453,7 +461,7 @@ private:
   std::mutex FLock;
   FT_Library FLibrary = nullptr;
   std::map<std::pair<std::string, int>, std::unique_ptr<TFaceEntry>> FFaces;
-  std::map<TResolveKey, TResolved> FResolved;
+  std::unordered_map<TResolveKey, TResolved, TResolveKeyHash> FResolved;
 };
 
 TFontSystem& FontSystem() {
