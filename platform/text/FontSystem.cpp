@@ -67,7 +67,13 @@ struct TSizedFace {
 class TFaceEntry {
 public:
   TFaceEntry(FT_Library library, const std::string& fileName, int faceIndex) {
-    if (FT_New_Face(library, fileName.c_str(), faceIndex, &FFace) != 0) {
+    // FreeType reads the process's one mapping of the file, the one font objects read too.
+    try {
+      FFile = MappedFontFile(fileName);
+    } catch (const Exception&) {
+      return;
+    }
+    if (FT_New_Memory_Face(library, FFile.data(), static_cast<FT_Long>(FFile.size()), faceIndex, &FFace) != 0) {
       FFace = nullptr;
       return;
     }
@@ -114,6 +120,7 @@ private:
   FT_UInt GlyphIndex(char32_t character) const;
   TTextMetric MeasureAt(double emPixels) const;
 
+  TFontFileBytes FFile;  // outlives FFace, which reads it in place
   FT_Face FFace = nullptr;
   TFontDesignMetrics FDesign;
   TFontSignature FSignature;
