@@ -102,6 +102,32 @@ void BM_SeitenwerkTextPages(benchmark::State& state) {
 }
 BENCHMARK(BM_SeitenwerkTextPages)->ArgName("links")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Many small documents in one process, as a batch of metafiles with a few words each makes them:
+// one page with a Latin and a Chinese line, fonts embedded as subsets. What the fonts cost each
+// document (reading the face, subsetting) shows here, not in the big document above.
+void BM_SeitenwerkSmallTextDocuments(benchmark::State& state) {
+  const std::string path = OutputPath("seitenwerk_small_text_bench");
+  TFont font;
+  font.SetName(u"Arial");
+  font.SetSize(10);
+  for (auto _ : state) {
+    TkvPDFEngine engine;
+    engine.Preferences().SetShowSetupDialog(false);
+    engine.Preferences().SetOpenAfterCreate(false);
+    engine.Preferences().SetEmbedTrueTypeFonts(TkvTTFontEmbedding::etfSubset);
+    engine.Compression().SetEnabled(true);
+    engine.SetMeasurementUnit(TkvUnitType::muPixels);
+    engine.SetFileName(path);
+    engine.BeginDoc();
+    engine.SetFont(font);
+    engine.TextOut(kMargin, kMargin, u"Invoice 4711, page 1 of 1");
+    engine.TextOut(kMargin, kMargin + kLineStep, u"\u4f60\u597d\u4e16\u754c\uff0c\u53d1\u7968");
+    engine.EndDoc();
+  }
+  std::filesystem::remove(path + ".pdf");
+}
+BENCHMARK(BM_SeitenwerkSmallTextDocuments)->Unit(benchmark::kMillisecond);
+
 void BM_CairoPangoTextPages(benchmark::State& state) {
   const std::string path = OutputPath("cairo_text_bench.pdf");
   const double scale = 72.0 / 96;

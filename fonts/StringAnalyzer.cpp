@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "fonts/kvGlyphInfo.h"
+#include "platform/text/FontSystem.h"
 #include "platform/text/TextShaping.h"
 
 namespace seitenwerk {
@@ -32,6 +35,10 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
   TShapingOutcome best{ShapeText(run, analysis, font), font, false};
   if (!best.Shaped.MissingGlyphs) return best;
   int bestMissing = MissingGlyphCount(best.Shaped);
+  // Shaping a run in every installed face is slow. Once the first fallback face has failed too, a
+  // face whose character map already lacks as many of the run's characters as the best face
+  // misses glyphs is passed over: it can be neither chosen nor better.
+  std::optional<std::vector<char32_t>> needingOwnGlyph;
   int usedFontIndex = 0;
   int installedFontIndex = 0;
   bool fontLinkingTried = false;
@@ -53,6 +60,9 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
     // Only the face changes: a default font from font linking must not shape at its own size.
     TFont candidate = font;
     candidate.SetName(next->Name());
+    if (needingOwnGlyph && !needingOwnGlyph->empty() &&
+        CountCharactersWithoutGlyph(*needingOwnGlyph, candidate) >= bestMissing)
+      continue;
     TShapedText shaped = ShapeText(run, analysis, candidate);
     if (!shaped.MissingGlyphs) return {std::move(shaped), candidate, true};
     const int missing = MissingGlyphCount(shaped);
@@ -60,6 +70,7 @@ TShapingOutcome ShapeWithFallback(std::u16string_view run, const TScriptAnalysis
       bestMissing = missing;
       best = {std::move(shaped), candidate, true};
     }
+    if (!needingOwnGlyph) needingOwnGlyph = CharactersOnlyTheirGlyphShows(run);
   }
   return best;
 }

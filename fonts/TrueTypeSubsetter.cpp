@@ -88,11 +88,16 @@ const TFontFileData& TkvTrueTypeSubsetter::FontData() {
   return *FFontData;
 }
 
-void TkvTrueTypeSubsetter::GetFontFile2(TMemoryStream& AStream) {
-  AStream.Clear();
+TFontBytes TkvTrueTypeSubsetter::FontProgram() {
   const TFontFileData& data = FontData();
   FOffset = data.IsCollection ? CollectionMemberOffset(data.Bytes, data.FaceIndex) : 0;
-  AStream.WriteBuffer(data.Bytes.data(), data.Bytes.size());
+  return data.Bytes;
+}
+
+void TkvTrueTypeSubsetter::GetFontFile2(TMemoryStream& AStream) {
+  AStream.Clear();
+  const TFontBytes program = FontProgram();
+  AStream.WriteBuffer(program.data(), program.size());
   AStream.SetPosition(0);
 }
 
@@ -139,9 +144,7 @@ std::int32_t TkvTrueTypeSubsetter::CollectionMemberOffset(TFontBytes collection,
 
 void TkvTrueTypeSubsetter::GetFontFile2Subset(TkvExtMemStream& AStream) {
   AStream.Clear();
-  const TFontFileData& data = FontData();
-  FOffset = data.IsCollection ? CollectionMemberOffset(data.Bytes, data.FaceIndex) : 0;
-  FFont = data.Bytes;
+  FFont = FontProgram();
   FOutFont = std::make_unique<TkvExtMemStream>();
   FGlyfOut = std::make_unique<TkvExtMemStream>();
   FLocaOut = std::make_unique<TkvExtMemStream>();

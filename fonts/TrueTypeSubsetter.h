@@ -44,6 +44,9 @@ public:
 protected:
   // The platform's font data for the face; a seam for fonts that do not come from the system.
   virtual TFontFileData FontFileData();
+  // The face's font file (the whole collection for a member face), read in place where the
+  // platform holds it; sets Offset(). Valid until a subset is made.
+  std::span<const std::uint8_t> FontProgram();
 
 private:
   static constexpr int MaxTables = 10;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <string>
 
 #include "fonts/kvPDFFont3.h"
@@ -68,27 +70,29 @@ void ReadFormat4Map(TkvExtMemStream& cmap, std::vector<std::uint16_t>& glyphs, s
 }  // namespace
 
 void TkvPDFFont::LoadCharToGlyphMap() {
-  TkvExtMemStream font;
-  GetFontFile2(font);
+  // Read in place: only the directory and the cmap table of a font file are needed here.
+  const std::span<const std::uint8_t> font = FontProgram();
   FGlyphOfChar.assign(kGlyphIds, -1);
-  try {
-    font.SetPosition(Offset() + 4);
-    const std::uint16_t numTables = font.ReadUShort();
-    font.SkipBytes(6);
-    for (int t = 0; t < numTables; ++t) {
-      const std::string tag = font.ReadString(4);
-      font.SkipBytes(4);
-      const std::uint32_t offset = font.ReadULong();
-      const std::uint32_t length = font.ReadULong();
-      if (tag != "cmap") continue;
-      if (offset > font.Size() || length > font.Size() - offset) break;
+  const auto u16 = [&](std::uint64_t at) { return static_cast<std::uint16_t>((font[at] << 8) | font[at + 1]); };
+  const auto u32 = [&](std::uint64_t at) { return (std::uint32_t{u16(at)} << 16) | u16(at + 2); };
+  const std::uint64_t directory = static_cast<std::uint32_t>(Offset());
+  // A cut-off directory has no pairs.
+  if (directory + 12 <= font.size()) {
+    const std::uint16_t numTables = u16(directory + 4);
+    for (std::uint64_t entry = directory + 12, t = 0; t < numTables && entry + 16 <= font.size(); ++t, entry += 16) {
+      if (std::memcmp(font.data() + entry, "cmap", 4) != 0) continue;
+      const std::uint32_t offset = u32(entry + 8);
+      const std::uint32_t length = u32(entry + 12);
+      if (offset > font.size() || length > font.size() - offset) break;
       TkvExtMemStream cmap;
-      cmap.WriteBuffer(font.Memory() + offset, length);
-      ReadFormat4Map(cmap, FCID, FCharCode);
+      cmap.WriteBuffer(font.data() + offset, length);
+      try {
+        ReadFormat4Map(cmap, FCID, FCharCode);
+      } catch (const EReadError&) {
+        // keeps the pairs read before the table ended
+      }
       break;
     }
-  } catch (const EReadError&) {
-    // A cut-off directory or cmap keeps the pairs read so far.
   }
   for (std::size_t i = FCharCode.size(); i-- > 0;) FGlyphOfChar[FCharCode[i]] = static_cast<int>(i);
 }

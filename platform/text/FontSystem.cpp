@@ -67,7 +67,13 @@ struct TSizedFace {
 class TFaceEntry {
 public:
   TFaceEntry(FT_Library library, const std::string& fileName, int faceIndex) {
-    if (FT_New_Face(library, fileName.c_str(), faceIndex, &FFace) != 0) {
+    // FreeType reads the process's one mapping of the file, the one font objects read too.
+    try {
+      FFile = MappedFontFile(fileName);
+    } catch (const Exception&) {
+      return;
+    }
+    if (FT_New_Memory_Face(library, FFile.data(), static_cast<FT_Long>(FFile.size()), faceIndex, &FFace) != 0) {
       FFace = nullptr;
       return;
     }
@@ -75,6 +81,7 @@ public:
   }
   ~TFaceEntry() {
     FSizes.clear();
+    if (FCharacterMapFont) hb_font_destroy(FCharacterMapFont);
     if (FHarfBuzzFace) hb_face_destroy(FHarfBuzzFace);
     if (FFace) FT_Done_Face(FFace);
   }
@@ -102,14 +109,18 @@ public:
   const TGlyphMetrics& Glyph(TSizedFace& sized, char32_t character);
   // The HarfBuzz font of the face at the size, which must be the active one.
   hb_font_t* HarfBuzzFont(TSizedFace& sized);
+  // A HarfBuzz font of the face at no particular size, for character map look-ups.
+  hb_font_t* CharacterMapFont();
   const TShapedGlyphMetrics& GlyphById(TSizedFace& sized, std::uint16_t glyph);
 
 private:
   void ReadTables();
+  hb_face_t* HarfBuzzFace();
   int DesignHeightOf(char32_t character) const;
   FT_UInt GlyphIndex(char32_t character) const;
   TTextMetric MeasureAt(double emPixels) const;
 
+  TFontFileBytes FFile;  // outlives FFace, which reads it in place
   FT_Face FFace = nullptr;
   TFontDesignMetrics FDesign;
   TFontSignature FSignature;
@@ -122,6 +133,7 @@ private:
   char16_t FFirstChar = 0x20, FLastChar = 0xFFFF, FDefaultChar = 0, FBreakChar = 0x20;
   std::map<FT_F26Dot6, std::unique_ptr<TSizedFace>> FSizes;
   hb_face_t* FHarfBuzzFace = nullptr;  // reads the tables through FreeType
+  hb_font_t* FCharacterMapFont = nullptr;
 };
 
 // The family nibble from the PANOSE classification, or from the IBM family class when the face
@@ -313,10 +325,20 @@ hb_font_funcs_t* HintedAdvanceFuncs() {
   return funcs;
 }
 
+hb_face_t* TFaceEntry::HarfBuzzFace() {
+  if (!FHarfBuzzFace) FHarfBuzzFace = hb_ft_face_create_referenced(FFace);
+  return FHarfBuzzFace;
+}
+
+// The shaping fonts below take their nominal glyphs from this parent's functions too.
+hb_font_t* TFaceEntry::CharacterMapFont() {
+  if (!FCharacterMapFont) FCharacterMapFont = hb_font_create(HarfBuzzFace());
+  return FCharacterMapFont;
+}
+
 hb_font_t* TFaceEntry::HarfBuzzFont(TSizedFace& sized) {
   if (sized.HarfBuzz) return sized.HarfBuzz;
-  if (!FHarfBuzzFace) FHarfBuzzFace = hb_ft_face_create_referenced(FFace);
-  hb_font_t* tables = hb_font_create(FHarfBuzzFace);
+  hb_font_t* tables = hb_font_create(HarfBuzzFace());
   const int scale = static_cast<int>(std::lround(sized.EmPixels * 64));
   hb_font_set_scale(tables, scale, scale);
   sized.HarfBuzz = hb_font_create_sub_font(tables);
@@ -397,6 +419,14 @@ public:
 
 private:
   using TResolveKey = std::tuple<WideString, bool, bool, bool>;
+  // The font fallback asks for every installed face in turn, each time a run is missing glyphs.
+  struct TResolveKeyHash {
+    std::size_t operator()(const TResolveKey& key) const {
+      const auto& [name, bold, italic, fixedPitch] = key;
+      return std::hash<WideString>{}(name) ^ (std::size_t{bold} << 1) ^ (std::size_t{italic} << 2) ^
+             (std::size_t{fixedPitch} << 3);
+    }
+  };
 
   TResolved Open(const TFontFileLocation& location) {
     TResolved resolved;
@@ -438,7 +468,7 @@ private:
   std::mutex FLock;
   FT_Library FLibrary = nullptr;
   std::map<std::pair<std::string, int>, std::unique_ptr<TFaceEntry>> FFaces;
-  std::map<TResolveKey, TResolved> FResolved;
+  std::unordered_map<TResolveKey, TResolved, TResolveKeyHash> FResolved;
 };
 
 TFontSystem& FontSystem() {
@@ -639,6 +669,16 @@ void WithShapingFace(const TFont& font, const std::function<void(const TShapingF
   TSizedFace& sized = *selected.Sized;
   use(TShapingFace{entry.HarfBuzzFont(sized), sized.EmPixels, resolved.Face.FamilyName,
                    [&entry, &sized](std::uint16_t glyph) { return entry.GlyphById(sized, glyph).ABC; }});
+}
+
+int CountCharactersWithoutGlyph(const std::vector<char32_t>& characters, const TFont& font) {
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  hb_font_t* map = system.Resolve(font).Entry->CharacterMapFont();
+  hb_codepoint_t glyph = 0;
+  return static_cast<int>(std::count_if(characters.begin(), characters.end(), [&](char32_t character) {
+    return !hb_font_get_nominal_glyph(map, character, &glyph) || glyph == 0;
+  }));
 }
 
 }  // namespace seitenwerk

@@ -71,4 +71,8 @@ struct TShapingFace {
 };
 void WithShapingFace(const TFont& font, const std::function<void(const TShapingFace&)>& use);
 
+// How many of the characters the resolved face's character map has no glyph for, looked up as
+// shaping looks up a character's nominal glyph. Cheap: the face is not prepared at a size.
+int CountCharactersWithoutGlyph(const std::vector<char32_t>& characters, const TFont& font);
+
 }  // namespace seitenwerk

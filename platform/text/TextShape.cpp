@@ -1,7 +1,9 @@
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +38,54 @@ hb_script_t HarfBuzzScript(int script) {
   return name ? hb_script_from_string(name, -1) : HB_SCRIPT_COMMON;
 }
 
+bool IsMarkOrIgnorable(char32_t character) {
+  return (U_GET_GC_MASK(character) & U_GC_M_MASK) != 0 ||
+         u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool HasCanonicalDecomposition(char32_t character) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString decomposition;
+  // Without the normaliser nothing is certain: every character counts as decomposable.
+  return U_FAILURE(status) || nfd->getRawDecomposition(static_cast<UChar32>(character), decomposition);
+}
+
+bool IsHangulJamo(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF);
+}
+
+// Whether HarfBuzz shows the character with the glyph id 0 whenever the character map lacks it.
+bool OnlyItsGlyphShows(char32_t character, char32_t next) {
+  if (IsMarkOrIgnorable(character) || IsMarkOrIgnorable(next)) return false;
+  if ((U_GET_GC_MASK(character) & (U_GC_ZS_MASK | U_GC_CC_MASK | U_GC_CF_MASK)) != 0) return false;
+  if (character == 0x2011 || IsHangulJamo(character) || u_isMirrored(static_cast<UChar32>(character))) return false;
+  if (HasCanonicalDecomposition(character)) return false;
+  std::u16string unit;
+  if (character > 0xFFFF) {
+    unit = {U16_LEAD(character), U16_TRAIL(character)};
+  } else {
+    unit = {static_cast<char16_t>(character)};
+  }
+  return !IsComplexText(unit);
+}
+
 }  // namespace
+
+std::vector<char32_t> CharactersOnlyTheirGlyphShows(std::u16string_view text) {
+  std::vector<char32_t> points;
+  const auto* units = reinterpret_cast<const UChar*>(text.data());
+  const int length = static_cast<int>(text.size());
+  for (int i = 0; i < length;) {
+    UChar32 c = 0;
+    U16_NEXT(units, i, length, c);
+    points.push_back(U_IS_SURROGATE(c) ? char32_t{0xFFFD} : static_cast<char32_t>(c));  // as HarfBuzz reads it
+  }
+  std::vector<char32_t> characters;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (OnlyItsGlyphShows(points[i], i + 1 < points.size() ? points[i + 1] : 0)) characters.push_back(points[i]);
+  return characters;
+}
 
 TShapedText ShapeText(std::u16string_view text, const TScriptAnalysis& analysis, const TFont& font) {
   TShapedText shaped;

@@ -67,4 +67,12 @@ struct TShapedText {
 // characters become invisible glyphs of no width; unpaired surrogates stand for U+FFFD.
 TShapedText ShapeText(std::u16string_view text, const TScriptAnalysis& analysis, const TFont& font);
 
+// The characters of a text that ShapeText shows with a glyph of no outline (id 0) in every face
+// whose character map lacks them, in order, one entry per occurrence. Left out are those that
+// shaping may still show otherwise: through a canonical decomposition, composed with a following
+// mark, mirrored, as a space or hyphen substitute, hidden as default-ignorable, or rewritten by
+// the shaper of a complex script. Their count in a face is thus a lower bound of its missing
+// glyphs, found from the character map alone (CountCharactersWithoutGlyph).
+std::vector<char32_t> CharactersOnlyTheirGlyphShows(std::u16string_view text);
+
 }  // namespace seitenwerk

@@ -402,6 +402,22 @@ TEST(TextAnalysis, ACharacterNoFaceHasKeepsTheRestOfItsRun) {
   EXPECT_EQ(mapper.AllUsedFonts().Count(), 0);
 }
 
+TEST(TextAnalysis, ARunNoFaceDrawsWhollyGoesToTheFaceThatMissesFewest) {
+  // Chinese with private-use characters: no face has them all, a CJK face misses only those.
+  const WideString text = u"\u4e2d\ue000\u6587\ue001\u672c";
+  TkvMapFont mapper;
+  const std::vector<TRun> runs = Analyze(text, MakeFont(u"Liberation Sans"), TBiDiMode::bdLeftToRight, mapper);
+  ExpectSoundRuns(runs, text);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].Info.IsFontMapped);
+  const std::vector<std::uint16_t> ids = runs[0].Ids();
+  ASSERT_EQ(ids.size(), 5u);
+  EXPECT_EQ(ids[1], 0);
+  EXPECT_EQ(ids[3], 0);
+  for (const std::size_t g : {0u, 2u, 4u}) EXPECT_NE(ids[g], 0) << WideToUtf8(runs[0].Info.MappedFontName);
+  EXPECT_EQ(mapper.AllUsedFonts().Count(), 0);
+}
+
 TEST(TextAnalysis, NothingIsReportedForAnEmptyTextOrWithoutACallback) {
   EXPECT_TRUE(Analyze(u"", MakeFont(u"Liberation Sans")).empty());
   TkvStringAnalyzer analyzer;

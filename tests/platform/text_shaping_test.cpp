@@ -2,6 +2,7 @@
 
 #include <unicode/uscript.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -167,6 +168,68 @@ TEST(TextShape, MissingCharactersAreReportedAndBadUnitsAreSafe) {
   EXPECT_GT(lone.Glyphs[1].Advance, 0);
   EXPECT_EQ(lone.Glyphs[2].Advance, 0);
   EXPECT_TRUE(ShapeText(u"", {}, font).Glyphs.empty());
+}
+
+TEST(TextShape, OnlyCharactersThatNoOtherFormCanShowNeedTheirOwnGlyph) {
+  struct Case {
+    std::u16string text;
+    std::vector<char32_t> kept;
+  };
+  const Case cases[] = {
+      {u"A\ue000\u4e2d\u0378", {U'A', 0xE000, 0x4E2D, 0x378}},  // letters, private use, unassigned
+      {u"\U000f0000", {0xF0000}},                              // a surrogate pair is one character
+      {u"\u00e9\u01fa", {}},                                    // canonical decompositions
+      {u"e\u0301x\ufe0f", {}},                                  // a base before a mark or selector
+      {u"a\u200db", {U'b'}},                                    // a base before a joiner
+      {u"(\u00bb<", {}},                                        // mirrored in right-to-left text
+      {u"\u2003 \u00a0\u2011", {}},                              // space and hyphen substitutes
+      {u"\t\u00ad\u200b", {}},                                  // controls and default-ignorables
+      {u"\u1100\u1161\u0627\u0915\u0e01", {}},                    // jamo, complex scripts
+      {std::u16string(1, char16_t(0xD800)), {0xFFFD}},           // a lone surrogate reads as U+FFFD
+      {u"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharactersOnlyTheirGlyphShows(c.text), c.kept) << WideToUtf8(c.text);
+}
+
+TEST(TextShape, TheCharacterMapNeverPromisesMoreMissingGlyphsThanShapingGives) {
+  // Every installed face and texts with each kind of character that shaping may show in some
+  // other way: the count from the character map is a lower bound, exact where nothing intervenes.
+  const std::u16string texts[] = {
+      u"\ue000\ue001\ue002 \U000f0000 \u0378\u0379",
+      u"Stra\u00dfe \u00c5ngstr\u00f6m e\u0301 \u01fa A\u030a\u0323",
+      u"\u4e2d\u6587\u3053\u3093\u306b\u3061\u306f \ud55c\uae00 \u1100\u1161\u11a8",
+      u"\u0645\u0631\u062d\u0628\u0627 (\u05e9\u05dc\u05d5\u05dd) \u0928\u092e\u0938\u094d\u0924\u0947 \u0e2a\u0e27\u0e31\u0e2a",
+      u"\u2003\u2009\u2011\u2012 \u00ad\u200b\u200d\u2060 \t \u263a\ufe0f \u2764\ufe0e",
+      std::u16string(u"a") + char16_t(0xDC00) + u"\u2200\u222b\u27e8\u27e9 \u00bd\u2153 \ufb01",
+  };
+  const std::vector<WideString> families = InstalledFontFamilies();
+  ASSERT_GT(families.size(), 10u);
+  int exactFaces = 0;
+  for (const WideString& family : families) {
+    const TFont font = MakeFont(family, -16);
+    for (const std::u16string& text : texts) {
+      for (bool rightToLeft : {false, true}) {
+        const std::vector<TScriptItem> items = ItemizeText(text, rightToLeft);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          const std::size_t end = i + 1 < items.size() ? static_cast<std::size_t>(items[i + 1].CharPos) : text.size();
+          const std::u16string_view run = std::u16string_view(text).substr(static_cast<std::size_t>(items[i].CharPos),
+                                                                           end - static_cast<std::size_t>(items[i].CharPos));
+          const TShapedText shaped = ShapeText(run, items[i].Analysis, font);
+          const auto missing = std::count_if(shaped.Glyphs.begin(), shaped.Glyphs.end(),
+                                             [](const TShapedGlyph& glyph) { return glyph.Id == 0; });
+          const int bound = CountCharactersWithoutGlyph(CharactersOnlyTheirGlyphShows(run), font);
+          EXPECT_LE(bound, missing) << WideToUtf8(family) << ": " << WideToUtf8(WideString(run));
+        }
+      }
+    }
+    const std::u16string uncovered = texts[0];
+    const std::vector<TScriptItem> items = ItemizeText(uncovered, false);
+    if (items.size() == 1 &&
+        CountCharactersWithoutGlyph(CharactersOnlyTheirGlyphShows(uncovered), font) == 6)
+      ++exactFaces;
+  }
+  // The line of characters no face draws is counted exactly in (nearly) every face.
+  EXPECT_GE(exactFaces, static_cast<int>(families.size()) * 9 / 10);
 }
 
 }  // namespace
