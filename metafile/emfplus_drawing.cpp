@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "metafile/EmfPlusPlayer.h"
+#include "platform/metafile/EmfPlusGeometry.h"
 
 namespace seitenwerk {
 
@@ -26,21 +27,6 @@ namespace {
 // A transform that keeps the axes where they are, so that a box stays a box.
 bool KeepsAxes(const TXForm& t) { return t.eM12 == 0 && t.eM21 == 0; }
 
-// An ellipse inside a box as four Bézier quarters from its right-most point, clockwise on screen.
-TEmfPlusPath EllipsePath(const TEmfPlusRectF& r) {
-  // The control-point distance that makes a cubic quarter closest to a circle's quarter.
-  constexpr double k = 0.5522847498;
-  const double cx = r.X + r.Width / 2, cy = r.Y + r.Height / 2, rx = r.Width / 2, ry = r.Height / 2;
-  TEmfPlusPath path;
-  path.Points = {{cx + rx, cy},          {cx + rx, cy + k * ry}, {cx + k * rx, cy + ry}, {cx, cy + ry},
-                 {cx - k * rx, cy + ry}, {cx - rx, cy + k * ry}, {cx - rx, cy},          {cx - rx, cy - k * ry},
-                 {cx - k * rx, cy - ry}, {cx, cy - ry},          {cx + k * rx, cy - ry}, {cx + rx, cy - k * ry},
-                 {cx + rx, cy}};
-  path.Types.assign(path.Points.size(), EMFPLUS_PATH_BEZIER);
-  path.Types.front() = EMFPLUS_PATH_START;
-  path.Types.back() |= EMFPLUS_PATH_CLOSE;
-  return path;
-}
 
 // The part of the ellipse in a box from a start angle over a sweep (degrees, clockwise on screen)
 // as Bézier pieces of at most a quarter each; a pie starts at the centre and closes there.
@@ -226,14 +212,14 @@ void TEmfPlusPlayer::Ellipse(const TEmfPlusEllipse& r, bool fill) {
   if (!brush && !pen) return;
   const TEmfPlusRectF rect = r.Rect();
   const TXForm t = Total();
-  if (fill && FillGradient(r.Brush(), PathPolygons(EllipsePath(rect), t))) return;
+  if (fill && FillGradient(r.Brush(), PathPolygons(EmfPlusEllipsePath(rect), t))) return;
   if (KeepsAxes(t)) {
     AppendShape(TkvShapeType::stEllipse,
                 {Native(t, rect.X, rect.Y), Native(t, rect.X + rect.Width, rect.Y + rect.Height)},
                 pen ? *pen : ClearPen(), brush ? *brush : ClearBrush());
     return;
   }
-  AppendPath(EllipsePath(rect), t, pen ? *pen : ClearPen(), brush ? *brush : ClearBrush(), fill);
+  AppendPath(EmfPlusEllipsePath(rect), t, pen ? *pen : ClearPen(), brush ? *brush : ClearBrush(), fill);
 }
 
 void TEmfPlusPlayer::FillOrDrawPath(const TEmfPlusPathRecord& r, bool fill) {
@@ -259,28 +245,10 @@ void TEmfPlusPlayer::AppendLineCaps(const TEmfPlusPath& path, const TEmfPlusPen&
   if (!std::isfinite(width) || width <= 0) return;
   TBrush fill;
   fill.SetColor(pen.Color());
-  // The cap sits on the figure's end point, turned to the direction of its last stretch.
-  auto place = [&](const TEmfPlusLineCap& cap, TEmfPlusPointF tip, TEmfPlusPointF from) {
-    const double dx = tip.X - from.X, dy = tip.Y - from.Y, length = std::hypot(dx, dy);
-    const double ux = dx / length, uy = dy / length;
-    TEmfPlusPath placed = cap.Figure;
-    for (TEmfPlusPointF& p : placed.Points)
-      p = {tip.X + (p.X * -uy + p.Y * ux) * width, tip.Y + (p.X * ux + p.Y * uy) * width};
-    if (cap.Filled) AppendPath(placed, t, ClearPen(), fill, true);
+  PlaceEmfPlusLineCaps(path, source.StartCap, source.EndCap, width, [&](const TEmfPlusPath& placed, bool filled) {
+    if (filled) AppendPath(placed, t, ClearPen(), fill, true);
     else AppendPath(placed, t, pen, ClearBrush(), false);
-  };
-  for (const auto& [start, end] : path.Figures()) {
-    if (path.IsClosedFigure(end)) continue;
-    const auto& p = path.Points;
-    auto same = [&](std::size_t a, std::size_t b) { return p[a].X == p[b].X && p[a].Y == p[b].Y; };
-    // The nearest point apart from each end gives its direction; a figure of one spot has none.
-    std::size_t before = end - 1, after = start;
-    while (before > start && same(before, end - 1)) --before;
-    if (same(before, end - 1)) continue;
-    while (after + 1 < end && same(after, start)) ++after;
-    if (source.EndCap) place(*source.EndCap, p[end - 1], p[before]);
-    if (source.StartCap) place(*source.StartCap, p[start], p[after]);
-  }
+  });
 }
 
 void TEmfPlusPlayer::AppendPath(const TEmfPlusPath& path, const TXForm& t, const TPen& pen, const TBrush& brush,

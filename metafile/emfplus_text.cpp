@@ -7,6 +7,7 @@
 
 #include "metafile/EmfPlusPlayer.h"
 #include "metafile/Rounding.h"
+#include "platform/metafile/EmfPlusStringLayout.h"
 #include "platform/text/TextMeasurement.h"
 
 namespace seitenwerk {
@@ -16,51 +17,12 @@ namespace {
 // Counter-clockwise degrees on the page of the transform's x axis (y grows downward).
 double AngleOf(const TXForm& t) { return std::atan2(-double(t.eM12), double(t.eM11)) * 180 / std::numbers::pi; }
 
-// The lines of a string; a carriage return before a line feed belongs to the break.
-std::vector<WideString> SplitLines(const WideString& text) {
-  std::vector<WideString> lines(1);
-  for (const char16_t c : text) {
-    if (c == u'\n') lines.emplace_back();
-    else if (c != u'\r') lines.back().push_back(c);
-  }
-  return lines;
-}
-
-// Each line broken before the word that would make it too long; a word too long on its own
-// keeps a line of its own.
-std::vector<WideString> WrapLines(const std::vector<WideString>& lines, const std::function<bool(const WideString&)>& fits) {
-  std::vector<WideString> wrapped;
-  for (const WideString& line : lines) {
-    WideString current;
-    std::size_t at = 0;
-    while (at < line.size()) {
-      const std::size_t space = line.find(u' ', at + 1);
-      const std::size_t end = space == WideString::npos ? line.size() : space;
-      const WideString candidate = current + line.substr(at, end - at);
-      if (!current.empty() && !fits(candidate)) {
-        wrapped.push_back(current);
-        // The break takes the space with it.
-        const std::size_t word = line[at] == u' ' ? at + 1 : at;
-        current = line.substr(word, end - word);
-      } else {
-        current = candidate;
-      }
-      at = end;
-    }
-    wrapped.push_back(current);
-  }
-  return wrapped;
-}
-
 bool HasWideCharacter(const WideString& text) {
   for (const char16_t c : text)
     if (c > 255) return true;
   return false;
 }
 
-double AlignmentShare(TEmfPlusAlignment a) {
-  return a == TEmfPlusAlignment::saCenter ? 0.5 : a == TEmfPlusAlignment::saFar ? 1.0 : 0.0;
-}
 
 }  // namespace
 
@@ -112,13 +74,13 @@ void TEmfPlusPlayer::DrawString(const TEmfPlusDrawString& r) {
   const double nativePerWorldY = std::hypot(double(t.eM21), double(t.eM22)) * FProcessor.FDeviceFactorY;
   if (!(nativePerWorldX > 0) || !(nativePerWorldY > 0) || !std::isfinite(nativePerWorldX * nativePerWorldY)) return;
   const TEmfPlusRectF box = r.LayoutRect();
-  std::vector<WideString> lines = SplitLines(r.Text());
+  std::vector<WideString> lines = SplitEmfPlusLines(r.Text());
   // A box with a width breaks lines between words where they would run past it.
   constexpr std::uint32_t NoWrap = 0x1000;
   if (box.Width > 0 && !(format.Flags & NoWrap))
-    lines = WrapLines(lines, [&](const WideString& line) { return MeasureText(line, F).Width / nativePerWorldX <= box.Width; });
+    lines = WrapEmfPlusLines(lines, [&](const WideString& line) { return MeasureText(line, F).Width / nativePerWorldX <= box.Width; });
   const double lineHeight = MeasureText(u"Ag", F).Height / nativePerWorldY;
-  const double top = box.Y + (box.Height - lineHeight * lines.size()) * AlignmentShare(format.LineAlignment);
+  const double top = box.Y + (box.Height - lineHeight * lines.size()) * EmfPlusAlignmentShare(format.LineAlignment);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     const double width = MeasureText(lines[i], F).Width / nativePerWorldX;
@@ -126,7 +88,7 @@ void TEmfPlusPlayer::DrawString(const TEmfPlusDrawString& r) {
     TEmfPlusAlignment along = format.Alignment;
     if (format.IsRightToLeft() && along != TEmfPlusAlignment::saCenter)
       along = along == TEmfPlusAlignment::saNear ? TEmfPlusAlignment::saFar : TEmfPlusAlignment::saNear;
-    const double left = box.X + (box.Width - width) * AlignmentShare(along);
+    const double left = box.X + (box.Width - width) * EmfPlusAlignmentShare(along);
     auto item = NewTextItem(lines[i], F, brush->Color(), angle);
     if (format.IsRightToLeft()) item->SetBiDiMode(TBiDiMode::bdRightToLeft);
     const TkvPoint anchor = Native(t, left, top + lineHeight * i);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/base/Exceptions.h"
+#include "platform/metafile/EmfPlusGeometry.h"
 #include "platform/raster/EmfPlayerContext.h"
 #include "platform/raster/EmfPlusImages.h"
 
@@ -94,17 +95,7 @@ bool TPlayer::PlayPlusRecord(const TEmfPlusRecord& r) {
     case EMFPLUS_DRAWELLIPSE: {
       const TEmfPlusEllipse ellipse(r);
       const TEmfPlusRectF b = ellipse.Rect();
-      // Four Bézier quarters from the right-most point; k makes each closest to a circle's quarter.
-      constexpr double k = 0.5522847498;
-      const double cx = b.X + b.Width / 2, cy = b.Y + b.Height / 2, rx = b.Width / 2, ry = b.Height / 2;
-      TEmfPlusPath path;
-      path.Points = {{cx + rx, cy},          {cx + rx, cy + k * ry}, {cx + k * rx, cy + ry}, {cx, cy + ry},
-                     {cx - k * rx, cy + ry}, {cx - rx, cy + k * ry}, {cx - rx, cy},          {cx - rx, cy - k * ry},
-                     {cx - k * rx, cy - ry}, {cx, cy - ry},          {cx + k * rx, cy - ry}, {cx + rx, cy - k * ry},
-                     {cx + rx, cy}};
-      path.Types.assign(path.Points.size(), EMFPLUS_PATH_BEZIER);
-      path.Types.front() = EMFPLUS_PATH_START;
-      path.Types.back() |= EMFPLUS_PATH_CLOSE;
+      const TEmfPlusPath path = EmfPlusEllipsePath(b);
       return type == EMFPLUS_FILLELLIPSE ? FillPlusPath(path, ellipse.Brush()) : StrokePlusPath(path, ellipse.PenId());
     }
     case EMFPLUS_FILLPATH:

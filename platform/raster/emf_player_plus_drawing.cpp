@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/metafile/EmfPlusGeometry.h"
 #include "platform/raster/EmfPlayerContext.h"
 
 namespace seitenwerk {
@@ -111,36 +112,17 @@ void TPlayer::PlusLineCaps(const TEmfPlusPath& path, const TEmfPlusPen& pen) {
   const double width = pen.Unit == EMFPLUS_UNIT_WORLD ? pen.Width
                                                       : pen.Width * PlusUnitPixels(pen.Unit, false) / AreaScale(worldPage);
   if (!std::isfinite(width) || width <= 0) return;
-  // The cap sits on the figure's end point, turned to the direction of its last stretch.
-  auto place = [&](const TEmfPlusLineCap& cap, TEmfPlusPointF tip, TEmfPlusPointF from) {
-    const double dx = tip.X - from.X, dy = tip.Y - from.Y, length = std::hypot(dx, dy);
-    const double ux = dx / length, uy = dy / length;
-    TEmfPlusPath placed = cap.Figure;
-    if (placed.Points.empty()) return;
-    for (TEmfPlusPointF& p : placed.Points)
-      p = {tip.X + (p.X * -uy + p.Y * ux) * width, tip.Y + (p.X * ux + p.Y * uy) * width};
+  PlaceEmfPlusLineCaps(path, pen.StartCap, pen.EndCap, width, [&](const TEmfPlusPath& placed, bool filled) {
     cairo_new_path(FCr);
     AddPlusPath(placed);
-    if (cap.Filled) {
+    if (filled) {
       cairo_set_fill_rule(FCr, CAIRO_FILL_RULE_WINDING);
       SetPlusColor(FCr, *pen.Brush.Color);
       cairo_fill(FCr);
     } else {
       StrokePlusCurrentPath(pen);
     }
-  };
-  for (const auto& [start, end] : path.Figures()) {
-    if (path.IsClosedFigure(end)) continue;
-    const auto& p = path.Points;
-    auto same = [&](std::size_t a, std::size_t b) { return p[a].X == p[b].X && p[a].Y == p[b].Y; };
-    // The nearest point apart from each end gives its direction; a figure of one spot has none.
-    std::size_t before = end - 1, after = start;
-    while (before > start && same(before, end - 1)) --before;
-    if (same(before, end - 1)) continue;
-    while (after + 1 < end && same(after, start)) ++after;
-    if (pen.EndCap) place(*pen.EndCap, p[end - 1], p[before]);
-    if (pen.StartCap) place(*pen.StartCap, p[start], p[after]);
-  }
+  });
 }
 
 bool TPlayer::PlusDrawImage(const TEmfPlusDrawImage& r) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/base/Unicode.h"
+#include "platform/metafile/EmfPlusStringLayout.h"
 #include "platform/raster/EmfPlayerContext.h"
 #include "platform/text/FontSystem.h"
 #include "platform/text/TextMeasurement.h"
@@ -15,45 +16,7 @@ namespace emf_player {
 
 namespace {
 
-// The lines of a string; a carriage return before a line feed belongs to the break.
-std::vector<WideString> SplitLines(const WideString& text) {
-  std::vector<WideString> lines(1);
-  for (const char16_t c : text) {
-    if (c == u'\n') lines.emplace_back();
-    else if (c != u'\r') lines.back().push_back(c);
-  }
-  return lines;
-}
 
-// Each line broken before the word that would make it too long; a word too long on its own
-// keeps a line of its own.
-std::vector<WideString> WrapLines(const std::vector<WideString>& lines, const std::function<bool(const WideString&)>& fits) {
-  std::vector<WideString> wrapped;
-  for (const WideString& line : lines) {
-    WideString current;
-    std::size_t at = 0;
-    while (at < line.size()) {
-      const std::size_t space = line.find(u' ', at + 1);
-      const std::size_t end = space == WideString::npos ? line.size() : space;
-      const WideString candidate = current + line.substr(at, end - at);
-      if (!current.empty() && !fits(candidate)) {
-        wrapped.push_back(current);
-        // The break takes the space with it.
-        const std::size_t word = line[at] == u' ' ? at + 1 : at;
-        current = line.substr(word, end - word);
-      } else {
-        current = candidate;
-      }
-      at = end;
-    }
-    wrapped.push_back(current);
-  }
-  return wrapped;
-}
-
-double AlignmentShare(TEmfPlusAlignment a) {
-  return a == TEmfPlusAlignment::saCenter ? 0.5 : a == TEmfPlusAlignment::saFar ? 1.0 : 0.0;
-}
 
 // The text's space at a target point: the x axis of toTarget, one unit a target pixel.
 cairo_matrix_t TextSpace(const cairo_matrix_t& toTarget, double x, double y) {
@@ -106,14 +69,14 @@ bool TPlayer::PlusDrawString(const TEmfPlusDrawString& r) {
   const double perWorldX = std::hypot(toTarget.xx, toTarget.yx), perWorldY = std::hypot(toTarget.xy, toTarget.yy);
   if (!(perWorldX > 0) || !(perWorldY > 0) || !std::isfinite(perWorldX * perWorldY)) return false;
   const TEmfPlusRectF box = r.LayoutRect();
-  std::vector<WideString> lines = SplitLines(r.Text());
+  std::vector<WideString> lines = SplitEmfPlusLines(r.Text());
   // A box with a width breaks lines between words where they would run past it.
   constexpr std::uint32_t NoWrap = 0x1000;
   if (box.Width > 0 && !(format.Flags & NoWrap))
-    lines = WrapLines(lines, [&](const WideString& line) { return MeasureText(line, measured).Width / perWorldX <= box.Width; });
+    lines = WrapEmfPlusLines(lines, [&](const WideString& line) { return MeasureText(line, measured).Width / perWorldX <= box.Width; });
   const double lineHeight = MeasureText(u"Ag", measured).Height / perWorldY;
   const double ascent = GetTextMetrics(measured).tmAscent;
-  const double top = box.Y + (box.Height - lineHeight * lines.size()) * AlignmentShare(format.LineAlignment);
+  const double top = box.Y + (box.Height - lineHeight * lines.size()) * EmfPlusAlignmentShare(format.LineAlignment);
   ApplyClip(FCr);
   SetPlusColor(FCr, *color);
   bool drew = false;
@@ -124,7 +87,7 @@ bool TPlayer::PlusDrawString(const TEmfPlusDrawString& r) {
     TEmfPlusAlignment along = format.Alignment;
     if (format.IsRightToLeft() && along != TEmfPlusAlignment::saCenter)
       along = along == TEmfPlusAlignment::saNear ? TEmfPlusAlignment::saFar : TEmfPlusAlignment::saNear;
-    double x = box.X + (box.Width - width) * AlignmentShare(along), y = top + lineHeight * i;
+    double x = box.X + (box.Width - width) * EmfPlusAlignmentShare(along), y = top + lineHeight * i;
     cairo_matrix_transform_point(&toTarget, &x, &y);
     // Coordinates of a damaged record can be infinite or undefined; such text has no place.
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
