@@ -11,7 +11,8 @@ namespace seitenwerk::bench {
 
 constexpr int kPictures = 50, kWidth = 800, kHeight = 600;
 
-inline TBitmap Picture(int index, int width = kWidth, int height = kHeight) {
+// spread stretches the gradients: 1 for the 800 × 600 set, more for larger pictures.
+inline TBitmap Picture(int index, int width = kWidth, int height = kHeight, int spread = 1) {
   TBitmap bitmap(width, height, TPixelFormat::pf24bit);
   std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(index);
   for (int y = 0; y < height; ++y) {
@@ -21,9 +22,9 @@ inline TBitmap Picture(int index, int width = kWidth, int height = kHeight) {
       noise ^= noise >> 17;
       noise ^= noise << 5;
       const int n = static_cast<int>(noise & 7);
-      row[3 * x + 0] = static_cast<std::uint8_t>((x / 4 + index * 5 + n) & 0xFF);
-      row[3 * x + 1] = static_cast<std::uint8_t>((y / 3 + n) & 0xFF);
-      row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / 6 + index * 3 + n) & 0xFF);
+      row[3 * x + 0] = static_cast<std::uint8_t>((x / (4 * spread) + index * 5 + n) & 0xFF);
+      row[3 * x + 1] = static_cast<std::uint8_t>((y / (3 * spread) + n) & 0xFF);
+      row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / (6 * spread) + index * 3 + n) & 0xFF);
     }
   }
   return bitmap;

@@ -9,18 +9,18 @@
 //   cmake --build build/bench --target picture_memory_bench && build/bench/bench/picture_memory_bench
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/ConversionProgress.h"
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
+#include "bench/ProcessMemory.h"
+#include "bench/SamplePictures.h"
 #include "pdf/kvPDFEng.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/JpegImage.h"
@@ -33,21 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Kibibytes of a line "Name:   1234 kB" of /proc/self/status.
-double StatusKiB(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(name + ":", 0) == 0) return std::stod(line.substr(name.size() + 1));
-  return 0;
-}
-
-// Hands freed memory back to the system and lets the kernel forget the resident high-water mark,
-// so that VmHWM measures from now on and the run before does not hide in the allocator's pool.
-void ResetPeak() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+using bench::Picture;
+using bench::ResetPeak;
+using bench::StatusKiB;
 
 const fs::path& Folder() {
   static const fs::path folder = [] {
@@ -58,31 +46,12 @@ const fs::path& Folder() {
   return folder;
 }
 
-// A photo-like picture: smooth gradients with a little noise.
-TBitmap Photo(int width, int height, int seed) {
-  TBitmap bitmap(width, height, TPixelFormat::pf24bit);
-  std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(seed);
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = bitmap.ScanLine(y);
-    for (int x = 0; x < width; ++x) {
-      noise ^= noise << 13;
-      noise ^= noise >> 17;
-      noise ^= noise << 5;
-      const int n = static_cast<int>(noise & 7);
-      row[3 * x + 0] = static_cast<std::uint8_t>((x / 16 + seed * 5 + n) & 0xFF);
-      row[3 * x + 1] = static_cast<std::uint8_t>((y / 12 + n) & 0xFF);
-      row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / 24 + seed * 3 + n) & 0xFF);
-    }
-  }
-  return bitmap;
-}
-
 std::string Jpeg(const std::string& name, int width, int height, int seed, int quality) {
   const std::string file = (Folder() / name).string();
   if (!fs::exists(file)) {
     TJPEGImage jpeg;
     jpeg.SetCompressionQuality(quality);
-    jpeg.Compress(Photo(width, height, seed));
+    jpeg.Compress(Picture(seed, width, height, 4));
     jpeg.SaveToFile(file);
   }
   return file;
@@ -90,7 +59,7 @@ std::string Jpeg(const std::string& name, int width, int height, int seed, int q
 
 std::string PhotoBmp() {
   const std::string file = (Folder() / "photo-6000x4000.bmp").string();
-  if (!fs::exists(file)) Photo(6000, 4000, 1).SaveToFile(file);
+  if (!fs::exists(file)) Picture(1, 6000, 4000, 4).SaveToFile(file);
   return file;
 }
 

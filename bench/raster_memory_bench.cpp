@@ -10,13 +10,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/ConversionProgress.h"
 #include "app/ConversionRun.h"
 #include "app/ConverterEngine.h"
+#include "bench/ProcessMemory.h"
 #include "pdf/kvPDFEng.h"
 #include "platform/imaging/Bitmap.h"
 
@@ -26,19 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::ResetPeak;
+using bench::StatusKiB;
+
 constexpr int kWidth = 800, kHeight = 600, kDistinctFiles = 10;
 
-// Kibibytes of a line "Name:   1234 kB" of /proc/self/status.
-double StatusKiB(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(name + ":", 0) == 0) return std::stod(line.substr(name.size() + 1));
-  return 0;
-}
-
-// Lets the kernel forget the resident high-water mark, so VmHWM measures from now on.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Fixture {
   fs::path Folder = fs::temp_directory_path() / "seitenwerk-raster-memory-bench";

@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/ProcessMemory.h"
 #include "pdf/kvPDFEng.h"
 
 namespace seitenwerk {
@@ -20,15 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double StatusKiB(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(name + ":", 0) == 0) return std::stod(line.substr(name.size() + 1));
-  return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using bench::ResetPeak;
+using bench::StatusKiB;
 
 WideString Number(int value) { return Utf8ToWide(std::to_string(value)); }
 

@@ -23,6 +23,18 @@ namespace {
 using testing_support::CorpusDir;
 using testing_support::TempDir;
 
+// Pixels of the rendered page that differ from the player's bitmap.
+int DifferingPixels(const testing_support::RenderedPage& page, const TBitmap& expected) {
+  int differing = 0;
+  for (int y = 0; y < page.Height; ++y)
+    for (int x = 0; x < page.Width; ++x) {
+      const std::uint32_t bgr = static_cast<std::uint32_t>(expected.Pixel(x, y));
+      const unsigned rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+      differing += page.Pixel(x, y) != rgb;
+    }
+  return differing;
+}
+
 // A metafile converted as a raster picture becomes one image that covers its page and shows what
 // the metafile player draws: MuPDF renders a 1:1 image exactly, so the page matches the player's
 // bitmap pixel for pixel.
@@ -47,14 +59,7 @@ TEST(MetafileRasterTest, CorpusMetafilesBecomeImagesOfThePlayersDrawing) {
     const auto page = testing_support::RenderWithMutool(pdf);
     ASSERT_EQ(page.Width, expected->Width());
     ASSERT_EQ(page.Height, expected->Height());
-    int differing = 0;
-    for (int y = 0; y < page.Height; ++y)
-      for (int x = 0; x < page.Width; ++x) {
-        const std::uint32_t bgr = static_cast<std::uint32_t>(expected->Pixel(x, y));
-        const unsigned rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-        differing += page.Pixel(x, y) != rgb;
-      }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(page, *expected), 0);
     // The drawing is really there: a good part of the page is not white.
     int ink = 0;
     for (int y = 0; y < page.Height; ++y)
@@ -107,14 +112,7 @@ TEST(MetafileRasterTest, APageDrawnInBandsMatchesTheWholeDrawing) {
   const auto page = testing_support::RenderWithMutool(pdf);
   ASSERT_EQ(page.Width, expected->Width());
   ASSERT_EQ(page.Height, expected->Height());
-  int differing = 0;
-  for (int y = 0; y < page.Height; ++y)
-    for (int x = 0; x < page.Width; ++x) {
-      const std::uint32_t bgr = static_cast<std::uint32_t>(expected->Pixel(x, y));
-      const unsigned rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-      differing += page.Pixel(x, y) != rgb;
-    }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingPixels(page, *expected), 0);
 }
 
 }  // namespace
