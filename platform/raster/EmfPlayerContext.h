@@ -221,6 +221,8 @@ private:
   void ClipRect(const TRect& rect, bool exclude);
   void ExtSelectClipRgn(const TEmrRegion& r);
   void OffsetClip(double dx, double dy);
+  // Moves the clip by a distance in target pixels.
+  void ShiftClip(double dx, double dy);
   TClipElement RegionElement(const TEmfRegion& region, bool deviceUnits) const;
   // Bitmaps (emf_player_bitmaps.cpp).
   // A DIB whose colour table holds indices into the selected palette (DIB_PAL_COLORS), or whose

@@ -307,6 +307,10 @@ void TPlayer::OffsetClip(double dx, double dy) {
   // A logical distance, without the translation parts of the mapping.
   const cairo_matrix_t m = LogicalToTarget();
   cairo_matrix_transform_distance(&m, &dx, &dy);
+  ShiftClip(dx, dy);
+}
+
+void TPlayer::ShiftClip(double dx, double dy) {
   if (!std::isfinite(dx) || !std::isfinite(dy) || !FState.Clip) return;
   auto moved = std::make_shared<TClip>(*FState.Clip);
   for (TClipElement& element : moved->Elements)

@@ -156,16 +156,7 @@ bool TPlayer::PlayPlusRecord(const TEmfPlusRecord& r) {
       double dx = clip.Dx(), dy = clip.Dy();
       const cairo_matrix_t m = PlusToTarget();
       cairo_matrix_transform_distance(&m, &dx, &dy);
-      if (FState.Clip && std::isfinite(dx) && std::isfinite(dy)) {
-        auto moved = std::make_shared<TClip>(*FState.Clip);
-        for (TClipElement& element : moved->Elements)
-          for (std::size_t i = 0; i < element.Path.size(); i += element.Path[i].header.length)
-            for (int k = 1; k < element.Path[i].header.length; ++k) {
-              element.Path[i + k].point.x += dx;
-              element.Path[i + k].point.y += dy;
-            }
-        FState.Clip = std::move(moved);
-      }
+      ShiftClip(dx, dy);
       return false;
     }
     case EMFPLUS_SETCLIPREGION: PlusClipRegion(TEmfPlusSetClip(r, 0)); return false;

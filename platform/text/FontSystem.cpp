@@ -527,6 +527,20 @@ TFontFace ResolveFontFace(const TFont& font) {
   return system.Resolve(font).Face;
 }
 
+namespace {
+
+// Family names in case-insensitive order, each once.
+std::vector<WideString> SortedWithoutRepeats(std::vector<WideString> families) {
+  std::sort(families.begin(), families.end(),
+            [](const WideString& a, const WideString& b) { return WideCompareText(a, b) < 0; });
+  families.erase(std::unique(families.begin(), families.end(),
+                             [](const WideString& a, const WideString& b) { return WideCompareText(a, b) == 0; }),
+                 families.end());
+  return families;
+}
+
+}  // namespace
+
 std::vector<WideString> InstalledFontFamilies() {
   std::vector<WideString> families;
   const auto faces = ListFaces({}, FC_FAMILY, nullptr);
@@ -535,12 +549,7 @@ std::vector<WideString> InstalledFontFamilies() {
     for (int n = 0; FcPatternGetString(faces->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
       families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
   }
-  std::sort(families.begin(), families.end(),
-            [](const WideString& a, const WideString& b) { return WideCompareText(a, b) < 0; });
-  families.erase(std::unique(families.begin(), families.end(),
-                             [](const WideString& a, const WideString& b) { return WideCompareText(a, b) == 0; }),
-                 families.end());
-  return families;
+  return SortedWithoutRepeats(std::move(families));
 }
 
 std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
@@ -575,12 +584,7 @@ std::vector<WideString> InstalledTrueTypeFamilies() {
     if (FcPatternGetString(faces->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
       families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
   }
-  std::sort(families.begin(), families.end(),
-            [](const WideString& a, const WideString& b) { return WideCompareText(a, b) < 0; });
-  families.erase(std::unique(families.begin(), families.end(),
-                             [](const WideString& a, const WideString& b) { return WideCompareText(a, b) == 0; }),
-                 families.end());
-  return families;
+  return SortedWithoutRepeats(std::move(families));
 }
 
 bool IsSymbolOnlyFamily(const WideString& family) {
