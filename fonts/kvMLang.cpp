@@ -1,6 +1,5 @@
 #include "fonts/kvMLang.h"
 
-#include <fontconfig/fontconfig.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/utf16.h>
@@ -10,9 +9,12 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/text/FontAnswers.h"
 #include "platform/text/FontCharsets.h"
 #include "platform/text/FontSystem.h"
+#include "platform/text/Fontconfig.h"
 
 namespace seitenwerk {
 
@@ -95,30 +97,59 @@ TCodePageTable& CodePageTable() {
   return table;
 }
 
-struct TPatternDeleter {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct TFontSetDeleter {
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+// A face in fontconfig's order for a font and a code page's language.
+struct TCodePageCandidate {
+  WideString Family;
+  std::uint32_t LanguageCodePages = 0;  // those whose language fontconfig finds wholly covered
 };
 
-std::string PatternString(FcPattern* pattern, const char* object) {
-  FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value) return {};
-  return reinterpret_cast<const char*>(value);
+// The TrueType faces with the character, in fontconfig's order for the font's name and style and
+// the language of the lowest code page.
+std::vector<TCodePageCandidate> CodePageCandidates(const TCodePageQuestion& question) {
+  const TFontconfigSession session;
+  TFcPatternPtr pattern(FcPatternCreate());
+  const std::string family = WideToUtf8(question.Family);
+  if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  const int lowestBit = std::countr_zero(question.CodePages);
+  for (const TCodePageBit& bit : kCodePageBits)
+    if (bit.Bit == lowestBit) FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(bit.Language));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, question.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, question.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const TFcFontSetPtr sorted(FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
+  std::vector<TCodePageCandidate> candidates;
+  for (int i = 0; sorted && i < sorted->nfont; ++i) {
+    FcPattern* face = sorted->fonts[i];
+    if (FcPatternText(face, FC_FONTFORMAT) != "TrueType") continue;
+    FcCharSet* characters = nullptr;
+    if (FcPatternGetCharSet(face, FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !FcCharSetHasChar(characters, question.Character))
+      continue;
+    TCodePageCandidate candidate{Utf8ToWide(FcPatternText(face, FC_FAMILY))};
+    if (candidate.Family.empty()) continue;
+    FcLangSet* languages = nullptr;
+    if (FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch)
+      for (const TCodePageBit& bit : kCodePageBits)
+        if (FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(bit.Language)) == FcLangEqual)
+          candidate.LanguageCodePages |= std::uint32_t{1} << bit.Bit;
+    candidates.push_back(std::move(candidate));
+  }
+  return candidates;
 }
 
-// The code pages a family covers: the bits of its faces' OS/2 code-page ranges, and those whose
+// Any one of the code pages can hold the text: the first candidate that covers one of them is the
+// choice. A family covers the code pages of its faces' OS/2 code-page ranges and those whose
 // language fontconfig finds wholly covered (many newer faces leave the OS/2 bits empty).
-std::uint32_t CoveredCodePages(FcPattern* candidate, const WideString& family) {
-  std::uint32_t mask = 0;
-  for (const TFontCharset charset : FontFamilyCharsets(family)) mask |= CodePageRangeBitOfCharset(charset);
-  FcLangSet* languages = nullptr;
-  if (FcPatternGetLangSet(candidate, FC_LANG, 0, &languages) == FcResultMatch)
-    for (const TCodePageBit& bit : kCodePageBits)
-      if (FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(bit.Language)) == FcLangEqual)
-        mask |= std::uint32_t{1} << bit.Bit;
-  return mask;
+WideString CodePageFace(const TCodePageQuestion& question) {
+  for (const TCodePageCandidate& candidate : CodePageCandidates(question)) {
+    std::uint32_t covered = candidate.LanguageCodePages;
+    for (const TFontCharset charset : FontFamilyCharsets(candidate.Family)) covered |= CodePageRangeBitOfCharset(charset);
+    if ((covered & question.CodePages) != 0) return candidate.Family;
+  }
+  return {};
 }
 
 class TFontLink final : public IMLangFontLink2 {
@@ -161,37 +192,12 @@ public:
   HRESULT MapFont(const TFont& AFont, std::uint32_t ACodePages, char16_t ACharacter, WideString& AFaceName) override {
     AFaceName.clear();
     if (ACodePages == 0) return E_INVALIDARG;
-    std::unique_ptr<FcPattern, TPatternDeleter> pattern(FcPatternCreate());
-    const std::string family = WideToUtf8(AFont.Name());
-    if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    const int lowestBit = std::countr_zero(ACodePages);
-    for (const TCodePageBit& bit : kCodePageBits)
-      if (bit.Bit == lowestBit) FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(bit.Language));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT,
-                        AFont.Style().Contains(TFontStyle::fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT,
-                        AFont.Style().Contains(TFontStyle::fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    std::unique_ptr<FcFontSet, TFontSetDeleter> candidates(FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
-    if (!candidates) return E_FAIL;
-    // Any one of the code pages can hold the text: the first face in fontconfig's order that
-    // covers one of them is the choice.
-    for (int i = 0; i < candidates->nfont; ++i) {
-      FcPattern* candidate = candidates->fonts[i];
-      if (PatternString(candidate, FC_FONTFORMAT) != "TrueType") continue;
-      FcCharSet* characters = nullptr;
-      if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &characters) != FcResultMatch ||
-          !FcCharSetHasChar(characters, ACharacter))
-        continue;
-      const WideString name = Utf8ToWide(PatternString(candidate, FC_FAMILY));
-      if (name.empty() || (CoveredCodePages(candidate, name) & ACodePages) == 0) continue;
-      AFaceName = name;
-      return S_OK;
-    }
-    return E_FAIL;
+    const TCodePageQuestion question{AFont.Name(), AFont.Style().Contains(TFontStyle::fsBold),
+                                     AFont.Style().Contains(TFontStyle::fsItalic), ACodePages, ACharacter};
+    // The candidates come from a fontconfig session; the character sets of their families are
+    // read outside it, from the font system.
+    AFaceName = FontAnswers().Answer(&TFontAnswerSet::CodePageFaces, question, [&] { return CodePageFace(question); });
+    return AFaceName.empty() ? E_FAIL : S_OK;
   }
 };
 }  // namespace

@@ -1,27 +1,16 @@
 #include "platform/text/FontFallback.h"
 
-#include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
-#include <map>
-#include <memory>
-#include <mutex>
 #include <set>
-#include <tuple>
+
+#include "platform/text/FontAnswers.h"
+#include "platform/text/Fontconfig.h"
 
 namespace seitenwerk {
 
 namespace {
-struct TPatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct TFontSetDeleter {
-  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-struct TCharSetDeleter {
-  void operator()(FcCharSet* s) const { FcCharSetDestroy(s); }
-};
 
 // The characters a face must draw: blanks and controls have no visible glyph in any face.
 std::set<char32_t> VisibleCharacters(std::u16string_view text) {
@@ -39,10 +28,11 @@ std::set<char32_t> VisibleCharacters(std::u16string_view text) {
   return characters;
 }
 
+// Called in a fontconfig session.
 WideString FindFamily(const std::set<char32_t>& characters, const TFont& font) {
-  std::unique_ptr<FcCharSet, TCharSetDeleter> wanted(FcCharSetCreate());
+  TFcCharSetPtr wanted(FcCharSetCreate());
   for (const char32_t character : characters) FcCharSetAddChar(wanted.get(), character);
-  std::unique_ptr<FcPattern, TPatternDeleter> pattern(FcPatternCreate());
+  TFcPatternPtr pattern(FcPatternCreate());
   const std::string family = WideToUtf8(font.Name());
   if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
@@ -54,7 +44,7 @@ WideString FindFamily(const std::set<char32_t>& characters, const TFont& font) {
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  std::unique_ptr<FcFontSet, TFontSetDeleter> candidates(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+  TFcFontSetPtr candidates(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
   if (!candidates) return {};
   WideString best;
   std::size_t bestCovered = 0;
@@ -81,19 +71,10 @@ WideString FindFamily(const std::set<char32_t>& characters, const TFont& font) {
 WideString FallbackFontFamily(std::u16string_view text, const TFont& font) {
   const std::set<char32_t> characters = VisibleCharacters(text);
   if (characters.empty()) return {};
-  using TKey = std::tuple<WideString, bool, bool, std::set<char32_t>>;
-  static std::mutex lock;
-  static std::map<TKey, WideString> answers;
-  TKey key{font.Name(), font.Style().Contains(TFontStyle::fsBold), font.Style().Contains(TFontStyle::fsItalic),
-           characters};
-  {
-    const std::lock_guard<std::mutex> guard(lock);
-    const auto found = answers.find(key);
-    if (found != answers.end()) return found->second;
-  }
-  WideString family = FindFamily(characters, font);
-  const std::lock_guard<std::mutex> guard(lock);
-  return answers.emplace(std::move(key), std::move(family)).first->second;
+  const TCoverageQuestion question{font.Name(), font.Style().Contains(TFontStyle::fsBold),
+                                   font.Style().Contains(TFontStyle::fsItalic), {characters.begin(), characters.end()}};
+  return FontAnswers().FontconfigAnswer(&TFontAnswerSet::CoverageFamilies, question,
+                                        [&] { return FindFamily(characters, font); });
 }
 
 }  // namespace seitenwerk

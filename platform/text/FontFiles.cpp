@@ -1,7 +1,6 @@
 #include "platform/text/FontFiles.h"
 
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,26 +10,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <tuple>
 
 #include "platform/base/Exceptions.h"
+#include "platform/text/FontAnswers.h"
+#include "platform/text/Fontconfig.h"
 
 namespace seitenwerk {
 
 namespace {
-struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
-
-std::string PatternString(FcPattern* pattern, const char* object) {
-  FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
-  return reinterpret_cast<const char*>(value);
-}
-
+// Called in a fontconfig session.
 TFontFileLocation MatchWithFontconfig(const std::string& name, bool bold, bool italic) {
-  PatternPtr pattern(FcPatternCreate());
+  TFcPatternPtr pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -38,12 +28,12 @@ TFontFileLocation MatchWithFontconfig(const std::string& name, bool bold, bool i
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  TFcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
   TFontFileLocation location;
   if (!match || result != FcResultMatch) return location;
   // Only sfnt files carry a TrueType program; Type 1 and bare CFF faces have none to give.
-  if (PatternString(match.get(), FC_FONTFORMAT) != "TrueType") return location;
-  location.FileName = PatternString(match.get(), FC_FILE);
+  if (FcPatternText(match.get(), FC_FONTFORMAT) != "TrueType") return location;
+  location.FileName = FcPatternText(match.get(), FC_FILE);
   int index = 0;
   if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch)
     location.FaceIndex = index & 0xFFFF;  // the high bits name an instance of a variable font
@@ -112,18 +102,10 @@ TFontFileBytes MappedFontFile(const std::string& fileName) {
 }
 
 TFontFileLocation MatchFontFile(const WideString& family, bool bold, bool italic) {
-  // The configuration does not change while the program runs, so a match holds for good; every
-  // font object of every document asks again.
-  static std::mutex guard;
-  static std::map<std::tuple<std::string, bool, bool>, TFontFileLocation> matches;
-  auto key = std::make_tuple(WideToUtf8(family), bold, italic);
-  {
-    std::lock_guard lock(guard);
-    if (const auto known = matches.find(key); known != matches.end()) return known->second;
-  }
-  TFontFileLocation location = MatchWithFontconfig(std::get<0>(key), bold, italic);
-  std::lock_guard lock(guard);
-  return matches.emplace(std::move(key), std::move(location)).first->second;
+  // Every font object of every document asks again.
+  const TFaceMatchQuestion question{WideToUtf8(family), bold, italic};
+  return FontAnswers().FontconfigAnswer(&TFontAnswerSet::Matches, question,
+                                        [&] { return MatchWithFontconfig(question.Family, bold, italic); });
 }
 
 TFontFileData GetFontFileData(const WideString& family, bool bold, bool italic) {

@@ -1,6 +1,5 @@
 #include "platform/text/FontSystem.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -13,14 +12,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
 #include "platform/base/Arithmetic.h"
 #include "platform/base/Exceptions.h"
+#include "platform/text/FontAnswers.h"
 #include "platform/text/FontCharsets.h"
 #include "platform/text/FontFiles.h"
+#include "platform/text/Fontconfig.h"
 
 namespace seitenwerk {
 
@@ -363,23 +363,30 @@ const TShapedGlyphMetrics& TFaceEntry::GlyphById(TSizedFace& sized, std::uint16_
   return sized.GlyphsById.emplace(glyph, metrics).first->second;
 }
 
-struct TPatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct TObjectSetDeleter {
-  void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
-};
-struct TFontSetDeleter {
-  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-
-// The installed outline faces whose family is the given one (all faces for an empty name).
-std::unique_ptr<FcFontSet, TFontSetDeleter> ListFaces(const std::string& family, const char* object, const char* object2) {
-  std::unique_ptr<FcPattern, TPatternDeleter> pattern(FcPatternCreate());
+// The installed outline faces whose family is the given one (all faces for an empty name), with
+// the objects asked for. Called in a fontconfig session.
+TFcFontSetPtr ListFaces(const std::string& family, const char* object, const char* object2) {
+  TFcPatternPtr pattern(FcPatternCreate());
   if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-  std::unique_ptr<FcObjectSet, TObjectSetDeleter> objects(FcObjectSetBuild(object, object2, nullptr));
-  return std::unique_ptr<FcFontSet, TFontSetDeleter>(FcFontList(nullptr, pattern.get(), objects.get()));
+  TFcObjectSetPtr objects(FcObjectSetBuild(object, object2, nullptr));
+  return TFcFontSetPtr(FcFontList(nullptr, pattern.get(), objects.get()));
+}
+
+// The files of the installed outline faces of a family (of all faces for an empty name).
+std::vector<TFontFileLocation> FamilyFaces(const std::string& family) {
+  return FontAnswers().FontconfigAnswer(&TFontAnswerSet::FamilyFaces, family, [&] {
+    std::vector<TFontFileLocation> faces;
+    const TFcFontSetPtr found = ListFaces(family, FC_FILE, FC_INDEX);
+    for (int i = 0; found && i < found->nfont; ++i) {
+      std::string file = FcPatternText(found->fonts[i], FC_FILE);
+      if (file.empty()) continue;
+      int index = 0;
+      FcPatternGetInteger(found->fonts[i], FC_INDEX, 0, &index);
+      faces.push_back({std::move(file), index & 0xFFFF});
+    }
+    return faces;
+  });
 }
 
 class TFontSystem {
@@ -452,13 +459,9 @@ private:
     if (!resolved.Entry) resolved = Open(sans);
     if (!resolved.Entry) {
       // The last resort: any outline face FreeType can open.
-      const auto faces = ListFaces({}, FC_FILE, FC_INDEX);
-      for (int i = 0; faces && i < faces->nfont && !resolved.Entry; ++i) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(faces->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-        FcPatternGetInteger(faces->fonts[i], FC_INDEX, 0, &index);
-        resolved = Open({reinterpret_cast<const char*>(file), index & 0xFFFF});
+      for (const TFontFileLocation& face : FamilyFaces({})) {
+        resolved = Open(face);
+        if (resolved.Entry) break;
       }
     }
     if (!resolved.Entry) throw EInvalidGraphicOperation("No installed font can be opened");
@@ -542,49 +545,48 @@ std::vector<WideString> SortedWithoutRepeats(std::vector<WideString> families) {
 }  // namespace
 
 std::vector<WideString> InstalledFontFamilies() {
-  std::vector<WideString> families;
-  const auto faces = ListFaces({}, FC_FAMILY, nullptr);
-  for (int i = 0; faces && i < faces->nfont; ++i) {
-    FcChar8* family = nullptr;
-    for (int n = 0; FcPatternGetString(faces->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
-      families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
-  }
-  return SortedWithoutRepeats(std::move(families));
+  return FontAnswers().FontconfigAnswer(&TFontAnswerSet::FamilyLists, TFamilyList::flOutline, [] {
+    std::vector<WideString> families;
+    const TFcFontSetPtr faces = ListFaces({}, FC_FAMILY, nullptr);
+    for (int i = 0; faces && i < faces->nfont; ++i) {
+      FcChar8* family = nullptr;
+      for (int n = 0; FcPatternGetString(faces->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+        families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
+    }
+    return SortedWithoutRepeats(std::move(families));
+  });
 }
 
 std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
-  std::vector<TFontCharset> charsets;
-  if (family.empty()) return charsets;
-  const auto faces = ListFaces(WideToUtf8(family), FC_FILE, FC_INDEX);
-  TFontSystem& system = FontSystem();
-  const std::lock_guard<std::mutex> guard(system.Lock());
-  for (int i = 0; faces && i < faces->nfont; ++i) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(faces->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-    FcPatternGetInteger(faces->fonts[i], FC_INDEX, 0, &index);
-    const TFaceEntry* entry = system.Entry(reinterpret_cast<const char*>(file), index & 0xFFFF);
-    if (!entry) continue;
-    for (const TFontCharset charset : entry->Charsets())
-      if (std::find(charsets.begin(), charsets.end(), charset) == charsets.end()) charsets.push_back(charset);
-  }
-  std::sort(charsets.begin(), charsets.end());
-  return charsets;
+  if (family.empty()) return {};
+  return FontAnswers().Answer(&TFontAnswerSet::FamilyCharsets, family, [&] {
+    const std::vector<TFontFileLocation> faces = FamilyFaces(WideToUtf8(family));
+    std::vector<TFontCharset> charsets;
+    TFontSystem& system = FontSystem();
+    const std::lock_guard<std::mutex> guard(system.Lock());
+    for (const TFontFileLocation& face : faces) {
+      const TFaceEntry* entry = system.Entry(face.FileName, face.FaceIndex);
+      if (!entry) continue;
+      for (const TFontCharset charset : entry->Charsets())
+        if (std::find(charsets.begin(), charsets.end(), charset) == charsets.end()) charsets.push_back(charset);
+    }
+    std::sort(charsets.begin(), charsets.end());
+    return charsets;
+  });
 }
 
 std::vector<WideString> InstalledTrueTypeFamilies() {
-  std::vector<WideString> families;
-  const auto faces = ListFaces({}, FC_FAMILY, FC_FONTFORMAT);
-  for (int i = 0; faces && i < faces->nfont; ++i) {
-    FcChar8* family = nullptr;
-    FcChar8* format = nullptr;
-    if (FcPatternGetString(faces->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
-        std::string_view(reinterpret_cast<const char*>(format)) != "TrueType")
-      continue;
-    if (FcPatternGetString(faces->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
-      families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
-  }
-  return SortedWithoutRepeats(std::move(families));
+  return FontAnswers().FontconfigAnswer(&TFontAnswerSet::FamilyLists, TFamilyList::flTrueType, [] {
+    std::vector<WideString> families;
+    const TFcFontSetPtr faces = ListFaces({}, FC_FAMILY, FC_FONTFORMAT);
+    for (int i = 0; faces && i < faces->nfont; ++i) {
+      FcChar8* family = nullptr;
+      if (FcPatternText(faces->fonts[i], FC_FONTFORMAT) != "TrueType") continue;
+      if (FcPatternGetString(faces->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+        families.push_back(Utf8ToWide(reinterpret_cast<const char*>(family)));
+    }
+    return SortedWithoutRepeats(std::move(families));
+  });
 }
 
 bool IsSymbolOnlyFamily(const WideString& family) {
