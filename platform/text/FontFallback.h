@@ -12,7 +12,7 @@ namespace seitenwerk {
 
 // The family name of the stand-in face; empty when no installed face has a glyph for any
 // character of the text. Control characters and blanks are not asked for. Answers are kept per
-// font and set of characters for the life of the program. Safe to call from any thread.
+// font and set of characters with the font answers (FontAnswers.h). Safe to call from any thread.
 WideString FallbackFontFamily(std::u16string_view text, const TFont& font);
 
 }  // namespace seitenwerk

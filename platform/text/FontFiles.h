@@ -53,7 +53,8 @@ struct TFontFileData {
 };
 
 // fontconfig's best match for the family and style; a family that is not installed falls back
-// through fontconfig's substitution rules (Arial -> Liberation Sans).
+// through fontconfig's substitution rules (Arial -> Liberation Sans). Kept with the font answers
+// (FontAnswers.h).
 TFontFileLocation MatchFontFile(const WideString& family, bool bold, bool italic);
 
 // The whole file, mapped on first use and then shared. Raises EFOpenError when the file cannot

@@ -32,7 +32,8 @@ struct TFontFace {
 // monospace face when the font asks for fixed pitch. Never raises for a missing face.
 TFontFace ResolveFontFace(const TFont& font);
 
-// The families of the installed outline faces, sorted case-insensitively, each once.
+// The families of the installed outline faces, sorted case-insensitively, each once. This and the
+// three below are answered once per process, or from the kept answers (FontAnswers.h).
 std::vector<WideString> InstalledFontFamilies();
 // The first family names of the installed faces that carry a TrueType program (outlines in a
 // glyf table, as PDF embedding needs), sorted case-insensitively, each once.
