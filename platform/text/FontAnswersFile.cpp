@@ -109,9 +109,11 @@ public:
     return text;
   }
   WideString Wide() {
-    const std::size_t length = Count(2);
+    const std::size_t length = Count(2);  // checks the bytes of every unit at once
     WideString text(length, u'\0');
-    for (char16_t& unit : text) unit = U16();
+    const std::uint8_t* bytes = FBytes.data() + FPosition;
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    FPosition += 2 * length;
     return text;
   }
   TFontFileLocation Location() {
