@@ -5,9 +5,9 @@
 # - sw_cairo and sw_jpeg stand for cairo and libjpeg in the build. A program whose
 #   SEITENWERK_BUILT_IN property lists "cairo" carries cairo and pixman in itself (Debian's
 #   archives; the image surfaces, FreeType fonts and PNG reader we use need no X11 symbol), so it
-#   loads none of the twelve libraries a shared cairo brings (pixman, png's twin, the X11 and xcb
-#   chain); "jpeg" does the same for libjpeg. The libraries, the tests and the installed package
-#   keep the shared ones.
+#   loads none of the twelve libraries of a shared cairo (cairo, pixman, the X11 and xcb chain and
+#   what that needs); "jpeg" does the same for libjpeg. The libraries, the tests and the
+#   installed package keep the shared ones.
 # - seitenwerk_program(target ...) sets that property and, outside sanitizer builds, makes
 #   libstdc++ and libc the first libraries the loader searches: most symbol lookups at start end
 #   in one of them.
