@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,35 @@ Result RunSeitenwerk(const std::vector<std::string>& args, bool terminal = false
   std::ostringstream out, err;
   const int status = RunCommandLine(args, out, err, terminal);
   return {status, out.str(), err.str()};
+}
+
+// The shared libraries the dynamic loader maps for a run of the program, by file name
+// (LD_DEBUG=files); none for a program that starts without it.
+struct LoadedRun {
+  int ExitCode;
+  std::set<std::string> Libraries;
+};
+
+LoadedRun RunLoggingLibraries(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"env", "LD_DEBUG=files"});
+  const auto r = testing_support::RunProgram(argv);
+  LoadedRun run{r.ExitCode, {}};
+  std::istringstream lines(r.Output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t file = line.find("file=");
+    if (file == std::string::npos || line.find(" by ") == std::string::npos) continue;
+    const std::string path = line.substr(file + 5, line.find_first_of(" ;", file) - file - 5);
+    run.Libraries.insert(path.substr(path.find_last_of('/') + 1));
+  }
+  return run;
+}
+
+bool LoadsAny(const std::set<std::string>& libraries, std::initializer_list<const char*> prefixes,
+              std::string& found) {
+  for (const std::string& library : libraries)
+    for (const char* prefix : prefixes)
+      if (library.starts_with(prefix)) found += library + " ";
+  return !found.empty();
 }
 
 TEST(CommandLineRunTest, ConvertsEveryExampleIntoPagesOfTheirOwnSize) {
@@ -178,10 +209,11 @@ TEST(CommandLineRunTest, TheProgramLoadsNoQtAndWithoutDisplaySaysHowToConvert) {
   ASSERT_EQ(converter.ExitCode, 0) << converter.Output;
   EXPECT_NE(converter.Output.find("libz"), std::string::npos) << converter.Output;
   EXPECT_EQ(converter.Output.find("libQt"), std::string::npos) << converter.Output;
-  const auto launcher = testing_support::RunProgram({"ldd", program});
-  ASSERT_EQ(launcher.ExitCode, 0) << launcher.Output;
-  for (const char* library : {"libz", "libQt", "libfontconfig", "libicu"})
-    EXPECT_EQ(launcher.Output.find(library), std::string::npos) << library << " in " << launcher.Output;
+  const LoadedRun launcher = RunLoggingLibraries({program, "--version"});
+  EXPECT_EQ(launcher.ExitCode, 0);
+  std::string found;
+  EXPECT_FALSE(LoadsAny(launcher.Libraries, {"libz", "libQt", "libfontconfig", "libicu", "libcairo"}, found))
+      << found;
   const auto version = testing_support::RunProgram({program, "--version"});
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_EQ(version.Output, "Seitenwerk 0.1.0\n");
@@ -194,6 +226,36 @@ TEST(CommandLineRunTest, TheProgramLoadsNoQtAndWithoutDisplaySaysHowToConvert) {
   for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(r.ExitCode, 2);
   EXPECT_EQ(r.Output, "seitenwerk: no display: convert on the command line, see --help\n");
+}
+
+// The programs carry cairo, pixman and libjpeg in themselves: a conversion, vector or raster, maps
+// none of the libraries that come with the shared ones (the X11 and xcb chain among them), and a
+// raster page is still drawn.
+TEST(CommandLineRunTest, AConversionLoadsNoneOfTheRasterLibraries) {
+#if !SEITENWERK_PROGRAMS_CARRY_LIBRARIES
+  GTEST_SKIP() << "configured with the shared cairo and libjpeg";
+#endif
+  const std::string program = (std::filesystem::path(SEITENWERK_BINARY_DIR) / "seitenwerk").string();
+  const std::vector<std::vector<std::string>> runs = {
+      {app_fixtures::Example("diagram.emf").string()},
+      {"--metafiles-as-raster", app_fixtures::Example("diagram.emf").string()},
+      {app_fixtures::Example("rings.jpg").string(), app_fixtures::Example("shapes.wmf").string()},
+  };
+  for (const auto& pictures : runs) {
+    SCOPED_TRACE(pictures.front());
+    TempDir out;
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), pictures.begin(), pictures.end());
+    argv.insert(argv.end(), {"-o", out.File("p")});
+    const LoadedRun run = RunLoggingLibraries(argv);
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(testing_support::QpdfCheck(out.File("p.pdf")));
+    // The log is read: the converter's own libraries are in it.
+    EXPECT_TRUE(run.Libraries.contains("libz.so.1")) << testing::PrintToString(run.Libraries);
+    std::string found;
+    EXPECT_FALSE(LoadsAny(run.Libraries, {"libcairo", "libpixman", "libjpeg", "libX", "libxcb"}, found))
+        << found;
+  }
 }
 
 }  // namespace
