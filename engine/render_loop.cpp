@@ -103,7 +103,7 @@ void TkvCustomDocumentEngine::RenderItemList(TList<TkvDocumentItem>& list) {
 }
 
 void TkvCustomDocumentEngine::RenderShapeItem(TkvShapeItem& item) {
-  const TkvPoints points = item.GetPoints();
+  const TkvPoints& points = item.GetPoints();
   const int count = std::min(item.NoPoints(), static_cast<int>(points.size()));
   if (count <= 0) return;
   const TPen& pen = item.Pen();
