@@ -195,6 +195,7 @@ public:
   const TkvPoints& GetPoints() const { return FPoints; }
   // Copies the points; NoPoints becomes their number.
   void SetPoints(const TkvPoints& points);
+  void SetPoints(TkvPoints&& points);
   int NoPoints() const { return FNoPoints; }
   TkvPenJoinStyle PenJoinStyle() const { return FPenJoinStyle; }
   void SetPenJoinStyle(TkvPenJoinStyle value) { FPenJoinStyle = value; }
