@@ -176,16 +176,22 @@ void ConvertOnePerPicture(TkvCustomDocumentEngine& engine, const TConversionJob&
   }
 }
 
-// One PDF per picture on several threads. Each thread takes the next picture of the list with
-// an engine of its own; the run's thread puts the finished PDFs in place in list order, so that
-// progress, failures and the files on disk come out as one thread would make them. Threads run
-// at most a window of pictures ahead of the next one to put in place, which bounds the temporary
-// files waiting on disk.
+// One PDF per picture on several threads. Each thread takes the next picture of the order of
+// PictureStartOrder with an engine of its own; the run's thread puts the finished PDFs in place in
+// list order, so that progress, failures and the files on disk come out as one thread would make
+// them. Besides the few largest pictures, which go first, threads run at most a window of pictures
+// ahead of the next one to put in place, which bounds the temporary files waiting on disk. The
+// window is wide enough that a slow picture does not hold up the threads behind it.
 class TParallelPictureRun {
 public:
   TParallelPictureRun(const TConversionJob& job, const std::vector<std::string>& pictures, int threads,
                       const TEngineFactory& makeEngine)
-      : FJob(job), FPictures(pictures), FOutcomes(pictures.size()), FWindow(2 * static_cast<std::size_t>(threads)) {
+      : FJob(job),
+        FPictures(pictures),
+        FOrder(PictureStartOrder(pictures, threads)),
+        FAhead(std::min(pictures.size(), static_cast<std::size_t>(threads))),
+        FOutcomes(pictures.size()),
+        FWindow(std::max<std::size_t>(32, 2 * static_cast<std::size_t>(threads))) {
     const int deflateThreads = std::max(1, DeflateBudget(job) / threads);
     // fontconfig loads its configuration on first use and publishes it in a way the thread
     // checker cannot follow; loaded here, before the threads exist, every thread finds it made.
@@ -258,9 +264,11 @@ private:
       std::size_t index;
       {
         std::unique_lock lock(FMutex);
-        FWake.wait(lock, [&] { return FStopping || FNext >= FPictures.size() || FNext < FCommitted + FWindow; });
-        if (FStopping || FNext >= FPictures.size()) return;
-        index = FNext++;
+        FWake.wait(lock, [&] {
+          return FStopping || FNext >= FOrder.size() || FNext < FAhead || FOrder[FNext] < FCommitted + FWindow;
+        });
+        if (FStopping || FNext >= FOrder.size()) return;
+        index = FOrder[FNext++];
       }
       TOutcome outcome;
       try {
@@ -279,6 +287,10 @@ private:
 
   const TConversionJob& FJob;
   const std::vector<std::string>& FPictures;
+  const std::vector<std::size_t> FOrder;
+  // The first pictures of FOrder, the largest, start outside the window. With the window they
+  // keep the temporary files within what the signal handlers track (64 threads: 64 + 128).
+  const std::size_t FAhead;
   std::mutex FMutex;
   std::condition_variable FWake;  // a picture may be taken, or the run stops
   std::condition_variable FDone;  // a picture is finished
@@ -304,11 +316,30 @@ bool IsJpegName(const std::string& fileName) {
 }
 
 int PictureThreads(const TConversionJob& job, std::size_t pictures) {
-  // Each thread may hold two temporary files at once, and the signal handlers track 256.
+  // At 64 threads the parallel run keeps up to 192 temporary files (its window and the largest
+  // pictures), and the signal handlers track 256.
   constexpr int kMaxThreads = 64;
   const int cores = UsableCores();
   const int allowed = job.Threads > 0 ? std::min(job.Threads, cores) : cores;
   return static_cast<int>(std::clamp<std::size_t>(pictures, 1, static_cast<std::size_t>(std::min(allowed, kMaxThreads))));
+}
+
+std::vector<std::size_t> PictureStartOrder(const std::vector<std::string>& pictures, int threads) {
+  std::vector<std::size_t> order(pictures.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const std::size_t ahead = std::min(order.size(), static_cast<std::size_t>(std::max(threads, 0)));
+  if (ahead == 0) return order;
+  // The file size stands for the work: pixels of a bitmap, records of a metafile.
+  std::vector<std::uintmax_t> sizes(pictures.size());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    std::error_code error;
+    sizes[i] = std::filesystem::file_size(pictures[i], error);
+    if (error) sizes[i] = 0;
+  }
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(ahead), order.end(),
+                    [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b] || (sizes[a] == sizes[b] && a < b); });
+  std::sort(order.begin() + static_cast<std::ptrdiff_t>(ahead), order.end());
+  return order;
 }
 
 std::string PictureDocumentName(const std::string& chosenName, const std::string& picture) {

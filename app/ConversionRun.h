@@ -70,6 +70,11 @@ using TEngineFactory = std::function<std::unique_ptr<TkvCustomDocumentEngine>(in
 // process may use, no more than there are pictures, at least 1.
 int PictureThreads(const TConversionJob& job, std::size_t pictures);
 
+// The order in which the threads of one PDF per picture start the pictures (indexes into
+// pictures): the threads largest files first, largest first, so that no large picture starts
+// last and keeps the run going alone; then the others in list order.
+std::vector<std::size_t> PictureStartOrder(const std::vector<std::string>& pictures, int threads);
+
 // Runs the job on the engine. Every name is checked before the first page. Raises the exception
 // of the first picture or engine call that fails (with KeepGoing, only of the output or of a run in
 // which no picture could be converted); the document that was being written is then abandoned and

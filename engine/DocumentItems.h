@@ -18,13 +18,22 @@ namespace seitenwerk {
 
 class TkvCustomDocumentEngine;
 
+// The class of an item, for the render loop's dispatch: one virtual call where a chain of casts
+// would test every class in turn. A class derived from an item class keeps its base's kind.
+enum class TkvItemKind {
+  ikOther, ikText, ikTextBox, ikImage, ikImageStream, ikShape, ikPolyShape, ikPolyPolygon, ikPolyDraw,
+  ikClip, ikPath, ikEOF, ikTable, ikParagraph
+};
+
 class TkvDocumentItem {
 public:
   virtual ~TkvDocumentItem() = default;
+  virtual TkvItemKind Kind() const { return TkvItemKind::ikOther; }
 };
 
 class TkvTextItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikText; }
   double X() const { return FX; }
   void SetX(double value) { FX = value; }
   double Y() const { return FY; }
@@ -77,6 +86,7 @@ private:
 
 class TkvTextBoxItem : public TkvTextItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikTextBox; }
   double BoxWidth() const { return FBoxWidth; }
   void SetBoxWidth(double value) { FBoxWidth = value; }
   double Boxheight() const { return FBoxHeight; }
@@ -103,6 +113,7 @@ private:
 
 class TkvImageItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikImage; }
   TkvImageItem() = default;
   // Takes the rectangle normalised: X, Y its smaller corner, Width and Height its extent.
   explicit TkvImageItem(const TkvRect& rect);
@@ -148,6 +159,7 @@ private:
 // An image whose encoded JPEG data goes to the output unchanged.
 class TkvImageStream : public TkvImageItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikImageStream; }
   using TkvImageItem::TkvImageItem;
 
   TMemoryStream& Stream() { return FStream; }
@@ -165,6 +177,7 @@ private:
 
 class TkvShapeItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikShape; }
   // Only a filled shape has a brush.
   TkvShapeItem(bool isFill, TkvShapeType shapeType);
 
@@ -182,6 +195,7 @@ public:
   const TkvPoints& GetPoints() const { return FPoints; }
   // Copies the points; NoPoints becomes their number.
   void SetPoints(const TkvPoints& points);
+  void SetPoints(TkvPoints&& points);
   int NoPoints() const { return FNoPoints; }
   TkvPenJoinStyle PenJoinStyle() const { return FPenJoinStyle; }
   void SetPenJoinStyle(TkvPenJoinStyle value) { FPenJoinStyle = value; }
@@ -201,6 +215,7 @@ private:
 // Several polygons or several polylines drawn as one shape.
 class TkvPolyShapeItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikPolyShape; }
   std::vector<std::unique_ptr<TkvShapeItem>>& Shapes() { return FShapes; }
   const std::vector<std::unique_ptr<TkvShapeItem>>& Shapes() const { return FShapes; }
   bool FillAlternate() const { return FFillAlternate; }
@@ -213,6 +228,7 @@ private:
 
 class TkvPolyPolygonItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikPolyPolygon; }
   TBrush& Brush() { return FBrush; }
   const TBrush& Brush() const { return FBrush; }
   void SetBrush(const TBrush& value) { FBrush.Assign(value); }
@@ -242,6 +258,7 @@ private:
 
 class TkvPolyDrawItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikPolyDraw; }
   TBrush& Brush() { return FBrush; }
   const TBrush& Brush() const { return FBrush; }
   void SetBrush(const TBrush& value) { FBrush.Assign(value); }
@@ -273,6 +290,7 @@ struct TkvIntRect {
 
 class TkvClipItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikClip; }
   TBrush& Brush() { return FBrush; }
   const TBrush& Brush() const { return FBrush; }
   void SetBrush(const TBrush& value) { FBrush.Assign(value); }
@@ -304,6 +322,7 @@ private:
 // Brackets and operations of a path; the path's points arrive as ordinary shape items.
 class TkvPathItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikPath; }
   // Null until set.
   const TBrush* Brush() const { return FBrush.get(); }
   void SetBrush(const TBrush& value);
@@ -327,6 +346,7 @@ private:
 // Marks the end of a translated metafile.
 class TkvEOFItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikEOF; }
   bool Status() const { return FStatus; }
   void SetStatus(bool value) { FStatus = value; }
 
@@ -357,6 +377,7 @@ private:
 
 class TkvTableItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikTable; }
   TkvTableItem(int columnCount, TkvCustomDocumentEngine* parent);
 
   TkvCustomDocumentEngine* Parent() const { return FParent; }
@@ -417,6 +438,7 @@ private:
 
 class TkvParagraphItem : public TkvDocumentItem {
 public:
+  TkvItemKind Kind() const override { return TkvItemKind::ikParagraph; }
   double X() const { return FX; }
   void SetX(double value) { FX = value; }
   double Y() const { return FY; }

@@ -31,6 +31,11 @@ void TkvShapeItem::SetPoints(const TkvPoints& points) {
   FNoPoints = static_cast<int>(points.size());
 }
 
+void TkvShapeItem::SetPoints(TkvPoints&& points) {
+  FPoints = std::move(points);
+  FNoPoints = static_cast<int>(FPoints.size());
+}
+
 void TkvPolyPolygonItem::SetNoPoints() { FNoPoints.assign(static_cast<std::size_t>(std::max(FNoPoly, 0)) + 1, 0); }
 
 void TkvPolyPolygonItem::SetPoints() {

@@ -197,14 +197,14 @@ void TkvCustomDocumentEngine::SetWorkingPage(int PageNo) {
 
 TkvDocumentItem* TkvCustomDocumentEngine::AddDocumentItem(std::unique_ptr<TkvDocumentItem> item) {
   if (!item || !FCurrentBand) return nullptr;
-  if (auto* table = dynamic_cast<TkvTableItem*>(item.get())) {
-    item.release();
+  const TkvItemKind kind = item->Kind();
+  if (kind == TkvItemKind::ikTable) {
+    auto* table = static_cast<TkvTableItem*>(item.release());
     FTableItems.emplace_back(table);
     FCurrentBand->DocumentItems().push_back(table);
     return table;
   }
-  const bool toTextList = FSortTextItems && dynamic_cast<TkvTextItem*>(item.get()) &&
-                          !dynamic_cast<TkvTextBoxItem*>(item.get());
+  const bool toTextList = FSortTextItems && kind == TkvItemKind::ikText;
   return FCurrentBand->AddOwnedItem(std::move(item), toTextList);
 }
 

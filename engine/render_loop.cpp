@@ -68,47 +68,42 @@ void TkvCustomDocumentEngine::RenderPage() {
 }
 
 void TkvCustomDocumentEngine::RenderItemList(TList<TkvDocumentItem>& list) {
-  // Subclasses are tested before their bases.
   for (TkvDocumentItem* item : list) {
-    if (auto* textBox = dynamic_cast<TkvTextBoxItem*>(item)) {
-      RenderTextBoxItem(*textBox);
-    } else if (auto* text = dynamic_cast<TkvTextItem*>(item)) {
-      RenderTextItem(*text);
-    } else if (auto* stream = dynamic_cast<TkvImageStream*>(item)) {
-      RenderImageStreamItem(*stream);
-    } else if (auto* image = dynamic_cast<TkvImageItem*>(item)) {
-      RenderImageItem(*image);
-    } else if (auto* shape = dynamic_cast<TkvShapeItem*>(item)) {
-      FPenJoin = shape->PenJoinStyle();
-      FPenCap = shape->PenCapStyle();
-      RenderShapeItem(*shape);
-    } else if (auto* polyShape = dynamic_cast<TkvPolyShapeItem*>(item)) {
-      if (polyShape->Shapes().empty()) continue;
-      const TkvShapeType first = polyShape->Shapes().front()->ShapeType();
-      if (first == TkvShapeType::stPolygon || first == TkvShapeType::stPolyLine)
-        RenderPolyShapeItem(*polyShape, first == TkvShapeType::stPolygon);
-    } else if (auto* table = dynamic_cast<TkvTableItem*>(item)) {
-      RenderTableItem(*table);
-    } else if (auto* paragraph = dynamic_cast<TkvParagraphItem*>(item)) {
-      RenderParagraphItem(*paragraph);
-    } else if (auto* clip = dynamic_cast<TkvClipItem*>(item)) {
-      RenderClipItem(*clip);
-    } else if (auto* path = dynamic_cast<TkvPathItem*>(item)) {
-      RenderPathItem(*path);
-    } else if (auto* polyPolygon = dynamic_cast<TkvPolyPolygonItem*>(item)) {
-      RenderPolyPolygonItem(*polyPolygon);
-    } else if (auto* eof = dynamic_cast<TkvEOFItem*>(item)) {
-      RenderEOFItem(*eof);
-    } else if (auto* polyDraw = dynamic_cast<TkvPolyDrawItem*>(item)) {
-      RenderPolyDrawItem(*polyDraw);
-    } else if (item) {
-      RenderOtherItem(*item);
+    if (!item) continue;
+    switch (item->Kind()) {
+      case TkvItemKind::ikTextBox: RenderTextBoxItem(static_cast<TkvTextBoxItem&>(*item)); break;
+      case TkvItemKind::ikText: RenderTextItem(static_cast<TkvTextItem&>(*item)); break;
+      case TkvItemKind::ikImageStream: RenderImageStreamItem(static_cast<TkvImageStream&>(*item)); break;
+      case TkvItemKind::ikImage: RenderImageItem(static_cast<TkvImageItem&>(*item)); break;
+      case TkvItemKind::ikShape: {
+        auto& shape = static_cast<TkvShapeItem&>(*item);
+        FPenJoin = shape.PenJoinStyle();
+        FPenCap = shape.PenCapStyle();
+        RenderShapeItem(shape);
+        break;
+      }
+      case TkvItemKind::ikPolyShape: {
+        auto& polyShape = static_cast<TkvPolyShapeItem&>(*item);
+        if (polyShape.Shapes().empty()) break;
+        const TkvShapeType first = polyShape.Shapes().front()->ShapeType();
+        if (first == TkvShapeType::stPolygon || first == TkvShapeType::stPolyLine)
+          RenderPolyShapeItem(polyShape, first == TkvShapeType::stPolygon);
+        break;
+      }
+      case TkvItemKind::ikTable: RenderTableItem(static_cast<TkvTableItem&>(*item)); break;
+      case TkvItemKind::ikParagraph: RenderParagraphItem(static_cast<TkvParagraphItem&>(*item)); break;
+      case TkvItemKind::ikClip: RenderClipItem(static_cast<TkvClipItem&>(*item)); break;
+      case TkvItemKind::ikPath: RenderPathItem(static_cast<TkvPathItem&>(*item)); break;
+      case TkvItemKind::ikPolyPolygon: RenderPolyPolygonItem(static_cast<TkvPolyPolygonItem&>(*item)); break;
+      case TkvItemKind::ikEOF: RenderEOFItem(static_cast<TkvEOFItem&>(*item)); break;
+      case TkvItemKind::ikPolyDraw: RenderPolyDrawItem(static_cast<TkvPolyDrawItem&>(*item)); break;
+      case TkvItemKind::ikOther: RenderOtherItem(*item); break;
     }
   }
 }
 
 void TkvCustomDocumentEngine::RenderShapeItem(TkvShapeItem& item) {
-  const TkvPoints points = item.GetPoints();
+  const TkvPoints& points = item.GetPoints();
   const int count = std::min(item.NoPoints(), static_cast<int>(points.size()));
   if (count <= 0) return;
   const TPen& pen = item.Pen();
@@ -206,10 +201,12 @@ bool TkvCustomDocumentEngine::IsTableEndingOnPage(const TkvTableItem& table) con
 void TkvCustomDocumentEngine::FreeBandItems(TkvBandItem& band) {
   // Decided before anything is freed: a table may stand in the lists more than once.
   std::unordered_set<const TkvDocumentItem*> endingTables;
-  for (TList<TkvDocumentItem>* list : {&band.TextItems(), &band.DocumentItems()})
-    for (TkvDocumentItem* item : *list)
-      if (auto* table = dynamic_cast<TkvTableItem*>(item); table && IsTableEndingOnPage(*table))
-        endingTables.insert(table);
+  // Every table is in FTableItems, so a document without tables has none to look for.
+  if (!FTableItems.empty())
+    for (TList<TkvDocumentItem>* list : {&band.TextItems(), &band.DocumentItems()})
+      for (TkvDocumentItem* item : *list)
+        if (item && item->Kind() == TkvItemKind::ikTable && IsTableEndingOnPage(static_cast<TkvTableItem&>(*item)))
+          endingTables.insert(item);
   band.FreeOwnedItems();
   std::erase_if(FTableItems, [&](const std::unique_ptr<TkvTableItem>& table) {
     return endingTables.count(table.get()) != 0;

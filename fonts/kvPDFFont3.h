@@ -126,12 +126,17 @@ public:
   // in the font's character set (DEFAULT_CHARSET stands for the system's).
   bool IsTrueTypeFont(bool ACharset);
 
+  struct TMeasuredFace;
+
 protected:
   void LoadFontInfo(bool ASubset, bool ACharset);
   void MakeBaseFont();
   void LoadCharToGlyphMap();
 
 private:
+  // Measures the face; sets the font's charset as IsTrueTypeFont finds it.
+  TMeasuredFace MeasureFace(bool ASubset, bool ACharset);
+
   // Stands in FCharCode for a glyph that no character of its run produced; it gets no ToUnicode
   // entry.
   static constexpr char32_t kNoCharacter = 0xFFFF;

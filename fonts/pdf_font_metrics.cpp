@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "fonts/kvPDFFont3.h"
 #include "platform/base/Screen.h"
@@ -52,8 +56,73 @@ bool TkvPDFFont::IsTrueTypeFont(bool ACharset) {
   return std::find(installed.begin(), installed.end(), charset) != installed.end();
 }
 
+// What measuring a face gives a font object, the same for every font object of that face, style,
+// charset and pitch in the process: the metrics record apart from the object's number and the
+// values that scale with its size, which are kept here per 1000 points.
+struct TkvPDFFont::TMeasuredFace {
+  explicit TMeasuredFace(const TFont& font) : Info(font) {}
+  TkvPDFFontInfo Info;
+  double StrikeoutSize = 0;
+  double StrikeoutPosition = 0;
+  double UnderscoreSize = 0;
+  double UnderscorePosition = 0;
+  TFontCharset Charset = DEFAULT_CHARSET;  // the font's charset once its face is known
+};
+
+namespace {
+
+// Everything a measurement depends on: the font's face, style, charset and pitch, the two
+// switches, and the process settings the measurement reads.
+std::string MeasuredFaceKey(const TFont& font, bool subset, bool charset) {
+  std::string key = WideToUtf8(font.Name());
+  key += '\0';
+  key += std::to_string(font.Style().Bits()) + ' ' + std::to_string(font.Charset()) + ' ' +
+         std::to_string(static_cast<int>(font.Pitch())) + ' ' + std::to_string(subset) + std::to_string(charset) + ' ' +
+         std::to_string(SystemAnsiCharset()) + ' ' + std::to_string(ScreenPixelsPerInch());
+  return key;
+}
+
+std::mutex gMeasuredFacesLock;
+std::unordered_map<std::string, std::shared_ptr<const TkvPDFFont::TMeasuredFace>> gMeasuredFaces;
+
+}  // namespace
+
 void TkvPDFFont::LoadFontInfo(bool ASubset, bool ACharset) {
+  // Measuring asks the font system for hundreds of advances; documents of one process use the
+  // same few faces again and again.
+  const std::string key = MeasuredFaceKey(FFont, ASubset, ACharset);
+  std::shared_ptr<const TMeasuredFace> face;
+  {
+    std::lock_guard lock(gMeasuredFacesLock);
+    if (const auto known = gMeasuredFaces.find(key); known != gMeasuredFaces.end()) face = known->second;
+  }
+  if (!face) {
+    face = std::make_shared<const TMeasuredFace>(MeasureFace(ASubset, ACharset));
+    std::lock_guard lock(gMeasuredFacesLock);
+    gMeasuredFaces.emplace(key, face);
+  }
   TkvPDFFontInfo& info = *FFontInfo;
+  const TkvPDFFontInfo ownSize = info;
+  info = face->Info;
+  info.FfiFontObjRef = ownSize.FfiFontObjRef;
+  FFont.SetCharset(face->Charset);
+  if (info.FfiType != TkvFontType::ftTrueType) {
+    info.FfiStrikeoutSize = ownSize.FfiStrikeoutSize;
+    info.FfiStrikeoutPosition = ownSize.FfiStrikeoutPosition;
+    info.FfiUnderscoreSize = ownSize.FfiUnderscoreSize;
+    info.FfiUnderscorePosition = ownSize.FfiUnderscorePosition;
+    return;
+  }
+  const double size = FFont.Size();
+  info.FfiStrikeoutSize = size * face->StrikeoutSize / 1000;
+  info.FfiStrikeoutPosition = size * face->StrikeoutPosition / 1000;
+  info.FfiUnderscoreSize = size * face->UnderscoreSize / 1000;
+  info.FfiUnderscorePosition = size * face->UnderscorePosition / 1000;
+}
+
+TkvPDFFont::TMeasuredFace TkvPDFFont::MeasureFace(bool ASubset, bool ACharset) {
+  TMeasuredFace face(FFont);
+  TkvPDFFontInfo& info = face.Info;
   TFont measured;
   measured.SetCharset(FFont.Charset());
   measured.SetName(InstalledFaceName(FFont.Name()));
@@ -69,6 +138,7 @@ void TkvPDFFont::LoadFontInfo(bool ASubset, bool ACharset) {
     info.FfiType = TkvFontType::ftTrueType;
   else if ((pitch & kType1Bits) == kType1Bits)
     info.FfiType = TkvFontType::ftType1;
+  face.Charset = FFont.Charset();
   const bool fixedPitch = (pitch & TMPF_FIXED_PITCH) == 0;
   if (fixedPitch) info.FfiIsFixedPitch = true;
 
@@ -95,15 +165,15 @@ void TkvPDFFont::LoadFontInfo(bool ASubset, bool ACharset) {
   info.FfiFontBBox.Right = info.FfiMaxWidth;
   info.FfiFontBBox.Bottom = static_cast<int>(std::nearbyint(info.FfiDescent));
 
-  if (info.FfiType != TkvFontType::ftTrueType) return;
+  if (info.FfiType != TkvFontType::ftTrueType) return face;
   const TOutlineTextMetric otm = GetOutlineTextMetrics(measured);
   info.FfiItalicAngle = otm.otmItalicAngle / 10;
   info.FfiStemV = 78;
-  const double size = FFont.Size();
-  info.FfiStrikeoutSize = size * ToThousandths(otm.otmsStrikeoutSize) / 1000;
-  info.FfiStrikeoutPosition = size * ToThousandths(otm.otmsStrikeoutPosition) / 1000;
-  info.FfiUnderscoreSize = size * ToThousandths(otm.otmsUnderscoreSize) / 1000;
-  info.FfiUnderscorePosition = size * ToThousandths(otm.otmsUnderscorePosition) / 1000;
+  face.StrikeoutSize = ToThousandths(otm.otmsStrikeoutSize);
+  face.StrikeoutPosition = ToThousandths(otm.otmsStrikeoutPosition);
+  face.UnderscoreSize = ToThousandths(otm.otmsUnderscoreSize);
+  face.UnderscorePosition = ToThousandths(otm.otmsUnderscorePosition);
+  return face;
 }
 
 }  // namespace seitenwerk

@@ -15,18 +15,18 @@ TkvPoint TkvMetafileProcessor::NativePoint(double x, double y) const {
   return {p.X + FStartX, p.Y + FStartY};
 }
 
-std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewPlainShape(TkvShapeType type, const TkvPoints& points) {
+std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewPlainShape(TkvShapeType type, TkvPoints points) {
   auto item = std::make_unique<TkvShapeItem>(true, type);
   FShapeItem = item.get();
-  item->SetPoints(points);
+  item->SetPoints(std::move(points));
   item->SetPen(*FCurrentPen);
   item->SetBrush(*FCurrentBrush);
   PaintMonoPattern(*item->Brush());
   return item;
 }
 
-std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewShape(TkvShapeType type, const TkvPoints& points) {
-  auto item = NewPlainShape(type, points);
+std::unique_ptr<TkvShapeItem> TkvMetafileProcessor::NewShape(TkvShapeType type, TkvPoints points) {
+  auto item = NewPlainShape(type, std::move(points));
   MixPenAndBrush(item->Pen(), item->Brush());
   return item;
 }
@@ -46,7 +46,7 @@ void TkvMetafileProcessor::DoPoly(const TEmrPoly& r, TkvShapeType type, bool fro
     const TPoint p = r.Point(i);
     points.push_back(NativePoint(p.X, p.Y));
   }
-  AppendItem(NewShape(type, points));
+  AppendItem(NewShape(type, std::move(points)));
   // Without points the current position stays where it was.
   if (fromCurrentPosition && n > 0) MoveCurrentPosition(r.Point(n - 1));
 }

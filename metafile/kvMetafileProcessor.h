@@ -183,8 +183,8 @@ private:
   void AppendItem(std::unique_ptr<TkvDocumentItem> item);
   // A shape of the current pen and brush as the binary raster operation mixes them, not
   // appended yet; a plain shape takes them unmixed.
-  std::unique_ptr<TkvShapeItem> NewShape(TkvShapeType type, const TkvPoints& points);
-  std::unique_ptr<TkvShapeItem> NewPlainShape(TkvShapeType type, const TkvPoints& points);
+  std::unique_ptr<TkvShapeItem> NewShape(TkvShapeType type, TkvPoints points);
+  std::unique_ptr<TkvShapeItem> NewPlainShape(TkvShapeType type, TkvPoints points);
   // A colour drawn with the binary raster operation on a white page; none when the page stays
   // as it was.
   std::optional<TColor> MixedColor(TColor color) const;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -244,6 +245,10 @@ protected:
   TFont FRunFont;
   double FRunAscent = 0;  // pixels from the top of the line to its baseline
   TWideStringList FSysFonts;
+  // A face name as text items give it -> its installed spelling, or itself when it is not
+  // installed: FSysFonts is searched case-insensitively, once per name rather than per item.
+  std::unordered_map<WideString, WideString> FInstalledSpelling;
+  const WideString& InstalledSpelling(const WideString& faceName);
   // Made with the first text: listing the installed faces starts the font system, which a
   // document of pictures alone never needs.
   std::unique_ptr<TkvMapFont> FMapFont;

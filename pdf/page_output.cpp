@@ -88,7 +88,11 @@ void TkvCustomPDFEngine::EndPageOutput() {
   // requires.
   WriteContent(CloseGraphicsState() + "Q\r\n");
   const TPdfStreamOptions options = TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect, FLengthObjNo);
-  WriteStreamObject(FContentsObjNo, PdfBytes(FContent), options, [](const TPdfStreamLength& length) {
+  // Queued, so that the content deflates on the worker threads while the next page is made; the
+  // writer puts it in its place. FContent keeps its capacity for the next page.
+  auto content = std::make_shared<TMemoryStream>();
+  content->WriteBuffer(FContent.data(), FContent.size());
+  FWriter->QueueStreamObject(FContentsObjNo, std::move(content), options, [](const TPdfStreamLength& length) {
     TPdfDictionary dictionary;
     dictionary.Add("/Length ", length.Value());
     if (length.Flate) dictionary.Add("/Filter ", "/FlateDecode");

@@ -119,6 +119,14 @@ std::string PDFFontEncodingName(TkvPDFFontEncoding encoding) {
   return "WinAnsiEncoding";
 }
 
+const WideString& TkvCustomPDFEngine::InstalledSpelling(const WideString& faceName) {
+  if (const auto known = FInstalledSpelling.find(faceName); known != FInstalledSpelling.end()) return known->second;
+  if (FSysFonts.Count() == 0)
+    for (const WideString& family : InstalledFontFamilies()) FSysFonts.Add(family);
+  const int installed = FSysFonts.IndexOf(faceName);
+  return FInstalledSpelling.emplace(faceName, installed >= 0 ? FSysFonts.Strings(installed) : faceName).first->second;
+}
+
 void TkvCustomPDFEngine::RenderTextItem(TkvTextItem& Item) {
   WideString lines;
   for (int i = 0; i < Item.Lines().Count(); ++i) lines += Item.Lines().Strings(i);
@@ -128,9 +136,7 @@ void TkvCustomPDFEngine::RenderTextItem(TkvTextItem& Item) {
   if (text.empty()) return;
 
   TFont font = Item.Font();
-  if (FSysFonts.Count() == 0)
-    for (const WideString& family : InstalledFontFamilies()) FSysFonts.Add(family);
-  if (const int installed = FSysFonts.IndexOf(font.Name()); installed >= 0) font.SetName(FSysFonts.Strings(installed));
+  font.SetName(InstalledSpelling(font.Name()));
   // A vertical ("@") face exists where the face it turns is installed, so that face is mapped.
   const bool vertical = font.Name().starts_with(u"@");
   if (vertical) font.SetName(font.Name().substr(1));

@@ -155,6 +155,30 @@ TEST(ParallelRunTest, ManyThreadsShowWhatOneThreadShows) {
   SetFixedClock(std::nullopt);
 }
 
+// The largest pictures start first, one per thread, so that none of them starts last and keeps
+// the run going alone; the others follow in list order. A file that cannot be read counts as empty.
+TEST(ParallelRunTest, TheLargestPicturesStartFirst) {
+  TempDir pictures;
+  const std::vector<std::size_t> sizes = {10, 500, 20, 700, 30, 500, 40};
+  std::vector<std::string> list;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    list.push_back(pictures.File(std::to_string(i) + ".emf"));
+    std::ofstream(list.back(), std::ios::binary) << std::string(sizes[i], 'x');
+  }
+  list.push_back(pictures.File("missing.emf"));
+  struct TCase {
+    int Threads;
+    std::vector<std::size_t> Order;
+  };
+  const TCase cases[] = {
+      {1, {3, 0, 1, 2, 4, 5, 6, 7}},
+      {3, {3, 1, 5, 0, 2, 4, 6, 7}},  // equal sizes keep list order
+      {4, {3, 1, 5, 6, 0, 2, 4, 7}},
+      {20, {3, 1, 5, 6, 4, 2, 0, 7}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(PictureStartOrder(list, c.Threads), c.Order) << c.Threads << " threads";
+}
+
 // The real program, stopped by a signal while several threads write: no temporary file stays,
 // and what was put in place is complete.
 TEST(ParallelRunTest, ASignalLeavesNoTemporaryFileOfAnyThread) {

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fonts/kvPDFFont3.h"
 #include "platform/text/FontFiles.h"
@@ -143,6 +146,35 @@ TEST(PdfFontMetrics, DecorationsScaleWithTheFontSize) {
   EXPECT_NEAR(large.FontInfo().FfiStrikeoutPosition, 4 * small.FontInfo().FfiStrikeoutPosition, 1e-9);
   // In points at the font's size: 40 pt are 53.3 pixels at 96 pixels per inch.
   EXPECT_NEAR(large.FontInfo().FfiStrikeoutPosition, otm.otmsStrikeoutPosition * 0.75, 1);
+}
+
+// A face is measured once per process: later font objects of it, on any thread, get the same
+// record with their own object number, their own size's decorations and the charset the first
+// measurement found.
+TEST(PdfFontMetrics, FontObjectsOfOneFaceShareTheMeasurementButNotTheirNumberOrSize) {
+  const TkvPDFFont first(MakeFont(u"DejaVu Serif", kBoldItalic, 10), 6, false, true, true);
+  std::vector<std::unique_ptr<TkvPDFFont>> later(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t i = t; i < later.size(); i += 4)
+        later[i] = std::make_unique<TkvPDFFont>(MakeFont(u"DejaVu Serif", kBoldItalic, 20), 10 + static_cast<int>(i),
+                                                false, true, true);
+    });
+  for (std::thread& thread : threads) thread.join();
+  const TkvPDFFontInfo& a = first.FontInfo();
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    const TkvPDFFontInfo& b = later[i]->FontInfo();
+    EXPECT_EQ(b.FfiFontObjRef, 10 + static_cast<int>(i));
+    EXPECT_EQ(b.FfiWidths, a.FfiWidths);
+    EXPECT_EQ(b.FfiFlags, a.FfiFlags);
+    EXPECT_EQ(b.FfiAscent, a.FfiAscent);
+    EXPECT_EQ(later[i]->Font().Charset(), first.Font().Charset());
+    EXPECT_NEAR(b.FfiUnderscoreSize, 2 * a.FfiUnderscoreSize, 1e-9);
+    EXPECT_NEAR(b.FfiStrikeoutPosition, 2 * a.FfiStrikeoutPosition, 1e-9);
+  }
+  // Another style is another measurement.
+  EXPECT_NE(TkvPDFFont(MakeFont(u"DejaVu Serif", {}, 10), 7, false, true, true).FontInfo().FfiWidths, a.FfiWidths);
 }
 
 TEST(PdfFontMetrics, VerticalFaceIsMeasuredAndEmbeddedAsItsHorizontalFace) {

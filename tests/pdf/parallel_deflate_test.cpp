@@ -225,6 +225,40 @@ TEST(ParallelDeflate, DocumentsWithManyThreads) {
   SetFixedClock(std::nullopt);
 }
 
+// Page contents deflate on the worker threads while the next page is made: vector pages with
+// contents below and above a block, plain and encrypted, give the bytes of one thread.
+TEST(ParallelDeflate, PageContentsWithManyThreads) {
+  using namespace image_test;
+  testing_support::TempDir dir;
+  SetFixedClock(TLocalTime{2026, 12, 22, 4, 15, 0, 60});
+  auto write = [&](const std::string& name, int threads, bool encrypted) {
+    return WritePdf(
+        dir, name,
+        [&](ImagePdfEngine& e) {
+          e.PicturePage(800, 600);
+          e.Compression().SetThreads(threads);
+          e.Preferences().SetProcessAfterEachPage(true);
+          e.Encryption().SetEnabled(encrypted);
+        },
+        [&](ImagePdfEngine& e) {
+          for (int page = 0; page < 5; ++page) {
+            if (page > 0) e.NewPage();
+            // Pages 2 and 4 hold several blocks of content.
+            const int lines = page % 2 == 1 ? 30000 : 50;
+            for (int i = 0; i < lines; ++i) e.Line(i % 800, (i * 7) % 600, (i * 13) % 800, (i * 3 + page) % 600);
+          }
+        });
+  };
+  for (const bool encrypted : {false, true}) {
+    // One name for both: the file identifier, and so the encryption key, depends on it.
+    const std::string name = encrypted ? "rc4" : "plain";
+    const Document one = write(name, 1, encrypted);
+    EXPECT_EQ(write(name, 4, encrypted).Bytes, one.Bytes) << encrypted;
+    EXPECT_GT(one.Bytes.size(), kDeflateBlockSize / 4) << "the long pages' contents are deflated";
+  }
+  SetFixedClock(std::nullopt);
+}
+
 }  // namespace
 
 }  // namespace seitenwerk
