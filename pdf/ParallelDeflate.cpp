@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/base/Exceptions.h"
 
@@ -91,6 +93,33 @@ TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> 
     const std::span<const std::uint8_t> block = data.subspan(start, std::min(kDeflateBlockSize, data.size() - start));
     const bool last = start + block.size() == data.size();
     FParts.push_back(pool.Submit<TPart>([block, last, keepAlive, level] { return DeflatePart(block, last, level); }));
+  }
+}
+
+TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::size_t size, TkvByteSource source, TkvCompressionLevel level,
+                             bool blocks)
+    : FInputSize(size), FLevel(level) {
+  auto shared = std::make_shared<const TkvByteSource>(std::move(source));
+  if (!blocks || size <= kDeflateBlockSize) {
+    FParts.push_back(pool.Submit<TPart>([shared, size, level] {
+      std::vector<std::uint8_t> data(size);
+      (*shared)(0, data.data(), size);
+      TPart part;
+      DeflateBytes(data.data(), size, part.Bytes, level);
+      part.InputSize = size;
+      return part;
+    }));
+    return;
+  }
+  for (std::size_t start = 0; start < size; start += kDeflateBlockSize) {
+    const std::size_t length = std::min(kDeflateBlockSize, size - start);
+    const bool last = start + length == size;
+    FParts.push_back(pool.Submit<TPart>([shared, start, length, last, level] {
+      // A block's input stays with its thread between tasks instead of being allocated anew.
+      thread_local std::vector<std::uint8_t> input(kDeflateBlockSize);
+      (*shared)(start, input.data(), length);
+      return DeflatePart(std::span<const std::uint8_t>(input.data(), length), last, level);
+    }));
   }
 }
 

@@ -109,6 +109,29 @@ void TkvPDFObjectOutput::QueueStreamObject(TPdfObjRef obj, std::shared_ptr<TMemo
   AppendStream(std::move(stream));
 }
 
+void TkvPDFObjectOutput::QueueStreamObject(TPdfObjRef obj, std::size_t size, TkvByteSource source,
+                                           const TPdfStreamOptions& options, TPdfStreamDictionary dictionary) {
+  const TkvCompression& compression = Document().Compression();
+  if (!(options.Deflate && compression.Enabled() && compression.ParallelBlocks() && size > kDeflateBlockSize)) {
+    const std::unique_ptr<TkvPieceStream> stream = BeginStreamObject(obj, size, options, std::move(dictionary));
+    std::vector<std::uint8_t> piece(std::min(size, kDeflateBlockSize));
+    for (std::size_t at = 0; at < size; at += piece.size()) {
+      const std::size_t length = std::min(piece.size(), size - at);
+      source(at, piece.data(), length);
+      stream->Write(piece.data(), length);
+    }
+    stream->Close();
+    return;
+  }
+  auto stream = std::make_unique<TkvQueuedStream>();
+  stream->Obj = obj;
+  stream->Length = PrepareLength(options);
+  stream->Dictionary = std::move(dictionary);
+  stream->InputSize = size;
+  stream->Job = Document().StartDeflate(size, std::move(source));
+  AppendStream(std::move(stream));
+}
+
 // How the pieces become the stream's data: kept as they come (data written as given, or small
 // enough to deflate whole), cut into deflate blocks, or deflated whole as they come.
 enum class TPieceMode { pmKeep, pmBlocks, pmDeflater };
@@ -227,6 +250,11 @@ void TkvPDFObjectWriter::SetStreamEncoding(const TkvCompression& compression, TP
   const int threads = compression.Threads() > 0 ? std::min(compression.Threads(), cores) : cores;
   // One thread deflates on the caller's thread, exactly as a writer without threads.
   FPool = std::make_unique<TkvWorkerPool>(threads > 1 ? threads : 0);
+}
+
+std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartDeflate(std::size_t size, TkvByteSource source) {
+  return std::make_unique<TkvDeflateJob>(*FPool, size, std::move(source), FCompression->Level(),
+                                         FCompression->ParallelBlocks());
 }
 
 std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartBlockDeflate() {

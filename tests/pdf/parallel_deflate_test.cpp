@@ -66,9 +66,11 @@ TEST(ParallelDeflate, BlocksJoinIntoOneValidZlibStream) {
     }
 }
 
-// A stream written in pieces gives the file QueueStreamObject gives for the same data, whatever
-// the cut into pieces, the level, the block setting, the threads or the compression switch.
+// A stream written in pieces, or made range by range by a source on the deflating threads, gives
+// the file QueueStreamObject gives for the same data, whatever the cut into pieces, the level,
+// the block setting, the threads or the compression switch.
 TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
+  constexpr std::size_t kFromSource = 0 - std::size_t{1};
   const std::size_t sizes[] = {0, 1000, kDeflateBlockSize, kDeflateBlockSize + 1, 3 * kDeflateBlockSize + 17};
   auto write = [](const std::vector<std::uint8_t>& data, const TkvCompression& compression, std::size_t piece) {
     TMemoryStream out;
@@ -84,6 +86,14 @@ TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
         whole->WriteBuffer(data.data(), data.size());
         page.QueueStreamObject(writer.GetNewObjNo(), whole, TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect),
                                dictionary);
+      } else if (piece == kFromSource) {
+        page.QueueStreamObject(
+            writer.GetNewObjNo(), data.size(),
+            [&data](std::size_t offset, std::uint8_t* out, std::size_t size) {
+              if (offset > data.size() || size > data.size() - offset) throw std::logic_error("Beyond the data");
+              std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), size, out);
+            },
+            TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect), dictionary);
       } else {
         const auto stream = page.BeginStreamObject(writer.GetNewObjNo(), data.size(),
                                                    TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect), dictionary);
@@ -109,7 +119,7 @@ TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
           compression.SetThreads(1);
           const std::string expected = write(data, compression, 0);
           for (const int threads : {1, 3})
-            for (const std::size_t piece : {std::size_t{7777}, kDeflateBlockSize + 3}) {
+            for (const std::size_t piece : {std::size_t{7777}, kDeflateBlockSize + 3, kFromSource}) {
               compression.SetThreads(threads);
               EXPECT_EQ(write(data, compression, piece), expected)
                   << size << " bytes, level " << static_cast<int>(level) << ", blocks " << blocks << ", enabled "
@@ -129,6 +139,19 @@ TEST(ParallelDeflate, PiecesThatMissTheAnnouncedSizeAreRefused) {
   EXPECT_THROW(shortStream->Close(), std::logic_error);
   const auto longStream = writer.BeginStreamObject(writer.GetNewObjNo(), 2, TPdfStreamOptions::Deflated(), dictionary);
   EXPECT_THROW(longStream->Write(bytes, 4), std::logic_error);
+}
+
+// A source that fails on a deflating thread fails the stream where its bytes are asked for.
+TEST(ParallelDeflate, AFailingSourceFailsTheJob) {
+  TkvWorkerPool threads(3);
+  TkvDeflateJob job(
+      threads, 3 * kDeflateBlockSize,
+      [](std::size_t offset, std::uint8_t* out, std::size_t size) {
+        if (offset >= kDeflateBlockSize) throw std::runtime_error("unreadable row");
+        std::fill_n(out, size, std::uint8_t{7});
+      },
+      TkvCompressionLevel::clMaxCompress, true);
+  EXPECT_THROW(job.Result(), std::runtime_error);
 }
 
 // Queued streams wait for their data but keep their place among the objects around them.
