@@ -101,9 +101,11 @@ TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::size_t size, TkvByteSourc
     : FInputSize(size), FLevel(level) {
   auto shared = std::make_shared<const TkvByteSource>(std::move(source));
   if (!blocks || size <= kDeflateBlockSize) {
-    FParts.push_back(pool.Submit<TPart>([shared, size, level] {
+    FParts.push_back(pool.Submit<TPart>([shared, size, level]() mutable {
       std::vector<std::uint8_t> data(size);
       (*shared)(0, data.data(), size);
+      // What the source reads goes once its bytes are made, not when the task is dropped.
+      shared.reset();
       TPart part;
       DeflateBytes(data.data(), size, part.Bytes, level);
       part.InputSize = size;
@@ -114,10 +116,11 @@ TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::size_t size, TkvByteSourc
   for (std::size_t start = 0; start < size; start += kDeflateBlockSize) {
     const std::size_t length = std::min(kDeflateBlockSize, size - start);
     const bool last = start + length == size;
-    FParts.push_back(pool.Submit<TPart>([shared, start, length, last, level] {
+    FParts.push_back(pool.Submit<TPart>([shared, start, length, last, level]() mutable {
       // A block's input stays with its thread between tasks instead of being allocated anew.
       thread_local std::vector<std::uint8_t> input(kDeflateBlockSize);
       (*shared)(start, input.data(), length);
+      shared.reset();
       return DeflatePart(std::span<const std::uint8_t>(input.data(), length), last, level);
     }));
   }

@@ -314,12 +314,14 @@ void TkvPDFObjectWriter::AppendItems(std::vector<TkvOutputItem>& items) {
 
 void TkvPDFObjectWriter::Drain(bool wait) {
   // Bounded, so that pages do not pile up in memory while the threads deflate: a few streams
-  // per thread, and not more than this many bytes of their data.
-  constexpr std::size_t kMaxQueuedInput = 64u << 20;
+  // per thread, and beyond this many bytes of their data only the newest stream (a picture whose
+  // rows the threads read from it keeps its pixels until they are deflated). That one is enough
+  // to keep the threads busy while the next picture loads.
+  constexpr std::size_t kMaxQueuedInput = 16u << 20;
   const std::size_t maxStreams = 2 * static_cast<std::size_t>(FPool->Threads()) + 2;
   while (!FQueue.empty()) {
     TkvOutputItem& head = FQueue.front();
-    const bool full = FQueuedInput > kMaxQueuedInput || FQueuedStreams > maxStreams;
+    const bool full = (FQueuedInput > kMaxQueuedInput && FQueuedStreams > 1) || FQueuedStreams > maxStreams;
     if (head.Stream && head.Stream->Job && !head.Stream->Job->Ready() && !wait && !full) return;
     TkvOutputItem item = std::move(head);
     FQueue.pop_front();

@@ -194,6 +194,39 @@ TEST(ParallelDeflate, QueuedStreamsKeepTheFileOrder) {
   }
 }
 
+// What a source reads (a picture's pixels) stays until its stream is deflated; beyond a few
+// megabytes of such data only the newest stream is in flight, so large pictures do not pile up.
+TEST(ParallelDeflate, LargeSourcedStreamsAreInFlightOneAtATime) {
+  constexpr std::size_t kSize = 17u << 20;
+  TMemoryStream out;
+  TkvCompression compression;
+  compression.SetThreads(3);
+  compression.SetLevel(TkvCompressionLevel::clNormal);
+  TkvPDFObjectWriter writer(out);
+  writer.SetStreamEncoding(compression, nullptr);
+  TkvPDFObjectBuffer page(writer);
+  std::vector<std::weak_ptr<const int>> pictures;
+  std::size_t mostInFlight = 0;
+  for (int i = 0; i < 4; ++i) {
+    auto picture = std::make_shared<const int>(i);
+    pictures.push_back(picture);
+    page.QueueStreamObject(
+        writer.GetNewObjNo(), kSize,
+        [picture](std::size_t offset, std::uint8_t* out, std::size_t size) {
+          for (std::size_t k = 0; k < size; ++k) out[k] = static_cast<std::uint8_t>((offset + k) / 1000 + *picture);
+        },
+        TPdfStreamOptions::Deflated(), [](const TPdfStreamLength& length) { return "/Length " + length.Value() + "\r\n"; });
+    picture.reset();
+    writer.WriteObject("/Type/Page\r\n", writer.GetNewObjNo(), true);
+    page.MoveToFile();
+    mostInFlight = std::max<std::size_t>(
+        mostInFlight, std::count_if(pictures.begin(), pictures.end(), [](const auto& p) { return !p.expired(); }));
+  }
+  EXPECT_EQ(mostInFlight, 1u);
+  writer.WriteXRefAndTrailer("/Size " + std::to_string(writer.LastObj().Number() + 1));
+  for (const auto& picture : pictures) EXPECT_TRUE(picture.expired());
+}
+
 // A document given up while its streams are still being deflated frees them cleanly.
 TEST(ParallelDeflate, AWriterDroppedWithQueuedStreams) {
   const std::vector<std::uint8_t> big = Samples(8 * kDeflateBlockSize);
