@@ -1,5 +1,6 @@
 // The raster workload of bench/targets.sh and its floor, zlib alone:
 //   sample_pictures write FOLDER    writes the 50 pictures as picture00.bmp … picture49.bmp
+//   sample_pictures large FILE      writes the 6000 x 4000 picture of bench/picture_memory_bench
 //   sample_pictures deflate THREADS deflates their RGB samples at zlib's default level, the
 //                                   pictures shared out over THREADS threads, and prints the seconds,
 //                                   the compressed bytes and the processor seconds of all threads
@@ -25,6 +26,11 @@
 using namespace seitenwerk;
 
 namespace {
+
+int WriteLarge(const std::string& file) {
+  bench::Picture(1, 6000, 4000, 4).SaveToFile(file);
+  return 0;
+}
 
 int Write(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
@@ -98,8 +104,9 @@ int DeflateBlocks(int threads) {
 int main(int argc, char** argv) {
   const std::string command = argc > 2 ? argv[1] : "";
   if (command == "write") return Write(argv[2]);
+  if (command == "large") return WriteLarge(argv[2]);
   if (command == "deflate") return Deflate(std::max(1, std::atoi(argv[2])));
   if (command == "blocks") return DeflateBlocks(std::max(1, std::atoi(argv[2])));
-  std::fprintf(stderr, "usage: sample_pictures write FOLDER | deflate THREADS | blocks THREADS\n");
+  std::fprintf(stderr, "usage: sample_pictures write FOLDER | large FILE | deflate THREADS | blocks THREADS\n");
   return 2;
 }
