@@ -3,6 +3,7 @@
 // how the picture was held.
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -100,13 +101,19 @@ TEST(ImageSamplesTest, RangesOfTheSamplesAreTheRowsOneAfterTheOther) {
 }
 
 // Pictures larger than a deflate block are made and deflated block by block on several threads,
-// the blocks cutting rows in the middle; they still come back pixel for pixel.
+// the blocks cutting rows in the middle; they still come back pixel for pixel, encrypted too.
 TEST(ImageSamplesTest, PicturesOfManyBlocksComeBackExact) {
-  const std::pair<TPixelFormat, TSize> cases[] = {{TPixelFormat::pf24bit, {331, 301}},
-                                                  {TPixelFormat::pf1bit, {2100, 1031}}};
+  struct BlockCase {
+    TPixelFormat Format;
+    TSize Size;
+    bool Encrypted;
+  };
+  const BlockCase cases[] = {{TPixelFormat::pf24bit, {331, 301}, false},
+                             {TPixelFormat::pf1bit, {2100, 1031}, false},
+                             {TPixelFormat::pf24bit, {331, 301}, true}};
   TempDir dir;
-  for (const auto& [format, size] : cases) {
-    SCOPED_TRACE(BitsPerPixel(format));
+  for (const auto& [format, size, encrypted] : cases) {
+    SCOPED_TRACE(std::to_string(BitsPerPixel(format)) + (encrypted ? " bits, encrypted" : " bits"));
     TBitmap bitmap(size.cx, size.cy, format);
     for (int y = 0; y < bitmap.Height(); ++y)
       for (int x = 0; x < bitmap.Width(); ++x)
@@ -116,8 +123,14 @@ TEST(ImageSamplesTest, PicturesOfManyBlocksComeBackExact) {
         [&](ImagePdfEngine& e) {
           e.PicturePage(size.cx, size.cy);
           e.Compression().SetThreads(3);
+          TkvPDFEncryptionSettings encryption;
+          encryption.SetEnabled(encrypted);
+          encryption.SetLevel(TkvPDFEncryptionLevel::el128bit);
+          encryption.SetOwnerPassword("geheim");
+          e.SetEncryption(encryption);
         },
         [&](ImagePdfEngine& e) { e.DrawImage(0, 0, bitmap); });
+    EXPECT_EQ(doc.Bytes.find("/Encrypt") != std::string::npos, encrypted);
     EXPECT_EQ(FirstDifference(RasterOf(bitmap), testing_support::RenderWithMutool(doc.Path)), "");
   }
 }
