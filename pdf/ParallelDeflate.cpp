@@ -30,18 +30,21 @@ void DeflateBlock(const std::uint8_t* data, std::size_t size, bool last, TkvComp
   // Blocks are far below zlib's 32-bit counts.
   z.next_in = const_cast<std::uint8_t*>(data);
   z.avail_in = static_cast<uInt>(size);
-  std::uint8_t chunk[64 * 1024];
+  // Room for all of the block's output, kept by the thread: the output goes to out once, at its
+  // size, instead of growing it chunk by chunk.
+  thread_local std::vector<std::uint8_t> room;
+  room.resize(deflateBound(&z, static_cast<uLong>(size)) + 64);
   const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
   do {
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
+    z.next_out = room.data();
+    z.avail_out = static_cast<uInt>(room.size());
     code = deflate(&z, flush);
     if (code == Z_STREAM_ERROR) {
       const std::string message = z.msg != nullptr ? z.msg : zError(code);
       deflateEnd(&z);
       throw EZCompressionError(message);
     }
-    out.WriteBuffer(chunk, sizeof chunk - z.avail_out);
+    out.WriteBuffer(room.data(), room.size() - z.avail_out);
   } while (z.avail_out == 0);
   deflateEnd(&z);
 }
