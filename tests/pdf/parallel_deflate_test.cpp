@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,7 +72,7 @@ TEST(ParallelDeflate, BlocksJoinIntoOneValidZlibStream) {
 // the file QueueStreamObject gives for the same data, whatever the cut into pieces, the level,
 // the block setting, the threads or the compression switch.
 TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
-  constexpr std::size_t kFromSource = 0 - std::size_t{1};
+  constexpr std::size_t kFromSource = std::numeric_limits<std::size_t>::max();
   const std::size_t sizes[] = {0, 1000, kDeflateBlockSize, kDeflateBlockSize + 1, 3 * kDeflateBlockSize + 17};
   auto write = [](const std::vector<std::uint8_t>& data, const TkvCompression& compression, std::size_t piece) {
     TMemoryStream out;
