@@ -29,6 +29,7 @@ pin=()
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$pictures" write "$work/pictures"
+"$pictures" large "$work/large.bmp"
 bmps=("$work"/pictures/*.bmp)
 emfs=("$corpus"/*.emf)
 emf20=("${emfs[@]:0:20}")
@@ -42,6 +43,14 @@ timed() {
   "${pin[@]}" "$@" >/dev/null 2>&1 || { echo "targets.sh: failed: $*" >&2; exit 1; }
   now; REPLY=$((REPLY - start))
 }
+# Runs the command once; its wall time in microseconds goes to REPLY, its peak resident size in
+# kilobytes to PEAK.
+timed_peak() {
+  local out
+  out=$("${pin[@]}" /usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -1) || { echo "targets.sh: failed: $*" >&2; exit 1; }
+  read -r seconds PEAK <<<"$out"
+  REPLY=$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 1e6}')
+}
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 declare -A samples
@@ -53,6 +62,8 @@ for ((run = 1; run <= runs; ++run)); do
   timed img2pdf "${bmps[@]}" -o "$work/album-img2pdf.pdf"; add bmp_img2pdf $REPLY
   read -r seconds _ < <("${pin[@]}" "$pictures" deflate 4); add bmp_zlib4 "$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 1e6}')"
   read -r seconds _ < <("${pin[@]}" "$pictures" deflate 1); add bmp_zlib1 "$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 1e6}')"
+  read -r seconds _ < <("${pin[@]}" "$pictures" blocks 4); add bmp_blocks4 "$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 1e6}')"
+  timed_peak "$program" --threads 4 "$work/large.bmp" -o "$work/large.pdf"; add large_ours $REPLY; add large_peak "$PEAK"
 
   # One process per file: the median file of this run.
   each=()
@@ -85,10 +96,12 @@ row "--------------------------------------------" "----------------------" "---
 row "50 BMP 800x600 -> one PDF, 4 threads" "<= 600, >= 12x img2pdf" "$(ms bmp_ours)" \
     "img2pdf $(ms bmp_img2pdf) ($(ratio bmp_ours bmp_img2pdf))"
 row "  zlib alone, the same RGB samples" "" "" "4 threads $(ms bmp_zlib4), 1 thread $(ms bmp_zlib1)"
+row "  zlib alone, in the writer's blocks" "" "" "4 threads $(ms bmp_blocks4)"
+row "1 BMP 6000x4000 -> PDF, 4 threads" "<= 700" "$(ms large_ours)" ""
+row "  its peak resident size, MB" "<= 170" "$(ms large_peak)" ""
 row "EMF, one process per file (20 files, median)" "<= 6" "$(ms emf_each)" ""
 row "seitenwerk --version" "<= 3" "$(ms version)" "/bin/true $(ms start_floor)"
 row "122 corpus EMFs, one process, a PDF each" "<= 250" "$(ms emf_all_each)" ""
 row "122 corpus EMFs, one process, one PDF" "" "$(ms emf_all_one)" ""
-# Picture memory rows go here.
 echo
 echo "PDF sizes: seitenwerk $(stat -c %s "$work/album.pdf") bytes, img2pdf $(stat -c %s "$work/album-img2pdf.pdf") bytes"

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/base/Streams.h"
@@ -35,6 +36,10 @@ private:
   int FThreads = 0;
   bool FParallelBlocks = true;
 };
+
+// Writes size bytes of a stream's data, starting at offset, to out. The worker threads that
+// deflate call it for different ranges at the same time, so it only reads what it owns.
+using TkvByteSource = std::function<void(std::size_t offset, std::uint8_t* out, std::size_t size)>;
 
 // The zlib level of a setting: 0, 1 or Z_DEFAULT_COMPRESSION.
 int ZlibLevel(TkvCompressionLevel level);

@@ -37,6 +37,10 @@ void BitmapRowToRGB(const TBitmap& bitmap, int y, std::uint8_t* out);
 TkvImageSamples OwnSamples(const TBitmap& bitmap);
 // Row y of bitmap in the layout OwnSamples gave.
 void OwnSampleRow(const TBitmap& bitmap, const TkvImageSamples& samples, int y, std::uint8_t* out);
+// size bytes of those rows, one after the other, from byte offset on: any range, rows cut
+// anywhere, so that deflate blocks can be made where they are deflated.
+void OwnSampleRange(const TBitmap& bitmap, const TkvImageSamples& samples, std::size_t offset, std::uint8_t* out,
+                    std::size_t size);
 
 // The samples a JPEG picture decodes to: grey bytes for grey pictures, red, green and blue for
 // the others (TJPEGImage::DecodeSampleRows).

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/base/Exceptions.h"
 
@@ -28,18 +30,21 @@ void DeflateBlock(const std::uint8_t* data, std::size_t size, bool last, TkvComp
   // Blocks are far below zlib's 32-bit counts.
   z.next_in = const_cast<std::uint8_t*>(data);
   z.avail_in = static_cast<uInt>(size);
-  std::uint8_t chunk[64 * 1024];
+  // Room for all of the block's output, kept by the thread: the output goes to out once, at its
+  // size, instead of growing it chunk by chunk.
+  thread_local std::vector<std::uint8_t> room;
+  room.resize(deflateBound(&z, static_cast<uLong>(size)) + 64);
   const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
   do {
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
+    z.next_out = room.data();
+    z.avail_out = static_cast<uInt>(room.size());
     code = deflate(&z, flush);
     if (code == Z_STREAM_ERROR) {
       const std::string message = z.msg != nullptr ? z.msg : zError(code);
       deflateEnd(&z);
       throw EZCompressionError(message);
     }
-    out.WriteBuffer(chunk, sizeof chunk - z.avail_out);
+    out.WriteBuffer(room.data(), room.size() - z.avail_out);
   } while (z.avail_out == 0);
   deflateEnd(&z);
 }
@@ -91,6 +96,36 @@ TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> 
     const std::span<const std::uint8_t> block = data.subspan(start, std::min(kDeflateBlockSize, data.size() - start));
     const bool last = start + block.size() == data.size();
     FParts.push_back(pool.Submit<TPart>([block, last, keepAlive, level] { return DeflatePart(block, last, level); }));
+  }
+}
+
+TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::size_t size, TkvByteSource source, TkvCompressionLevel level,
+                             bool blocks)
+    : FInputSize(size), FLevel(level) {
+  auto shared = std::make_shared<const TkvByteSource>(std::move(source));
+  if (!blocks || size <= kDeflateBlockSize) {
+    FParts.push_back(pool.Submit<TPart>([shared, size, level]() mutable {
+      std::vector<std::uint8_t> data(size);
+      (*shared)(0, data.data(), size);
+      // What the source reads goes once its bytes are made, not when the task is dropped.
+      shared.reset();
+      TPart part;
+      DeflateBytes(data.data(), size, part.Bytes, level);
+      part.InputSize = size;
+      return part;
+    }));
+    return;
+  }
+  for (std::size_t start = 0; start < size; start += kDeflateBlockSize) {
+    const std::size_t length = std::min(kDeflateBlockSize, size - start);
+    const bool last = start + length == size;
+    FParts.push_back(pool.Submit<TPart>([shared, start, length, last, level]() mutable {
+      // A block's input stays with its thread between tasks instead of being allocated anew.
+      thread_local std::vector<std::uint8_t> input(kDeflateBlockSize);
+      (*shared)(start, input.data(), length);
+      shared.reset();
+      return DeflatePart(std::span<const std::uint8_t>(input.data(), length), last, level);
+    }));
   }
 }
 

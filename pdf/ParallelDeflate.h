@@ -27,6 +27,10 @@ public:
   // caller waits for the result itself).
   TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> data, std::shared_ptr<const void> keepAlive,
                 TkvCompressionLevel level, bool blocks);
+  // Starts deflating size bytes that source makes: each task makes its own block and deflates it,
+  // so the data is never whole in memory and the caller's thread does not touch it. The bytes
+  // are those of the job over all the data at once.
+  TkvDeflateJob(TkvWorkerPool& pool, std::size_t size, TkvByteSource source, TkvCompressionLevel level, bool blocks);
   // A job whose blocks are handed over one by one (AddBlock) as the data is made: the bytes are
   // those of the job over all the data at once.
   TkvDeflateJob(TkvWorkerPool& pool, TkvCompressionLevel level);

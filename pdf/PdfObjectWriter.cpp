@@ -109,6 +109,29 @@ void TkvPDFObjectOutput::QueueStreamObject(TPdfObjRef obj, std::shared_ptr<TMemo
   AppendStream(std::move(stream));
 }
 
+void TkvPDFObjectOutput::QueueStreamObject(TPdfObjRef obj, std::size_t size, TkvByteSource source,
+                                           const TPdfStreamOptions& options, TPdfStreamDictionary dictionary) {
+  const TkvCompression& compression = Document().Compression();
+  if (!(options.Deflate && compression.Enabled() && compression.ParallelBlocks() && size > kDeflateBlockSize)) {
+    const std::unique_ptr<TkvPieceStream> stream = BeginStreamObject(obj, size, options, std::move(dictionary));
+    std::vector<std::uint8_t> piece(std::min(size, kDeflateBlockSize));
+    for (std::size_t at = 0; at < size; at += piece.size()) {
+      const std::size_t length = std::min(piece.size(), size - at);
+      source(at, piece.data(), length);
+      stream->Write(piece.data(), length);
+    }
+    stream->Close();
+    return;
+  }
+  auto stream = std::make_unique<TkvQueuedStream>();
+  stream->Obj = obj;
+  stream->Length = PrepareLength(options);
+  stream->Dictionary = std::move(dictionary);
+  stream->InputSize = size;
+  stream->Job = Document().StartDeflate(size, std::move(source));
+  AppendStream(std::move(stream));
+}
+
 // How the pieces become the stream's data: kept as they come (data written as given, or small
 // enough to deflate whole), cut into deflate blocks, or deflated whole as they come.
 enum class TPieceMode { pmKeep, pmBlocks, pmDeflater };
@@ -229,6 +252,11 @@ void TkvPDFObjectWriter::SetStreamEncoding(const TkvCompression& compression, TP
   FPool = std::make_unique<TkvWorkerPool>(threads > 1 ? threads : 0);
 }
 
+std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartDeflate(std::size_t size, TkvByteSource source) {
+  return std::make_unique<TkvDeflateJob>(*FPool, size, std::move(source), FCompression->Level(),
+                                         FCompression->ParallelBlocks());
+}
+
 std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartBlockDeflate() {
   return std::make_unique<TkvDeflateJob>(*FPool, FCompression->Level());
 }
@@ -286,12 +314,14 @@ void TkvPDFObjectWriter::AppendItems(std::vector<TkvOutputItem>& items) {
 
 void TkvPDFObjectWriter::Drain(bool wait) {
   // Bounded, so that pages do not pile up in memory while the threads deflate: a few streams
-  // per thread, and not more than this many bytes of their data.
-  constexpr std::size_t kMaxQueuedInput = 64u << 20;
+  // per thread, and beyond this many bytes of their data only the newest stream (a picture whose
+  // rows the threads read from it keeps its pixels until they are deflated). That one is enough
+  // to keep the threads busy while the next picture loads.
+  constexpr std::size_t kMaxQueuedInput = 16u << 20;
   const std::size_t maxStreams = 2 * static_cast<std::size_t>(FPool->Threads()) + 2;
   while (!FQueue.empty()) {
     TkvOutputItem& head = FQueue.front();
-    const bool full = FQueuedInput > kMaxQueuedInput || FQueuedStreams > maxStreams;
+    const bool full = (FQueuedInput > kMaxQueuedInput && FQueuedStreams > 1) || FQueuedStreams > maxStreams;
     if (head.Stream && head.Stream->Job && !head.Stream->Job->Ready() && !wait && !full) return;
     TkvOutputItem item = std::move(head);
     FQueue.pop_front();

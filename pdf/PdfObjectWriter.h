@@ -131,6 +131,12 @@ public:
   std::unique_ptr<TkvPieceStream> BeginStreamObject(TPdfObjRef obj, std::size_t size,
                                                     const TPdfStreamOptions& options,
                                                     TPdfStreamDictionary dictionary);
+  // The same for data of size bytes that source makes (see TkvByteSource; it must own what it
+  // reads). Data that is deflated in blocks is made block by block on the worker threads, each
+  // block where it is deflated, while the caller goes on; otherwise source is read here, in
+  // pieces, through BeginStreamObject.
+  void QueueStreamObject(TPdfObjRef obj, std::size_t size, TkvByteSource source, const TPdfStreamOptions& options,
+                         TPdfStreamDictionary dictionary);
 
 protected:
   friend class TkvPieceStream;
@@ -180,6 +186,8 @@ public:
   }
   // Starts deflating data; keepAlive keeps it valid until the job is done.
   std::unique_ptr<TkvDeflateJob> StartDeflate(TPdfBytes data, std::shared_ptr<const void> keepAlive);
+  // Starts deflating size bytes that source makes on the worker threads.
+  std::unique_ptr<TkvDeflateJob> StartDeflate(std::size_t size, TkvByteSource source);
   // A job that takes its blocks one by one.
   std::unique_ptr<TkvDeflateJob> StartBlockDeflate();
   // Threads that deflate (0: on the writing thread).

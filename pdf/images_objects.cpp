@@ -146,27 +146,36 @@ void TkvCustomPDFEngine::RenderSampledImage(TkvImageItem& Item, const TGraphic& 
   const std::string filter = GetImageFilter(TkvOutputImageFormat::ifBMP);
   const std::string softMask = WriteSoftMask(Picture, samples.Width, samples.Height);
   const TkvImageSamples layout = samples;
-  const std::unique_ptr<TkvPieceStream> stream = FPageObjects->BeginStreamObject(
-      obj, samples.Size(), TPdfStreamOptions::Deflated(), [=](const TPdfStreamLength& length) {
-        TPdfDictionary dictionary("<< ");
-        dictionary.Add("/Type", "/XObject")
-            .Add("/Subtype", "/Image")
-            .Add("/Name/", name)
-            .Add("/Width ", layout.Width)
-            .Add("/Height ", layout.Height)
-            .Add("/BitsPerComponent ", layout.BitsPerComponent)
-            .Append(filter)
-            .Add("/ColorSpace", colourSpace)
-            .Append(softMask);
-        return std::move(dictionary.Add("/Length ", length.Value()).Append(">>")).Text();
-      });
-  std::vector<std::uint8_t> row(samples.RowBytes);
+  TPdfStreamDictionary imageDictionary = [=](const TPdfStreamLength& length) {
+    TPdfDictionary dictionary("<< ");
+    dictionary.Add("/Type", "/XObject")
+        .Add("/Subtype", "/Image")
+        .Add("/Name/", name)
+        .Add("/Width ", layout.Width)
+        .Add("/Height ", layout.Height)
+        .Add("/BitsPerComponent ", layout.BitsPerComponent)
+        .Append(filter)
+        .Add("/ColorSpace", colourSpace)
+        .Append(softMask);
+    return std::move(dictionary.Add("/Length ", length.Value()).Append(">>")).Text();
+  };
   if (ownBitmap) {
-    for (int y = 0; y < samples.Height; ++y) {
-      OwnSampleRow(*ownBitmap, samples, y, row.data());
-      stream->Write(row.data(), row.size());
-    }
-  } else if (ownJpeg) {
+    // The rows are made where they are deflated, from a copy that shares the pixels and keeps
+    // them while the page is freed and the next picture loads.
+    auto pixels = std::make_shared<const TBitmap>(*ownBitmap);
+    FPageObjects->QueueStreamObject(
+        obj, samples.Size(),
+        [pixels, layout](std::size_t offset, std::uint8_t* out, std::size_t size) {
+          OwnSampleRange(*pixels, layout, offset, out, size);
+        },
+        TPdfStreamOptions::Deflated(), std::move(imageDictionary));
+    WriteContent(GetImagePlacement(name, Item));
+    return;
+  }
+  const std::unique_ptr<TkvPieceStream> stream =
+      FPageObjects->BeginStreamObject(obj, samples.Size(), TPdfStreamOptions::Deflated(), std::move(imageDictionary));
+  std::vector<std::uint8_t> row(samples.RowBytes);
+  if (ownJpeg) {
     ownJpeg->DecodeSampleRows([&](const std::uint8_t* decoded) { stream->Write(decoded, samples.RowBytes); });
   } else {
     // Bands of a few million pixels: small beside the pictures that need them, large enough that

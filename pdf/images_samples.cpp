@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/imaging/JpegImage.h"
 
@@ -81,6 +82,26 @@ void OwnSampleRow(const TBitmap& bitmap, const TkvImageSamples& samples, int y, 
   // Indices are packed from the most significant bit, as image objects pack their samples.
   if (IsIndexed(bitmap.PixelFormat())) std::memcpy(out, bitmap.ScanLine(y), samples.RowBytes);
   else BitmapRowToRGB(bitmap, y, out);
+}
+
+void OwnSampleRange(const TBitmap& bitmap, const TkvImageSamples& samples, std::size_t offset, std::uint8_t* out,
+                    std::size_t size) {
+  std::vector<std::uint8_t> cut;  // a row the range starts or ends inside
+  while (size > 0) {
+    const auto y = static_cast<int>(offset / samples.RowBytes);
+    const std::size_t x = offset % samples.RowBytes;
+    const std::size_t take = std::min(size, samples.RowBytes - x);
+    if (take == samples.RowBytes) {
+      OwnSampleRow(bitmap, samples, y, out);
+    } else {
+      cut.resize(samples.RowBytes);
+      OwnSampleRow(bitmap, samples, y, cut.data());
+      std::memcpy(out, cut.data() + x, take);
+    }
+    offset += take;
+    out += take;
+    size -= take;
+  }
 }
 
 TkvImageSamples JpegSamples(const TJPEGImage& jpeg) {

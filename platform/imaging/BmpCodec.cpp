@@ -328,17 +328,37 @@ public:
     }
     return FAll;
   }
+  // Rows are read ahead in chunks: a read of the file for every row would cost more than the
+  // row's bytes.
   void Read(std::size_t offset, std::uint8_t* out, std::size_t count) override {
-    const std::int64_t at = FStart + static_cast<std::int64_t>(offset);
-    if (FStream.Position() != at) FStream.SetPosition(at);
-    FStream.ReadBuffer(out, count);
+    if (offset < FChunkOffset || offset - FChunkOffset + count > FChunk.size()) {
+      if (count >= kChunkSize) {
+        ReadAt(offset, out, count);
+        return;
+      }
+      FChunk.resize(std::min(kChunkSize, FSize - offset));
+      ReadAt(offset, FChunk.data(), FChunk.size());
+      FChunkOffset = offset;
+    }
+    std::copy_n(FChunk.data() + (offset - FChunkOffset), count, out);
   }
 
 private:
+  static constexpr std::size_t kChunkSize = 256 * 1024;
+
+  void ReadAt(std::size_t offset, std::uint8_t* out, std::size_t count) {
+    if (offset != FNext) FStream.SetPosition(FStart + static_cast<std::int64_t>(offset));
+    FStream.ReadBuffer(out, count);
+    FNext = offset + count;
+  }
+
   TStream& FStream;
   std::int64_t FStart;
   std::size_t FSize;
   std::vector<std::uint8_t> FAll;
+  std::vector<std::uint8_t> FChunk;
+  std::size_t FChunkOffset = 0;
+  std::size_t FNext = static_cast<std::size_t>(-1);  // where the stream stands, relative to FStart
 };
 
 TBitmap Decode(Bytes info, PixelData& pixels, std::size_t tableEnd) {

@@ -2,9 +2,15 @@
 // every format comes back from a real renderer pixel for pixel, and the samples never depend on
 // how the picture was held.
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pdf/ImageSamples.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/pictures/Picture.h"
 #include "tests/pdf/image_documents.h"
@@ -66,6 +72,65 @@ TEST(ImageSamplesTest, BitmapsKeepTheirBitsAndComeBackExact) {
     const Document doc = WritePdf(dir, "samples", [](ImagePdfEngine& e) { e.PicturePage(37, 23); },
                                   [&](ImagePdfEngine& e) { e.DrawImage(0, 0, bitmap); });
     EXPECT_THAT(ObjectText(doc.Bytes, 9), ::testing::HasSubstr(c.Dictionary));
+    EXPECT_EQ(FirstDifference(RasterOf(bitmap), testing_support::RenderWithMutool(doc.Path)), "");
+  }
+}
+
+// Deflate blocks cut the rows anywhere: a range of the samples is the same bytes as the rows
+// one after the other, wherever it starts and ends.
+TEST(ImageSamplesTest, RangesOfTheSamplesAreTheRowsOneAfterTheOther) {
+  for (const TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf16bit,
+                                    TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+    SCOPED_TRACE(BitsPerPixel(format));
+    const TBitmap bitmap = Pattern(format, {});
+    const TkvImageSamples samples = OwnSamples(bitmap);
+    std::vector<std::uint8_t> rows(samples.Size());
+    for (int y = 0; y < bitmap.Height(); ++y) OwnSampleRow(bitmap, samples, y, rows.data() + y * samples.RowBytes);
+    const std::size_t row = samples.RowBytes;
+    // Whole, inside one row, across rows from the middle of one to the middle of another, the
+    // last byte.
+    const std::pair<std::size_t, std::size_t> ranges[] = {
+        {0, rows.size()}, {1, row - 2}, {row - 1, 2}, {row / 2, 3 * row}, {2 * row, row}, {rows.size() - 1, 1}};
+    for (const auto& [offset, size] : ranges) {
+      std::vector<std::uint8_t> range(size);
+      OwnSampleRange(bitmap, samples, offset, range.data(), size);
+      EXPECT_TRUE(std::equal(range.begin(), range.end(), rows.begin() + static_cast<std::ptrdiff_t>(offset)))
+          << offset << " + " << size;
+    }
+  }
+}
+
+// Pictures larger than a deflate block are made and deflated block by block on several threads,
+// the blocks cutting rows in the middle; they still come back pixel for pixel, encrypted too.
+TEST(ImageSamplesTest, PicturesOfManyBlocksComeBackExact) {
+  struct BlockCase {
+    TPixelFormat Format;
+    TSize Size;
+    bool Encrypted;
+  };
+  const BlockCase cases[] = {{TPixelFormat::pf24bit, {331, 301}, false},
+                             {TPixelFormat::pf1bit, {2100, 1031}, false},
+                             {TPixelFormat::pf24bit, {331, 301}, true}};
+  TempDir dir;
+  for (const auto& [format, size, encrypted] : cases) {
+    SCOPED_TRACE(std::to_string(BitsPerPixel(format)) + (encrypted ? " bits, encrypted" : " bits"));
+    TBitmap bitmap(size.cx, size.cy, format);
+    for (int y = 0; y < bitmap.Height(); ++y)
+      for (int x = 0; x < bitmap.Width(); ++x)
+        bitmap.SetPixel(x, y, (x * 7 + y * 13) % 5 < 2 ? clBlack : RGB((x * 41) & 0xFF, (y * 29) & 0xFF, (x * y) & 0xFF));
+    const Document doc = WritePdf(
+        dir, "blocks",
+        [&](ImagePdfEngine& e) {
+          e.PicturePage(size.cx, size.cy);
+          e.Compression().SetThreads(3);
+          TkvPDFEncryptionSettings encryption;
+          encryption.SetEnabled(encrypted);
+          encryption.SetLevel(TkvPDFEncryptionLevel::el128bit);
+          encryption.SetOwnerPassword("geheim");
+          e.SetEncryption(encryption);
+        },
+        [&](ImagePdfEngine& e) { e.DrawImage(0, 0, bitmap); });
+    EXPECT_EQ(doc.Bytes.find("/Encrypt") != std::string::npos, encrypted);
     EXPECT_EQ(FirstDifference(RasterOf(bitmap), testing_support::RenderWithMutool(doc.Path)), "");
   }
 }

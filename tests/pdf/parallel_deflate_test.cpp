@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,9 +68,11 @@ TEST(ParallelDeflate, BlocksJoinIntoOneValidZlibStream) {
     }
 }
 
-// A stream written in pieces gives the file QueueStreamObject gives for the same data, whatever
-// the cut into pieces, the level, the block setting, the threads or the compression switch.
+// A stream written in pieces, or made range by range by a source on the deflating threads, gives
+// the file QueueStreamObject gives for the same data, whatever the cut into pieces, the level,
+// the block setting, the threads or the compression switch.
 TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
+  constexpr std::size_t kFromSource = std::numeric_limits<std::size_t>::max();
   const std::size_t sizes[] = {0, 1000, kDeflateBlockSize, kDeflateBlockSize + 1, 3 * kDeflateBlockSize + 17};
   auto write = [](const std::vector<std::uint8_t>& data, const TkvCompression& compression, std::size_t piece) {
     TMemoryStream out;
@@ -84,6 +88,14 @@ TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
         whole->WriteBuffer(data.data(), data.size());
         page.QueueStreamObject(writer.GetNewObjNo(), whole, TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect),
                                dictionary);
+      } else if (piece == kFromSource) {
+        page.QueueStreamObject(
+            writer.GetNewObjNo(), data.size(),
+            [&data](std::size_t offset, std::uint8_t* out, std::size_t size) {
+              if (offset > data.size() || size > data.size() - offset) throw std::logic_error("Beyond the data");
+              std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), size, out);
+            },
+            TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect), dictionary);
       } else {
         const auto stream = page.BeginStreamObject(writer.GetNewObjNo(), data.size(),
                                                    TPdfStreamOptions::Deflated(TPdfLengthForm::lfIndirect), dictionary);
@@ -109,7 +121,7 @@ TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
           compression.SetThreads(1);
           const std::string expected = write(data, compression, 0);
           for (const int threads : {1, 3})
-            for (const std::size_t piece : {std::size_t{7777}, kDeflateBlockSize + 3}) {
+            for (const std::size_t piece : {std::size_t{7777}, kDeflateBlockSize + 3, kFromSource}) {
               compression.SetThreads(threads);
               EXPECT_EQ(write(data, compression, piece), expected)
                   << size << " bytes, level " << static_cast<int>(level) << ", blocks " << blocks << ", enabled "
@@ -129,6 +141,19 @@ TEST(ParallelDeflate, PiecesThatMissTheAnnouncedSizeAreRefused) {
   EXPECT_THROW(shortStream->Close(), std::logic_error);
   const auto longStream = writer.BeginStreamObject(writer.GetNewObjNo(), 2, TPdfStreamOptions::Deflated(), dictionary);
   EXPECT_THROW(longStream->Write(bytes, 4), std::logic_error);
+}
+
+// A source that fails on a deflating thread fails the stream where its bytes are asked for.
+TEST(ParallelDeflate, AFailingSourceFailsTheJob) {
+  TkvWorkerPool threads(3);
+  TkvDeflateJob job(
+      threads, 3 * kDeflateBlockSize,
+      [](std::size_t offset, std::uint8_t* out, std::size_t size) {
+        if (offset >= kDeflateBlockSize) throw std::runtime_error("unreadable row");
+        std::fill_n(out, size, std::uint8_t{7});
+      },
+      TkvCompressionLevel::clMaxCompress, true);
+  EXPECT_THROW(job.Result(), std::runtime_error);
 }
 
 // Queued streams wait for their data but keep their place among the objects around them.
@@ -169,6 +194,39 @@ TEST(ParallelDeflate, QueuedStreamsKeepTheFileOrder) {
     const std::string header = FormatObjHeader(TPdfObjRef(n)) + "\r\n";
     EXPECT_EQ(one.compare(offset, header.size(), header), 0) << n;
   }
+}
+
+// What a source reads (a picture's pixels) stays until its stream is deflated; beyond a few
+// megabytes of such data only the newest stream is in flight, so large pictures do not pile up.
+TEST(ParallelDeflate, LargeSourcedStreamsAreInFlightOneAtATime) {
+  constexpr std::size_t kSize = 17u << 20;
+  TMemoryStream out;
+  TkvCompression compression;
+  compression.SetThreads(3);
+  compression.SetLevel(TkvCompressionLevel::clNormal);
+  TkvPDFObjectWriter writer(out);
+  writer.SetStreamEncoding(compression, nullptr);
+  TkvPDFObjectBuffer page(writer);
+  std::vector<std::weak_ptr<const int>> pictures;
+  std::size_t mostInFlight = 0;
+  for (int i = 0; i < 4; ++i) {
+    auto picture = std::make_shared<const int>(i);
+    pictures.push_back(picture);
+    page.QueueStreamObject(
+        writer.GetNewObjNo(), kSize,
+        [picture](std::size_t offset, std::uint8_t* out, std::size_t size) {
+          for (std::size_t k = 0; k < size; ++k) out[k] = static_cast<std::uint8_t>((offset + k) / 1000 + *picture);
+        },
+        TPdfStreamOptions::Deflated(), [](const TPdfStreamLength& length) { return "/Length " + length.Value() + "\r\n"; });
+    picture.reset();
+    writer.WriteObject("/Type/Page\r\n", writer.GetNewObjNo(), true);
+    page.MoveToFile();
+    mostInFlight = std::max<std::size_t>(
+        mostInFlight, std::count_if(pictures.begin(), pictures.end(), [](const auto& p) { return !p.expired(); }));
+  }
+  EXPECT_EQ(mostInFlight, 1u);
+  writer.WriteXRefAndTrailer("/Size " + std::to_string(writer.LastObj().Number() + 1));
+  for (const auto& picture : pictures) EXPECT_TRUE(picture.expired());
 }
 
 // A document given up while its streams are still being deflated frees them cleanly.

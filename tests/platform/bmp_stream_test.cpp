@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +65,36 @@ TEST(BmpStreamTest, RowsFromTheFileAreTheBitmapOfItsBytes) {
   // Sound and damaged files both.
   EXPECT_GT(files - failures, 30);
   EXPECT_GT(failures, 10);
+}
+
+// Rows are read from the file ahead, in chunks that end inside rows; bottom-up and top-down files
+// alike come back as the bitmap of their bytes.
+TEST(BmpStreamTest, RowsReadAheadAcrossChunksAreTheBitmapOfItsBytes) {
+  TBitmap bitmap(1001, 300, TPixelFormat::pf24bit);
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) bitmap.SetPixel(x, y, RGB(x & 0xFF, (x * y) & 0xFF, y & 0xFF));
+  const std::vector<std::uint8_t> bottomUp = EncodeBMP(bitmap);
+  // The same rows in the other order, with a negative height.
+  std::vector<std::uint8_t> topDown = bottomUp;
+  const std::size_t offset = bottomUp[10] | (bottomUp[11] << 8), stride = bitmap.BytesPerScanLine();
+  for (int y = 0; y < bitmap.Height(); ++y)
+    std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(offset + (bitmap.Height() - 1 - y) * stride), stride,
+                topDown.begin() + static_cast<std::ptrdiff_t>(offset + y * stride));
+  const std::int32_t height = -bitmap.Height();
+  for (int i = 0; i < 4; ++i) topDown[22 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(height) >> (8 * i));
+
+  testing_support::TempDir dir;
+  const std::vector<std::uint8_t>* files[] = {&bottomUp, &topDown};
+  for (const std::vector<std::uint8_t>* file : files) {
+    const std::string path = dir.File("rows.bmp");
+    {
+      TFileStream out(path, TFileMode::fmCreate);
+      out.WriteBuffer(file->data(), file->size());
+    }
+    TFileStream in(path, TFileMode::fmOpenRead);
+    const TBitmap decoded = DecodeBMP(in);
+    EXPECT_TRUE(SamePixels(decoded, bitmap)) << (file == &topDown ? "top-down" : "bottom-up");
+  }
 }
 
 // A stream that does not start at the file's start reads the bitmap from its position.
