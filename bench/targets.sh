@@ -21,6 +21,7 @@ for needed in "$program" "$pictures"; do
   [[ -x $needed ]] || { echo "targets.sh: $needed is missing; build with -DSEITENWERK_BENCH=ON" >&2; exit 2; }
 done
 command -v img2pdf >/dev/null || { echo "targets.sh: img2pdf is missing (apt-get install img2pdf)" >&2; exit 2; }
+[[ -x /usr/bin/time ]] || { echo "targets.sh: GNU time is missing (apt-get install time)" >&2; exit 2; }
 [[ -d $corpus ]] || { echo "targets.sh: the corpus $corpus is missing" >&2; exit 2; }
 
 pin=()
@@ -67,8 +68,17 @@ for ((run = 1; run <= runs; ++run)); do
 
   # One process per file: the median file of this run.
   each=()
-  for f in "${emf20[@]}"; do timed "$program" "$f" -o "$work/one.pdf"; each+=("$REPLY"); done
+  # Each file gets its own new PDF, as a user converting files one by one gets: replacing an
+  # existing PDF by rename makes ext4 flush the new file first, which is safe but costs milliseconds.
+  rm -rf "$work/single" && mkdir "$work/single"
+  for f in "${emf20[@]}"; do timed "$program" "$f" -o "$work/single/$(basename "$f" .emf).pdf"; each+=("$REPLY"); done
   add emf_each "$(median "${each[@]}")"
+  # The same without kept font answers: every process asks fontconfig, as the very first run does.
+  each=()
+  for f in "${emf20[@]}"; do
+    SEITENWERK_FONT_CACHE=off timed "$program" "$f" -o "$work/single/$(basename "$f" .emf).cold.pdf"; each+=("$REPLY")
+  done
+  add emf_each_cold "$(median "${each[@]}")"
 
   # --version: the median of 20 starts.
   each=()
@@ -100,6 +110,7 @@ row "  zlib alone, in the writer's blocks" "" "" "4 threads $(ms bmp_blocks4)"
 row "1 BMP 6000x4000 -> PDF, 4 threads" "<= 700" "$(ms large_ours)" ""
 row "  its peak resident size, MB" "<= 170" "$(ms large_peak)" ""
 row "EMF, one process per file (20 files, median)" "<= 6" "$(ms emf_each)" ""
+row "  the same without kept font answers" "" "$(ms emf_each_cold)" ""
 row "seitenwerk --version" "<= 3" "$(ms version)" "/bin/true $(ms start_floor)"
 row "122 corpus EMFs, one process, a PDF each" "<= 250" "$(ms emf_all_each)" ""
 row "122 corpus EMFs, one process, one PDF" "" "$(ms emf_all_one)" ""
