@@ -29,7 +29,9 @@ void TkvWorkerPool::Run() {
     std::function<void()> task;
     {
       std::unique_lock lock(FMutex);
+      ++FIdle;
       FWake.wait(lock, [this] { return FStopping || !FTasks.empty(); });
+      --FIdle;
       if (FStopping) return;
       task = std::move(FTasks.front());
       FTasks.pop_front();

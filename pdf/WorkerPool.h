@@ -1,7 +1,8 @@
 #pragma once
-// A fixed set of threads that run submitted tasks in submission order; they start with the first
-// task, so a document that never needs them costs none. With no threads every task runs at once
-// on the caller's thread, which is the single-threaded writer.
+// Up to a fixed number of threads that run submitted tasks in submission order. A thread starts
+// only when a task waits and no started thread is idle, so a small document that writes a few
+// short streams starts one or two threads instead of one per core. With no threads every task
+// runs at once on the caller's thread, which is the single-threaded writer.
 
 #include <condition_variable>
 #include <deque>
@@ -26,6 +27,8 @@ public:
   TkvWorkerPool& operator=(const TkvWorkerPool&) = delete;
 
   int Threads() const { return FThreadCount; }
+  // The threads started so far; read on the owner's thread.
+  int StartedThreads() const { return static_cast<int>(FThreads.size()); }
 
   // Called from one thread, the one that owns the pool.
   template <typename Result>
@@ -36,12 +39,13 @@ public:
       (*task)();
       return result;
     }
-    if (FThreads.empty())
-      for (int i = 0; i < FThreadCount; ++i) FThreads.emplace_back([this] { Run(); });
+    bool another = false;
     {
       std::lock_guard lock(FMutex);
       FTasks.emplace_back([task] { (*task)(); });
+      another = FTasks.size() > FIdle && FThreads.size() < static_cast<std::size_t>(FThreadCount);
     }
+    if (another) FThreads.emplace_back([this] { Run(); });
     FWake.notify_one();
     return result;
   }
@@ -54,6 +58,7 @@ private:
   std::mutex FMutex;
   std::condition_variable FWake;
   std::deque<std::function<void()>> FTasks;
+  std::size_t FIdle = 0;  // started threads waiting for a task
   bool FStopping = false;
 };
 

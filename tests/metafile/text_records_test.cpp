@@ -105,8 +105,12 @@ TEST(MetafileText, FontsTakeTheirSizeWeightAndEscapement) {
     records.push_back(TextOut({0, 0}, u"x"));
     h.Feed(records);
     const TkvFont& font = h.Processor().CurrentFont();
-    if (c.size != 0) EXPECT_EQ(font.Size(), c.size);
-    if (c.height != 0) EXPECT_EQ(font.Height(), c.height);
+    if (c.size != 0) {
+      EXPECT_EQ(font.Size(), c.size);
+    }
+    if (c.height != 0) {
+      EXPECT_EQ(font.Height(), c.height);
+    }
     EXPECT_EQ(font.Style().Contains(TFontStyle::fsBold), c.bold);
     EXPECT_EQ(font.Name(), u"Liberation Sans");
     const auto texts = TextItems(h);

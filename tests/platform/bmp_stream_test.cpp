@@ -58,7 +58,9 @@ TEST(BmpStreamTest, RowsFromTheFileAreTheBitmapOfItsBytes) {
         return DecodeBMP(file);
       });
       EXPECT_EQ(fromFile.Error, fromBytes.Error);
-      if (fromBytes.Error.empty()) EXPECT_TRUE(SamePixels(fromFile.Bitmap, fromBytes.Bitmap));
+      if (fromBytes.Error.empty()) {
+        EXPECT_TRUE(SamePixels(fromFile.Bitmap, fromBytes.Bitmap));
+      }
       ++files;
       failures += !fromBytes.Error.empty();
     }
