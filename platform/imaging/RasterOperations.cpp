@@ -23,11 +23,20 @@ void ApplyRop3(TBitmap& target, int x, int y, const TBitmap& source, std::uint8_
                              static_cast<std::uint8_t>(rgb)};
   const int left = std::max(x, 0), right = std::min(x + src->Width(), target.Width());
   const int top = std::max(y, 0), bottom = std::min(y + src->Height(), target.Height());
+  if (left >= right) return;
+  const std::size_t count = 3 * static_cast<std::size_t>(right - left);
   for (int row = top; row < bottom; ++row) {
-    std::uint8_t* d = target.ScanLine(row);
-    const std::uint8_t* s = src->ScanLine(row - y);
-    for (int col = left; col < right; ++col)
-      for (int c = 0; c < 3; ++c) d[3 * col + c] = Rop3(rop, p[c], s[3 * (col - x) + c], d[3 * col + c]);
+    std::uint8_t* d = target.ScanLine(row) + 3 * static_cast<std::size_t>(left);
+    const std::uint8_t* s = src->ScanLine(row - y) + 3 * static_cast<std::size_t>(left - x);
+    // The operations that ignore the pattern and are common in metafiles, as plain byte work.
+    switch (rop) {
+      case 0xCC: std::copy(s, s + count, d); continue;  // SRCCOPY
+      case 0x88: for (std::size_t i = 0; i < count; ++i) d[i] &= s[i]; continue;  // SRCAND
+      case 0xEE: for (std::size_t i = 0; i < count; ++i) d[i] |= s[i]; continue;  // SRCPAINT
+      case 0x66: for (std::size_t i = 0; i < count; ++i) d[i] ^= s[i]; continue;  // SRCINVERT
+      default: break;
+    }
+    for (std::size_t i = 0; i < count; ++i) d[i] = Rop3(rop, p[i % 3], s[i], d[i]);
   }
 }
 
