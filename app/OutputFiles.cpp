@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "platform/base/FileCreation.h"
+
 namespace seitenwerk {
 
 namespace {
@@ -45,6 +47,8 @@ void WithdrawPending(int slot) {
 }
 
 void RemovePendingOnSignal(int signal) {
+  // No thread may create one of the files after the loop has passed it.
+  StopFileCreation();
   for (std::size_t i = 0; i < kPendingSlots; ++i)
     if (gPendingState[i].load(std::memory_order_acquire) == kSlotPublished) ::unlink(gPendingPath[i]);
   std::signal(signal, SIG_DFL);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileCreation.h"
 
 namespace seitenwerk {
 
@@ -108,10 +109,13 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
     if (creating) throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
   };
+  if (creating && !BeginFileCreation()) fail("The program is ending");
   // Without blocking: opening a FIFO for reading would wait for a writer forever. Only regular
   // files are streams of this kind.
   FHandle = ::open(fileName.c_str(), flags | O_NONBLOCK, 0666);
-  if (FHandle < 0) fail(std::strerror(errno));
+  const int error = errno;
+  if (creating) EndFileCreation();
+  if (FHandle < 0) fail(std::strerror(error));
   struct stat status {};
   if (::fstat(FHandle, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(FHandle);
