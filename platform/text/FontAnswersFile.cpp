@@ -217,32 +217,34 @@ void WriteAnswers(TWriter& out, const TFontAnswerSet& answers) {
   }
 }
 
+// The file holds each table in its order, so every entry goes in at the end (a file out of order
+// still reads right, only slower).
 TFontAnswerSet ReadAnswers(TReader& in) {
   TFontAnswerSet answers;
   for (std::size_t n = in.Count(kTextSize + 2 + kLocationSize); n > 0; --n) {
     TFaceMatchQuestion question{in.Text()};
     question.Bold = in.Bool();
     question.Italic = in.Bool();
-    answers.Matches.emplace(std::move(question), in.Location());
+    answers.Matches.emplace_hint(answers.Matches.end(), std::move(question), in.Location());
   }
   for (std::size_t n = in.Count(kTextSize + 4); n > 0; --n) {
     std::string family = in.Text();
     std::vector<TFontFileLocation> faces;
     for (std::size_t f = in.Count(kLocationSize); f > 0; --f) faces.push_back(in.Location());
-    answers.FamilyFaces.emplace(std::move(family), std::move(faces));
+    answers.FamilyFaces.emplace_hint(answers.FamilyFaces.end(), std::move(family), std::move(faces));
   }
   for (std::size_t n = in.Count(kTextSize + 4); n > 0; --n) {
     WideString family = in.Wide();
     std::vector<TFontCharset> charsets;
     for (std::size_t c = in.Count(1); c > 0; --c) charsets.push_back(in.U8());
-    answers.FamilyCharsets.emplace(std::move(family), std::move(charsets));
+    answers.FamilyCharsets.emplace_hint(answers.FamilyCharsets.end(), std::move(family), std::move(charsets));
   }
   for (std::size_t n = in.Count(1 + 4); n > 0; --n) {
     const std::uint8_t list = in.U8();
     if (list > static_cast<std::uint8_t>(TFamilyList::flTrueType)) throw TDamaged{};
     std::vector<WideString> families;
     for (std::size_t f = in.Count(kTextSize); f > 0; --f) families.push_back(in.Wide());
-    answers.FamilyLists.emplace(static_cast<TFamilyList>(list), std::move(families));
+    answers.FamilyLists.emplace_hint(answers.FamilyLists.end(), static_cast<TFamilyList>(list), std::move(families));
   }
   for (std::size_t n = in.Count(kTextSize + 2 + 4 + kTextSize); n > 0; --n) {
     TCoverageQuestion question{in.Wide()};
@@ -253,7 +255,7 @@ TFontAnswerSet ReadAnswers(TReader& in) {
       if (character > kMaxCharacter) throw TDamaged{};
       question.Characters.push_back(character);
     }
-    answers.CoverageFamilies.emplace(std::move(question), in.Wide());
+    answers.CoverageFamilies.emplace_hint(answers.CoverageFamilies.end(), std::move(question), in.Wide());
   }
   for (std::size_t n = in.Count(kTextSize + 2 + 4 + 2 + kTextSize); n > 0; --n) {
     TCodePageQuestion question{in.Wide()};
@@ -261,7 +263,7 @@ TFontAnswerSet ReadAnswers(TReader& in) {
     question.Italic = in.Bool();
     question.CodePages = in.U32();
     question.Character = in.U16();
-    answers.CodePageFaces.emplace(std::move(question), in.Wide());
+    answers.CodePageFaces.emplace_hint(answers.CodePageFaces.end(), std::move(question), in.Wide());
   }
   return answers;
 }
