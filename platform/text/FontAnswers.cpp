@@ -10,9 +10,11 @@ namespace seitenwerk {
 
 namespace {
 constexpr char kFileName[] = "font-answers.v1";
-// Documents that name ever new faces would make the file grow without end, and reading it cost
-// more than the questions: past this many answers it is dropped, and the next run starts afresh.
-constexpr std::size_t kMaxAnswers = 20000;
+// Documents that name ever new faces or mix ever new scripts would make the file grow without
+// end, and every run reads all of it: past this many answers (a few hundred KB, about a
+// millisecond to read, a fraction of loading fontconfig's configuration) it is dropped, and the
+// next run starts afresh.
+constexpr std::size_t kMaxAnswers = 4000;
 }  // namespace
 
 TFontAnswers::TFontAnswers(std::string fileName) : FFileName(std::move(fileName)) {
