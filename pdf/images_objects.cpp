@@ -205,15 +205,7 @@ void TkvCustomPDFEngine::RenderImageStreamItem(TkvImageStream& Item) {
   if (FImageSettings.size() <= index) FImageSettings.resize(index + 1);
   FImageSettings[index].clear();
   const TPdfObjRef obj = GetNewObjNo();
-  auto variant = std::make_unique<TkvPDFImageSettings>(Item.Settings());
-  variant->ObjNo = obj;
-  variant->DisplayWidth = Item.DisplayRect().Right - Item.DisplayRect().Left;
-  variant->DisplayHeight = Item.DisplayRect().Bottom - Item.DisplayRect().Top;
-  variant->ImageWidth = Item.Width();
-  variant->ImageHeight = Item.Height();
-  FImageSettings[index].push_back(std::move(variant));
-  const std::string name = ImageResourceName(Item.IndexNo(), 0);
-  AddXObjectResource(Item.IndexNo(), 0, obj);
+  const std::string name = AddImageVariant(Item, obj);
 
   auto data = std::make_shared<TMemoryStream>();
   data->CopyFrom(Item.Stream(), 0);
