@@ -12,22 +12,6 @@ namespace seitenwerk {
 
 namespace {
 
-// A BITMAPINFOHEADER for a picture file of the compression, so that the DIB decoder reads it.
-std::vector<std::uint8_t> EmbeddedPictureHeader(std::int32_t width, std::int32_t height, std::uint32_t compression,
-                                                std::size_t size) {
-  std::vector<std::uint8_t> header(40, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  put32(0, 40);
-  put32(4, static_cast<std::uint32_t>(width));
-  put32(8, static_cast<std::uint32_t>(height));
-  header[12] = 1;  // planes
-  put32(16, compression);
-  put32(20, static_cast<std::uint32_t>(size));
-  return header;
-}
-
 // Pixels of the 24- and 32-bit formats, top row first, composited on white where they carry
 // alpha (items have no transparency).
 TBitmap PixelBitmap(const TEmfPlusImage& image) {
