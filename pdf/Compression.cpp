@@ -36,40 +36,93 @@ std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel 
   return DeflateBytes(input.data(), input.size(), dest, level);
 }
 
-std::int64_t DeflateBytes(const std::uint8_t* data, std::size_t size, TStream& dest, TkvCompressionLevel level) {
-  z_stream z{};
-  int code = deflateInit2(&z, ZlibLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-  if (code != Z_OK) RaiseZlibError(z, code);
+namespace {
 
-  std::vector<unsigned char> chunk(64 * 1024);
+// zlib allocates some 270 KB of state for every stream, fresh pages each time once the heap has
+// given them back. Each thread keeps one state per level and format and resets it between
+// streams; a reset state writes the bytes a new one writes.
+class TThreadDeflateStates {
+public:
+  TThreadDeflateStates() = default;
+  TThreadDeflateStates(const TThreadDeflateStates&) = delete;
+  TThreadDeflateStates& operator=(const TThreadDeflateStates&) = delete;
+  ~TThreadDeflateStates() {
+    for (TState& state : FStates)
+      if (state.Ready) deflateEnd(&state.Z);
+  }
+
+  // A state at the start of a stream: the zlib format, or raw deflate data.
+  z_stream& Start(TkvCompressionLevel level, bool raw) {
+    TState& state = FStates[static_cast<std::size_t>(level) * 2 + (raw ? 1 : 0)];
+    if (state.Ready && deflateReset(&state.Z) == Z_OK) return state.Z;
+    if (state.Ready) deflateEnd(&state.Z);
+    state.Ready = false;
+    state.Z = z_stream{};
+    const int code = deflateInit2(&state.Z, ZlibLevel(level), Z_DEFLATED, raw ? -15 : 15, 8, Z_DEFAULT_STRATEGY);
+    if (code != Z_OK) RaiseZlibError(state.Z, code);
+    state.Ready = true;
+    return state.Z;
+  }
+
+  // Where deflate writes before the output goes to its stream: chunks of a whole stream, and
+  // all of a block's output at once. Stored output (level 0) is cut by the room deflate has, so
+  // each keeps its size.
+  std::vector<unsigned char>& Chunk() { return FChunk; }
+  std::vector<unsigned char>& BlockRoom() { return FBlockRoom; }
+
+private:
+  struct TState {
+    z_stream Z{};
+    bool Ready = false;
+  };
+  TState FStates[6];
+  std::vector<unsigned char> FChunk = std::vector<unsigned char>(64 * 1024);
+  std::vector<unsigned char> FBlockRoom;
+};
+
+thread_local TThreadDeflateStates tDeflateStates;
+
+// Deflates size bytes with a state that Start gave, up to endFlush at the end of the input,
+// through chunk.
+std::int64_t Deflate(z_stream& z, const std::uint8_t* data, std::size_t size, int endFlush,
+                     std::vector<unsigned char>& chunk, TStream& dest) {
   std::int64_t written = 0;
   // zlib does not write through its input pointer.
   z.next_in = const_cast<std::uint8_t*>(data);
   // zlib counts in 32 bits; feed very large inputs in slices.
   std::size_t remaining = size;
-  try {
+  int code;
+  do {
+    const uInt slice = remaining > 0x40000000u ? 0x40000000u : static_cast<uInt>(remaining);
+    z.avail_in = slice;
+    remaining -= slice;
+    const int flush = remaining == 0 ? endFlush : Z_NO_FLUSH;
     do {
-      const uInt slice = remaining > 0x40000000u ? 0x40000000u : static_cast<uInt>(remaining);
-      z.avail_in = slice;
-      remaining -= slice;
-      const int flush = remaining == 0 ? Z_FINISH : Z_NO_FLUSH;
-      do {
-        z.next_out = chunk.data();
-        z.avail_out = static_cast<uInt>(chunk.size());
-        code = deflate(&z, flush);
-        if (code == Z_STREAM_ERROR) RaiseZlibError(z, code);
-        const std::size_t produced = chunk.size() - z.avail_out;
-        dest.WriteBuffer(chunk.data(), produced);
-        written += static_cast<std::int64_t>(produced);
-      } while (z.avail_out == 0);
-    } while (remaining > 0);
-    if (code != Z_STREAM_END) RaiseZlibError(z, code);
-  } catch (...) {
-    deflateEnd(&z);
-    throw;
-  }
-  deflateEnd(&z);
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+      code = deflate(&z, flush);
+      if (code == Z_STREAM_ERROR) RaiseZlibError(z, code);
+      const std::size_t produced = chunk.size() - z.avail_out;
+      dest.WriteBuffer(chunk.data(), produced);
+      written += static_cast<std::int64_t>(produced);
+    } while (z.avail_out == 0);
+  } while (remaining > 0);
+  if (endFlush == Z_FINISH && code != Z_STREAM_END) RaiseZlibError(z, code);
   return written;
+}
+
+}  // namespace
+
+std::int64_t DeflateBytes(const std::uint8_t* data, std::size_t size, TStream& dest, TkvCompressionLevel level) {
+  return Deflate(tDeflateStates.Start(level, false), data, size, Z_FINISH, tDeflateStates.Chunk(), dest);
+}
+
+std::int64_t DeflateRawBlock(const std::uint8_t* data, std::size_t size, bool last, TStream& dest,
+                             TkvCompressionLevel level) {
+  z_stream& z = tDeflateStates.Start(level, true);
+  std::vector<unsigned char>& room = tDeflateStates.BlockRoom();
+  room.resize(deflateBound(&z, static_cast<uLong>(size)) + 64);
+  return Deflate(z, data, size, last ? Z_FINISH : Z_FULL_FLUSH, room, dest);
 }
 
 struct TkvDeflater::TState {
