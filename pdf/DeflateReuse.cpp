@@ -27,7 +27,8 @@ bool InflatesTo(const std::vector<std::uint8_t>& output, TkvDeflateUnit unit, st
     z.avail_out = sizeof chunk;
     code = inflate(&z, Z_NO_FLUSH);
     const std::size_t produced = sizeof chunk - z.avail_out;
-    equal = produced <= input.size() - matched && std::memcmp(chunk, input.data() + matched, produced) == 0;
+    equal = produced <= input.size() - matched &&
+            (produced == 0 || std::memcmp(chunk, input.data() + matched, produced) == 0);
     matched += produced;
     if (produced == 0 && code == Z_OK) break;  // all of the output is read
   }
