@@ -40,7 +40,11 @@ public:
   bool Ready() const { return FFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
   // Runs the task here when no thread has taken it, otherwise waits for the thread.
   void Wait() {
-    if (FEntry && FEntry->Take()) FEntry->Work();
+    if (FEntry && FEntry->Take()) {
+      FEntry->Work();
+      // The queue may hold the entry a while longer; what the task captured goes now.
+      FEntry->Work = nullptr;
+    }
     FEntry.reset();
     FFuture.wait();
   }

@@ -3,17 +3,25 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <memory>
 #include <vector>
 
 #include "pdf/WorkerPool.h"
 
 using namespace seitenwerk;
 
-// A task alone is run by the caller that needs it: no thread is started for it.
+// A task alone is run by the caller that needs it: no thread is started for it, and what it
+// captured (a picture's data) goes once it has run, though the queue still holds it.
 TEST(WorkerPool, ALoneTaskRunsOnTheCallerThatNeedsIt) {
   TkvWorkerPool pool(8);
   const auto caller = std::this_thread::get_id();
-  EXPECT_EQ(pool.Submit<std::thread::id>([] { return std::this_thread::get_id(); }).Get(), caller);
+  auto data = std::make_shared<int>(5);
+  const std::weak_ptr<int> watched = data;
+  TkvTask<std::thread::id> task = pool.Submit<std::thread::id>([data = std::move(data)] {
+    return std::this_thread::get_id();
+  });
+  EXPECT_EQ(task.Get(), caller);
+  EXPECT_TRUE(watched.expired());
   EXPECT_EQ(pool.StartedThreads(), 0);
 }
 
