@@ -1,7 +1,9 @@
 #include "pdf/Compression.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,15 +42,18 @@ namespace {
 
 // zlib allocates some 270 KB of state for every stream, fresh pages each time once the heap has
 // given them back. Each thread keeps one state per level and format and resets it between
-// streams; a reset state writes the bytes a new one writes.
+// streams; a reset state writes the bytes a new one writes. A state's memory is one mapping whose
+// pages are made when it is mapped: touched one by one by zlib, each page would cost a fault.
 class TThreadDeflateStates {
 public:
   TThreadDeflateStates() = default;
   TThreadDeflateStates(const TThreadDeflateStates&) = delete;
   TThreadDeflateStates& operator=(const TThreadDeflateStates&) = delete;
   ~TThreadDeflateStates() {
-    for (TState& state : FStates)
+    for (TState& state : FStates) {
       if (state.Ready) deflateEnd(&state.Z);
+      if (state.Arena) munmap(state.Arena, kArenaBytes);
+    }
   }
 
   // A state at the start of a stream: the zlib format, or raw deflate data.
@@ -57,7 +62,16 @@ public:
     if (state.Ready && deflateReset(&state.Z) == Z_OK) return state.Z;
     if (state.Ready) deflateEnd(&state.Z);
     state.Ready = false;
+    if (!state.Arena) {
+      void* arena = mmap(nullptr, kArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      // Without the mapping zlib's memory comes from the heap.
+      state.Arena = arena == MAP_FAILED ? nullptr : static_cast<unsigned char*>(arena);
+    }
+    state.Used = 0;
     state.Z = z_stream{};
+    state.Z.zalloc = &Allocate;
+    state.Z.zfree = &Free;
+    state.Z.opaque = &state;
     const int code = deflateInit2(&state.Z, ZlibLevel(level), Z_DEFLATED, raw ? -15 : 15, 8, Z_DEFAULT_STRATEGY);
     if (code != Z_OK) RaiseZlibError(state.Z, code);
     state.Ready = true;
@@ -71,10 +85,34 @@ public:
   std::vector<unsigned char>& BlockRoom() { return FBlockRoom; }
 
 private:
+  // Room for a state at window 15 and memory level 8 (four buffers of 64 KB and the state).
+  static constexpr std::size_t kArenaBytes = 320 * 1024;
+
   struct TState {
     z_stream Z{};
     bool Ready = false;
+    unsigned char* Arena = nullptr;
+    std::size_t Used = 0;
   };
+
+  static voidpf Allocate(voidpf opaque, uInt items, uInt size) {
+    TState& state = *static_cast<TState*>(opaque);
+    const std::size_t bytes = (static_cast<std::size_t>(items) * size + 63) & ~std::size_t{63};
+    if (state.Arena && bytes <= kArenaBytes - state.Used) {
+      void* memory = state.Arena + state.Used;
+      state.Used += bytes;
+      return memory;
+    }
+    return std::calloc(items, size);
+  }
+  // Memory of the mapping is used again by the state's next start.
+  static void Free(voidpf opaque, voidpf address) {
+    const TState& state = *static_cast<const TState*>(opaque);
+    const auto* memory = static_cast<const unsigned char*>(address);
+    if (state.Arena && memory >= state.Arena && memory < state.Arena + kArenaBytes) return;
+    std::free(address);
+  }
+
   TState FStates[6];
   std::vector<unsigned char> FChunk = std::vector<unsigned char>(64 * 1024);
   std::vector<unsigned char> FBlockRoom;
