@@ -27,7 +27,7 @@ class TkvDeflateReuse {
 public:
   // Earlier outputs are kept up to this many bytes in all; later inputs are still found among
   // them, but their own outputs are not kept.
-  static constexpr std::size_t kKeptBytes = 8u << 20;
+  static constexpr std::size_t kKeptBytes = 2u << 20;
 
   // Adds the deflated input to dest: the output of an equal input deflated before, or a new one,
   // which is then kept for the inputs that follow. An input that is being deflated on another
