@@ -51,6 +51,11 @@ int ZlibLevel(TkvCompressionLevel level);
 std::int64_t CompressStream(TStream& source, TStream& dest, TkvCompressionLevel level, bool enabled);
 // The same for bytes in memory, read where they are; returns the number of bytes added to dest.
 std::int64_t DeflateBytes(const std::uint8_t* data, std::size_t size, TStream& dest, TkvCompressionLevel level);
+// Raw deflate data (no zlib header or trailer) of one block of a longer stream: it ends on a full
+// flush, so that blocks deflated apart join into one stream, or, when last, on the final block.
+// Returns the number of bytes added to dest.
+std::int64_t DeflateRawBlock(const std::uint8_t* data, std::size_t size, bool last, TStream& dest,
+                             TkvCompressionLevel level);
 
 // One zlib stream deflated from input given in pieces. At the levels that compress (clNormal,
 // clMaxCompress) the bytes are those of DeflateBytes over all the pieces at once; stored output

@@ -22,53 +22,44 @@ void WriteZlibHeader(TStream& out, TkvCompressionLevel level) {
   out.WriteBuffer(bytes, 2);
 }
 
-// Raw deflate data of one block: it ends on a full flush, the last one on the final block.
-void DeflateBlock(const std::uint8_t* data, std::size_t size, bool last, TkvCompressionLevel level, TStream& out) {
-  z_stream z{};
-  int code = deflateInit2(&z, ZlibLevel(level), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  if (code != Z_OK) throw EZCompressionError(zError(code));
-  // Blocks are far below zlib's 32-bit counts.
-  z.next_in = const_cast<std::uint8_t*>(data);
-  z.avail_in = static_cast<uInt>(size);
-  // Room for all of the block's output, kept by the thread: the output goes to out once, at its
-  // size, instead of growing it chunk by chunk.
-  thread_local std::vector<std::uint8_t> room;
-  room.resize(deflateBound(&z, static_cast<uLong>(size)) + 64);
-  const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
-  do {
-    z.next_out = room.data();
-    z.avail_out = static_cast<uInt>(room.size());
-    code = deflate(&z, flush);
-    if (code == Z_STREAM_ERROR) {
-      const std::string message = z.msg != nullptr ? z.msg : zError(code);
-      deflateEnd(&z);
-      throw EZCompressionError(message);
-    }
-    out.WriteBuffer(room.data(), room.size() - z.avail_out);
-  } while (z.avail_out == 0);
-  deflateEnd(&z);
+}  // namespace
+
+namespace {
+
+std::int64_t Deflate(std::span<const std::uint8_t> input, TkvDeflateUnit unit, TkvCompressionLevel level,
+                     TkvDeflateReuse* reuse, TMemoryStream& out) {
+  return reuse ? reuse->Deflate(input, unit, level, out) : DeflateUnit(input, unit, level, out);
 }
 
 }  // namespace
 
-TkvDeflateJob::TPart TkvDeflateJob::DeflatePart(std::span<const std::uint8_t> block, bool last,
-                                                TkvCompressionLevel level) {
+TkvDeflateJob::TPart TkvDeflateJob::DeflateWhole(std::span<const std::uint8_t> data, TkvCompressionLevel level,
+                                                 TkvDeflateReuse* reuse) {
   TPart part;
-  DeflateBlock(block.data(), block.size(), last, level, part.Bytes);
+  Deflate(data, TkvDeflateUnit::duZlibStream, level, reuse, part.Bytes);
+  part.InputSize = data.size();
+  return part;
+}
+
+TkvDeflateJob::TPart TkvDeflateJob::DeflatePart(std::span<const std::uint8_t> block, bool last,
+                                                TkvCompressionLevel level, TkvDeflateReuse* reuse) {
+  TPart part;
+  Deflate(block, last ? TkvDeflateUnit::duLastRawBlock : TkvDeflateUnit::duRawBlock, level, reuse, part.Bytes);
   part.Adler = static_cast<std::uint32_t>(adler32(1, block.data(), static_cast<uInt>(block.size())));
   part.InputSize = block.size();
   return part;
 }
 
-TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, TkvCompressionLevel level)
-    : FInputSize(0), FLevel(level), FPool(&pool) {}
+TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, TkvCompressionLevel level, TkvDeflateReuse* reuse)
+    : FInputSize(0), FLevel(level), FPool(&pool), FReuse(reuse) {}
 
 void TkvDeflateJob::AddBlock(std::vector<std::uint8_t> block, bool last) {
   FInputSize += block.size();
   auto owned = std::make_shared<std::vector<std::uint8_t>>(std::move(block));
   const TkvCompressionLevel level = FLevel;
-  FParts.push_back(FPool->Submit<TPart>([owned, last, level] {
-    TPart part = DeflatePart(*owned, last, level);
+  TkvDeflateReuse* reuse = FReuse;
+  FParts.push_back(FPool->Submit<TPart>([owned, last, level, reuse] {
+    TPart part = DeflatePart(*owned, last, level, reuse);
     // The input goes as soon as it is deflated, not when the task is dropped.
     owned->clear();
     owned->shrink_to_fit();
@@ -77,69 +68,60 @@ void TkvDeflateJob::AddBlock(std::vector<std::uint8_t> block, bool last) {
 }
 
 void TkvDeflateJob::WaitForPending(std::size_t count) {
-  while (FParts.size() - FFirstPending > count) FParts[FFirstPending++].wait();
+  while (FParts.size() - FFirstPending > count) FParts[FFirstPending++].Wait();
 }
 
 TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> data,
-                             std::shared_ptr<const void> keepAlive, TkvCompressionLevel level, bool blocks)
-    : FInputSize(data.size()), FLevel(level) {
+                             std::shared_ptr<const void> keepAlive, TkvCompressionLevel level, bool blocks,
+                             TkvDeflateReuse* reuse)
+    : FInputSize(data.size()), FLevel(level), FReuse(reuse) {
   if (!blocks || data.size() <= kDeflateBlockSize) {
-    FParts.push_back(pool.Submit<TPart>([data, keepAlive, level] {
-      TPart part;
-      DeflateBytes(data.data(), data.size(), part.Bytes, level);
-      part.InputSize = data.size();
-      return part;
-    }));
+    FParts.push_back(pool.Submit<TPart>([data, keepAlive, level, reuse] { return DeflateWhole(data, level, reuse); }));
     return;
   }
   for (std::size_t start = 0; start < data.size(); start += kDeflateBlockSize) {
     const std::span<const std::uint8_t> block = data.subspan(start, std::min(kDeflateBlockSize, data.size() - start));
     const bool last = start + block.size() == data.size();
-    FParts.push_back(pool.Submit<TPart>([block, last, keepAlive, level] { return DeflatePart(block, last, level); }));
+    FParts.push_back(
+        pool.Submit<TPart>([block, last, keepAlive, level, reuse] { return DeflatePart(block, last, level, reuse); }));
   }
 }
 
 TkvDeflateJob::TkvDeflateJob(TkvWorkerPool& pool, std::size_t size, TkvByteSource source, TkvCompressionLevel level,
-                             bool blocks)
-    : FInputSize(size), FLevel(level) {
+                             bool blocks, TkvDeflateReuse* reuse)
+    : FInputSize(size), FLevel(level), FReuse(reuse) {
   auto shared = std::make_shared<const TkvByteSource>(std::move(source));
   if (!blocks || size <= kDeflateBlockSize) {
-    FParts.push_back(pool.Submit<TPart>([shared, size, level]() mutable {
+    FParts.push_back(pool.Submit<TPart>([shared, size, level, reuse]() mutable {
       std::vector<std::uint8_t> data(size);
       (*shared)(0, data.data(), size);
       // What the source reads goes once its bytes are made, not when the task is dropped.
       shared.reset();
-      TPart part;
-      DeflateBytes(data.data(), size, part.Bytes, level);
-      part.InputSize = size;
-      return part;
+      return DeflateWhole(data, level, reuse);
     }));
     return;
   }
   for (std::size_t start = 0; start < size; start += kDeflateBlockSize) {
     const std::size_t length = std::min(kDeflateBlockSize, size - start);
     const bool last = start + length == size;
-    FParts.push_back(pool.Submit<TPart>([shared, start, length, last, level]() mutable {
+    FParts.push_back(pool.Submit<TPart>([shared, start, length, last, level, reuse]() mutable {
       // A block's input stays with its thread between tasks instead of being allocated anew.
       thread_local std::vector<std::uint8_t> input(kDeflateBlockSize);
       (*shared)(start, input.data(), length);
       shared.reset();
-      return DeflatePart(std::span<const std::uint8_t>(input.data(), length), last, level);
+      return DeflatePart(std::span<const std::uint8_t>(input.data(), length), last, level, reuse);
     }));
   }
 }
 
 bool TkvDeflateJob::Ready() const {
   for (const auto& part : FParts)
-    if (part.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    if (!part.Ready()) return false;
   return true;
 }
 
-TkvDeflateJob::~TkvDeflateJob() { WaitForAll(); }
-
-void TkvDeflateJob::WaitForAll() {
-  for (const auto& part : FParts)
-    if (part.valid()) part.wait();
+TkvDeflateJob::~TkvDeflateJob() {
+  for (auto& part : FParts) part.Cancel();
 }
 
 TMemoryStream TkvDeflateJob::Result() {
@@ -154,18 +136,18 @@ TMemoryStream TkvDeflateJob::Result() {
 }
 
 std::vector<TMemoryStream> TkvDeflateJob::Pieces() {
-  // A failed block must not leave others reading data the caller frees as the error unwinds.
-  WaitForAll();
+  // A failed part raises here; the destructor then stops the others before the caller frees the
+  // data they read.
   std::vector<TMemoryStream> pieces;
   if (FParts.size() == 1) {
-    pieces.push_back(std::move(FParts.front().get().Bytes));
+    pieces.push_back(std::move(FParts.front().Get().Bytes));
     return pieces;
   }
   pieces.emplace_back();
   WriteZlibHeader(pieces.back(), FLevel);
   uLong adler = 1;
-  for (auto& future : FParts) {
-    TPart part = future.get();
+  for (auto& task : FParts) {
+    TPart part = task.Get();
     adler = adler32_combine(adler, part.Adler, static_cast<z_off_t>(part.InputSize));
     pieces.push_back(std::move(part.Bytes));
   }

@@ -3,7 +3,9 @@
 // are deflated whole by one task: the bytes are exactly those of DeflateBytes. A larger stream
 // is cut into blocks that are deflated at the same time, each ending on a full flush, and joined
 // into one zlib stream: one header, the blocks in order, one Adler-32 combined from theirs. The
-// cut depends only on the size, so the bytes do not depend on the number of threads.
+// cut depends only on the size, so the bytes do not depend on the number of threads. With a
+// TkvDeflateReuse, stream and block inputs deflated before in the document take the earlier
+// output (the same bytes).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "pdf/Compression.h"
+#include "pdf/DeflateReuse.h"
 #include "pdf/WorkerPool.h"
 #include "platform/base/Streams.h"
 
@@ -26,15 +29,17 @@ public:
   // Starts deflating data, which keepAlive keeps valid until the tasks are done (null when the
   // caller waits for the result itself).
   TkvDeflateJob(TkvWorkerPool& pool, std::span<const std::uint8_t> data, std::shared_ptr<const void> keepAlive,
-                TkvCompressionLevel level, bool blocks);
+                TkvCompressionLevel level, bool blocks, TkvDeflateReuse* reuse = nullptr);
   // Starts deflating size bytes that source makes: each task makes its own block and deflates it,
   // so the data is never whole in memory and the caller's thread does not touch it. The bytes
   // are those of the job over all the data at once.
-  TkvDeflateJob(TkvWorkerPool& pool, std::size_t size, TkvByteSource source, TkvCompressionLevel level, bool blocks);
+  TkvDeflateJob(TkvWorkerPool& pool, std::size_t size, TkvByteSource source, TkvCompressionLevel level, bool blocks,
+                TkvDeflateReuse* reuse = nullptr);
   // A job whose blocks are handed over one by one (AddBlock) as the data is made: the bytes are
   // those of the job over all the data at once.
-  TkvDeflateJob(TkvWorkerPool& pool, TkvCompressionLevel level);
-  // Waits for the tasks that still read the data.
+  TkvDeflateJob(TkvWorkerPool& pool, TkvCompressionLevel level, TkvDeflateReuse* reuse = nullptr);
+  // Waits for the tasks that threads run and drops those not started: the data is no longer
+  // read when it returns.
   ~TkvDeflateJob();
   TkvDeflateJob(const TkvDeflateJob&) = delete;
   TkvDeflateJob& operator=(const TkvDeflateJob&) = delete;
@@ -54,20 +59,22 @@ public:
   std::vector<TMemoryStream> Pieces();
 
 private:
-  void WaitForAll();
-
   struct TPart {
     TMemoryStream Bytes;
     std::uint32_t Adler = 1;
     std::size_t InputSize = 0;
   };
   // Raw deflate data of one block of the cut, with its Adler-32.
-  static TPart DeflatePart(std::span<const std::uint8_t> block, bool last, TkvCompressionLevel level);
+  static TPart DeflatePart(std::span<const std::uint8_t> block, bool last, TkvCompressionLevel level,
+                           TkvDeflateReuse* reuse);
+  // The zlib stream of all the data, as one part.
+  static TPart DeflateWhole(std::span<const std::uint8_t> data, TkvCompressionLevel level, TkvDeflateReuse* reuse);
 
-  std::vector<std::future<TPart>> FParts;
+  std::vector<TkvTask<TPart>> FParts;
   std::size_t FInputSize;
   TkvCompressionLevel FLevel;
   TkvWorkerPool* FPool = nullptr;  // for blocks handed over later
+  TkvDeflateReuse* FReuse = nullptr;
   std::size_t FFirstPending = 0;   // blocks before this one are known to be done
 };
 

@@ -87,7 +87,7 @@ std::int64_t TkvPDFObjectOutput::WriteStreamObject(TPdfObjRef obj, TPdfBytes dat
     encoded = Document().StartDeflate(data, nullptr)->Result();
   else if (length.Flate)
     // Deflated whole: nothing to share out, so no hand-over to another thread.
-    DeflateBytes(data.data(), data.size(), encoded, Document().Compression().Level());
+    Document().DeflateReuse().Deflate(data, TkvDeflateUnit::duZlibStream, Document().Compression().Level(), encoded);
   else
     encoded.WriteBuffer(data.data(), data.size());
   length.Bytes = encoded.Size();
@@ -254,18 +254,18 @@ void TkvPDFObjectWriter::SetStreamEncoding(const TkvCompression& compression, TP
 
 std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartDeflate(std::size_t size, TkvByteSource source) {
   return std::make_unique<TkvDeflateJob>(*FPool, size, std::move(source), FCompression->Level(),
-                                         FCompression->ParallelBlocks());
+                                         FCompression->ParallelBlocks(), &FDeflateReuse);
 }
 
 std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartBlockDeflate() {
-  return std::make_unique<TkvDeflateJob>(*FPool, FCompression->Level());
+  return std::make_unique<TkvDeflateJob>(*FPool, FCompression->Level(), &FDeflateReuse);
 }
 
 int TkvPDFObjectWriter::DeflateThreads() const { return FPool->Threads(); }
 
 std::unique_ptr<TkvDeflateJob> TkvPDFObjectWriter::StartDeflate(TPdfBytes data, std::shared_ptr<const void> keepAlive) {
   return std::make_unique<TkvDeflateJob>(*FPool, data, std::move(keepAlive), FCompression->Level(),
-                                         FCompression->ParallelBlocks());
+                                         FCompression->ParallelBlocks(), &FDeflateReuse);
 }
 
 void TkvPDFObjectWriter::Append(std::string_view bytes) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pdf/Compression.h"
+#include "pdf/DeflateReuse.h"
 #include "pdf/PdfObjRef.h"
 #include "platform/base/Streams.h"
 
@@ -192,6 +193,8 @@ public:
   std::unique_ptr<TkvDeflateJob> StartBlockDeflate();
   // Threads that deflate (0: on the writing thread).
   int DeflateThreads() const;
+  // Outputs of the inputs this document deflated, for those that come again.
+  TkvDeflateReuse& DeflateReuse() { return FDeflateReuse; }
 
   // "%PDF-1.4" and the binary comment line.
   void WriteHeader();
@@ -224,6 +227,7 @@ private:
   TkvCompression FDefaultCompression;
   const TkvCompression* FCompression = &FDefaultCompression;
   TPdfStreamEncryptor FEncryptor;
+  TkvDeflateReuse FDeflateReuse;         // before FPool: its tasks use it
   std::unique_ptr<TkvWorkerPool> FPool;  // before FQueue: queued jobs finish before it stops
   std::deque<TkvOutputItem> FQueue;      // what waits for a stream in front of it
   std::size_t FQueuedInput = 0;          // bytes the queued streams still hold

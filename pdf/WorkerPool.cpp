@@ -18,25 +18,35 @@ TkvWorkerPool::~TkvWorkerPool() {
   {
     std::lock_guard lock(FMutex);
     FStopping = true;
+    for (const auto& entry : FTasks)
+      if (entry->Take()) entry->Work = nullptr;
     FTasks.clear();
   }
   FWake.notify_all();
   for (std::thread& thread : FThreads) thread.join();
 }
 
+void TkvWorkerPool::DropTakenLocked() {
+  while (!FTasks.empty() && FTasks.front()->Taken.load(std::memory_order_acquire)) FTasks.pop_front();
+}
+
 void TkvWorkerPool::Run() {
   for (;;) {
-    std::function<void()> task;
+    std::shared_ptr<TkvPoolEntry> entry;
     {
       std::unique_lock lock(FMutex);
       ++FIdle;
       FWake.wait(lock, [this] { return FStopping || !FTasks.empty(); });
       --FIdle;
       if (FStopping) return;
-      task = std::move(FTasks.front());
+      entry = std::move(FTasks.front());
       FTasks.pop_front();
     }
-    task();
+    // A caller that needed the result may have run it already.
+    if (entry->Take()) {
+      entry->Work();
+      entry->Work = nullptr;
+    }
   }
 }
 

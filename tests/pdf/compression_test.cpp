@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace seitenwerk {
@@ -104,6 +106,28 @@ TEST(CompressStream, LargeInputSpansManyOutputChunks) {
   TMemoryStream dest;
   CompressStream(source, dest, TkvCompressionLevel::clNormal, true);
   EXPECT_TRUE(ZlibUncompress(dest.AsString(), input.size()) == input);
+}
+
+// Every thread keeps its zlib states between streams. One used before, also for raw blocks and
+// on another thread, writes the bytes of a new one.
+TEST(CompressStream, AStateUsedBeforeWritesTheBytesOfANewOne) {
+  const std::string input = Sample();
+  const std::string other(50000, 'z');
+  auto check = [&] {
+    for (const auto& [level, zlibLevel] : {std::pair{TkvCompressionLevel::clNormal, 1},
+                                           std::pair{TkvCompressionLevel::clMaxCompress, 6}}) {
+      TMemoryStream scratch;
+      DeflateBytes(reinterpret_cast<const std::uint8_t*>(other.data()), other.size(), scratch, level);
+      DeflateRawBlock(reinterpret_cast<const std::uint8_t*>(other.data()), other.size(), false, scratch, level);
+      for (int round = 0; round < 2; ++round) {
+        TMemoryStream dest;
+        DeflateBytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), dest, level);
+        EXPECT_TRUE(dest.AsString() == ZlibCompress(input, zlibLevel)) << "level " << zlibLevel << " round " << round;
+      }
+    }
+  };
+  check();
+  std::thread(check).join();
 }
 
 }  // namespace
