@@ -4,9 +4,6 @@
 
 #include <cstring>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 namespace seitenwerk {
 
 namespace {
@@ -49,8 +46,9 @@ std::int64_t DeflateUnit(std::span<const std::uint8_t> input, TkvDeflateUnit uni
 
 std::int64_t TkvDeflateReuse::Deflate(std::span<const std::uint8_t> input, TkvDeflateUnit unit,
                                       TkvCompressionLevel level, TMemoryStream& dest) {
-  const XXH128_hash_t hash = XXH3_128bits(input.data(), input.size());
-  const TKey key{hash.high64, hash.low64, input.size(), static_cast<int>(unit), static_cast<int>(level)};
+  // The checksum only narrows the search: an earlier output is used after the full comparison.
+  const auto checksum = static_cast<std::uint32_t>(crc32_z(0, input.data(), input.size()));
+  const TKey key{checksum, input.size(), static_cast<int>(unit), static_cast<int>(level)};
   std::shared_future<TOutput> earlier;
   std::promise<TOutput> made;
   bool owner = false;

@@ -1,8 +1,8 @@
 #pragma once
 // Deflated data of inputs already deflated in the same document, so that a picture a metafile
-// draws again and again is deflated once. An input is found by its size and a 128-bit hash of
-// its bytes; before an earlier output stands for a new input it is inflated and compared with
-// the whole input, so the bytes are always those of deflating the input itself. The threads that
+// draws again and again is deflated once. An input is found by its size and the CRC-32 of its
+// bytes; before an earlier output stands for a new input it is inflated and compared with the
+// whole input, so the bytes are always those of deflating the input itself. The threads that
 // deflate share one object.
 
 #include <cstddef>
@@ -40,8 +40,8 @@ public:
 
 private:
   using TOutput = std::shared_ptr<const std::vector<std::uint8_t>>;
-  // Hash (two halves), size, unit, level.
-  using TKey = std::tuple<std::uint64_t, std::uint64_t, std::size_t, int, int>;
+  // CRC-32, size, unit, level.
+  using TKey = std::tuple<std::uint32_t, std::size_t, int, int>;
 
   mutable std::mutex FMutex;
   std::map<TKey, std::shared_future<TOutput>> FOutputs;
