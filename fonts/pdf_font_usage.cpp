@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -72,7 +74,6 @@ void ReadFormat4Map(TkvExtMemStream& cmap, std::vector<std::uint16_t>& glyphs, s
 void TkvPDFFont::LoadCharToGlyphMap() {
   // Read in place: only the directory and the cmap table of a font file are needed here.
   const std::span<const std::uint8_t> font = FontProgram();
-  FGlyphOfChar.assign(kGlyphIds, -1);
   const auto u16 = [&](std::uint64_t at) { return static_cast<std::uint16_t>((font[at] << 8) | font[at + 1]); };
   const auto u32 = [&](std::uint64_t at) { return (std::uint32_t{u16(at)} << 16) | u16(at + 2); };
   const std::uint64_t directory = static_cast<std::uint32_t>(Offset());
@@ -94,7 +95,21 @@ void TkvPDFFont::LoadCharToGlyphMap() {
       break;
     }
   }
-  for (std::size_t i = FCharCode.size(); i-- > 0;) FGlyphOfChar[FCharCode[i]] = static_cast<int>(i);
+  // A well-formed map lists its characters in order already; a table for all 65536 characters
+  // would cost more to clear than the map to read.
+  FCharOrder.resize(FCharCode.size());
+  std::iota(FCharOrder.begin(), FCharOrder.end(), 0u);
+  if (!std::is_sorted(FCharCode.begin(), FCharCode.end()))
+    std::stable_sort(FCharOrder.begin(), FCharOrder.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return FCharCode[a] < FCharCode[b]; });
+}
+
+std::optional<std::uint16_t> TkvPDFFont::MappedGlyphOf(char16_t AChar) const {
+  // The first pair of the character, as a table that maps it twice means its first glyph.
+  const auto pair = std::lower_bound(FCharOrder.begin(), FCharOrder.end(), AChar,
+                                     [this](std::uint32_t index, char16_t c) { return FCharCode[index] < c; });
+  if (pair == FCharOrder.end() || FCharCode[*pair] != AChar) return std::nullopt;
+  return FCID[*pair];
 }
 
 void TkvPDFFont::AddUsedGlyphID(std::uint16_t AGlyphID) {
@@ -111,8 +126,7 @@ void TkvPDFFont::AddUsedCharacters(const WideString& AText) {
     if (ch == u' ' || FIncludedChar[ch]) continue;
     FIncludedChar[ch] = true;
     FIncludedCharCode.push_back(ch);
-    if (!FGlyphOfChar.empty() && FGlyphOfChar[ch] >= 0)
-      AddUsedGlyphID(FCID[static_cast<std::size_t>(FGlyphOfChar[ch])]);
+    if (const std::optional<std::uint16_t> glyph = MappedGlyphOf(ch)) AddUsedGlyphID(*glyph);
   }
 }
 
