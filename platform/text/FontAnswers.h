@@ -1,7 +1,8 @@
 #pragma once
 // The answers fontconfig gives the font system, asked once per process and read by every engine
 // and thread: face matches, the faces and character sets of a family, the installed family
-// lists, stand-in faces for characters and faces for code pages. A question goes to fontconfig
+// lists, stand-in faces for characters and faces for code pages; and beside them the hinted
+// advances the font system measured with FreeType. A question goes to fontconfig (or FreeType)
 // only when the table has no answer for it.
 //
 // The table is kept on disk between runs, so that a run that asks only questions asked before

@@ -205,8 +205,8 @@ TEST(FontconfigStamp, NamesWhatFontconfigReadsAndNoticesChanges) {
   WriteText(dir.File("later.conf"), "<fontconfig/>");  // a configuration file that appears
   EXPECT_FALSE(IsStampCurrent(changed));
 
-  // Any FONTCONFIG_ variable, and the language fontconfig matches for.
-  for (const char* variable : {"FONTCONFIG_SEITENWERK_PROBE", "FC_LANG"}) {
+  // Any FONTCONFIG_ variable, the language fontconfig matches for, and FreeType's settings.
+  for (const char* variable : {"FONTCONFIG_SEITENWERK_PROBE", "FC_LANG", "FREETYPE_PROPERTIES"}) {
     SCOPED_TRACE(variable);
     const char* value = std::getenv(variable);
     const std::optional<std::string> before = value ? std::optional<std::string>(value) : std::nullopt;
