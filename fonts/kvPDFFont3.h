@@ -165,8 +165,9 @@ private:
   std::vector<bool> FRecordedGlyph;   // glyph id in FCID (Type0)
   std::vector<bool> FUsedGlyph;       // glyph id in UsedGlyphs()
   std::vector<bool> FIncludedChar;    // character in FIncludedCharCode
-  // Indices of FCharCode ordered by character, the first of equal characters first; empty
-  // unless the face's map was loaded.
+  bool FCharMapLoaded = false;  // FCID and FCharCode hold the face's character map
+  // Indices of FCharCode ordered by character, the first of equal characters first, for a map
+  // whose characters are out of order; empty for an ordered one.
   std::vector<std::uint32_t> FCharOrder;
 };
 
