@@ -5,13 +5,17 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace seitenwerk {
+
+static_assert(std::endian::native == std::endian::little, "little-endian host expected");
 
 namespace {
 constexpr std::string_view kMagic = "Seitenwerk font answers\n";
@@ -102,9 +106,9 @@ public:
   }
   WideString Wide() {
     const std::size_t length = Count(2);  // checks the bytes of every unit at once
+    // Little-endian units on a little-endian host: a plain copy.
     WideString text(length, u'\0');
-    const std::uint8_t* bytes = FBytes.data() + FPosition;
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    std::memcpy(text.data(), FBytes.data() + FPosition, 2 * length);
     FPosition += 2 * length;
     return text;
   }
