@@ -4,8 +4,7 @@ namespace seitenwerk {
 
 std::size_t TFontAnswerSet::Count() const {
   return Matches.size() + FamilyFaces.size() + FamilyCharsets.size() + FamilyLists.size() + CoverageFamilies.size() +
-         CodePageFaces.size() +
-         HintedAdvances.size();
+         CodePageFaces.size() + HintedAdvances.size();
 }
 
 void TFontAnswerSet::MergeMissing(const TFontAnswerSet& other) {
