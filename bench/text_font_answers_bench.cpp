@@ -1,6 +1,7 @@
 // What the font answers cost once fontconfig is out of the way: a question answered from the
 // table, the mapper every new engine builds from the installed-family list, and reading the kept
-// file (with the stamp check) at the start of a run.
+// file (with the stamp check) at the start of a run; and the widths a PDF font measures, hinted
+// or answered.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -44,10 +45,12 @@ void BM_ReadKeptAnswers(benchmark::State& state) {
   }
   const std::string file = std::string(folder) + "/font-answers.v1";
   TFont font;
+  font.SetSize(1000);  // as a PDF font measures its face
   for (const char16_t* face : {u"Arial", u"Times New Roman", u"Courier New", u"Symbol"}) {
     font.SetName(face);
     ResolveFontFace(font);
     IsSymbolOnlyFamily(face);
+    GetCharWidths(font, u' ', u'\u00FF');
   }
   InstalledFontFamilies();
   InstalledTrueTypeFamilies();
@@ -67,6 +70,28 @@ void BM_ReadKeptAnswers(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ReadKeptAnswers)->Unit(benchmark::kMicrosecond);
+
+// The 224 widths of a PDF font's face: hinted glyph by glyph (a new size each time, as a run
+// without kept answers sees it), or answered from the table.
+void BM_PdfFontWidthsHinted(benchmark::State& state) {
+  TFont font;
+  font.SetName(u"Liberation Sans");
+  int height = 1333;
+  for (auto _ : state) {
+    font.SetHeight(-(height++));
+    for (char32_t c = U' '; c <= U'\u00FF'; ++c) benchmark::DoNotOptimize(GetCharWidth(font, c));
+  }
+}
+BENCHMARK(BM_PdfFontWidthsHinted)->Unit(benchmark::kMicrosecond);
+
+void BM_PdfFontWidthsAnswered(benchmark::State& state) {
+  TFont font;
+  font.SetName(u"Liberation Sans");
+  font.SetSize(1000);
+  GetCharWidths(font, u' ', u'\u00FF');
+  for (auto _ : state) benchmark::DoNotOptimize(GetCharWidths(font, u' ', u'\u00FF'));
+}
+BENCHMARK(BM_PdfFontWidthsAnswered)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,8 @@ private:
 
   void AddUsedGlyph(std::uint16_t AGlyphID, char32_t AChar, int AAdvWidth);
   void AddUsedGlyphID(std::uint16_t AGlyphID);
+  // The glyph the loaded map gives the character.
+  std::optional<std::uint16_t> MappedGlyphOf(char16_t AChar) const;
   std::string TaggedName() const;
 
   std::string FBaseFont;
@@ -162,7 +165,10 @@ private:
   std::vector<bool> FRecordedGlyph;   // glyph id in FCID (Type0)
   std::vector<bool> FUsedGlyph;       // glyph id in UsedGlyphs()
   std::vector<bool> FIncludedChar;    // character in FIncludedCharCode
-  std::vector<int> FGlyphOfChar;      // first index in FCharCode per character; -1 when absent
+  bool FCharMapLoaded = false;  // FCID and FCharCode hold the face's character map
+  // Indices of FCharCode ordered by character, the first of equal characters first, for a map
+  // whose characters are out of order; empty for an ordered one.
+  std::vector<std::uint32_t> FCharOrder;
 };
 
 }  // namespace seitenwerk

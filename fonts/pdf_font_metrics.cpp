@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "fonts/kvPDFFont3.h"
 #include "platform/base/Screen.h"
@@ -142,11 +143,11 @@ TkvPDFFont::TMeasuredFace TkvPDFFont::MeasureFace(bool ASubset, bool ACharset) {
   const bool fixedPitch = (pitch & TMPF_FIXED_PITCH) == 0;
   if (fixedPitch) info.FfiIsFixedPitch = true;
 
-  const auto width = [&measured](char32_t c) {
-    return static_cast<std::int32_t>(std::nearbyint(ToThousandths(GetCharWidth(measured, c))));
-  };
-  if (info.FfiIsFixedPitch && !ASubset) info.FfiMaxWidth = width(U' ');
-  for (char32_t c = 32; c <= 255; ++c) info.FfiWidths[c - 32] = width(c);
+  // One question for all the codes: its answer is kept between runs.
+  const std::vector<int> advances = GetCharWidths(measured, 32, 255);
+  const auto width = [](int pixels) { return static_cast<std::int32_t>(std::nearbyint(ToThousandths(pixels))); };
+  if (info.FfiIsFixedPitch && !ASubset) info.FfiMaxWidth = width(advances[0]);  // the space
+  for (std::size_t c = 0; c < info.FfiWidths.size(); ++c) info.FfiWidths[c] = width(advances[c]);
 
   info.FfiFlags = 0;
   if (fixedPitch) info.FfiFlags += 1;

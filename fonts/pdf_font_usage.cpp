@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,48 +19,53 @@ namespace {
 constexpr std::size_t kGlyphIds = 65536;
 
 // The (3,1) or (3,0) subtable of a cmap table, when it is format 4, as character -> glyph
-// pairs in subtable order. A table that contradicts itself gives what was read before the
-// contradiction was found; no read leaves the table.
-void ReadFormat4Map(TkvExtMemStream& cmap, std::vector<std::uint16_t>& glyphs, std::vector<char32_t>& chars) {
-  cmap.SetPosition(2);
-  const std::uint16_t records = cmap.ReadUShort();
-  std::int64_t subtable = -1;
-  for (int r = 0; r < records && subtable < 0; ++r) {
-    const std::uint16_t platform = cmap.ReadUShort();
-    const std::uint16_t encoding = cmap.ReadUShort();
-    const std::uint32_t offset = cmap.ReadULong();
-    if (platform == 3 && (encoding == 1 || encoding == 0)) subtable = offset;
+// pairs in subtable order. A table whose arrays do not fit inside it gives no pairs; no read
+// leaves the table. Read in place: a large face's map has tens of thousands of entries.
+void ReadFormat4Map(std::span<const std::uint8_t> cmap, std::vector<std::uint16_t>& glyphs,
+                    std::vector<char32_t>& chars) {
+  const auto fits = [&](std::size_t at, std::size_t count) { return at <= cmap.size() && count <= cmap.size() - at; };
+  const auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>((cmap[at] << 8) | cmap[at + 1]); };
+  const auto u32 = [&](std::size_t at) { return (std::uint32_t{u16(at)} << 16) | u16(at + 2); };
+  if (!fits(0, 4)) return;
+  std::optional<std::size_t> subtable;
+  for (std::size_t r = 0, records = u16(2); r < records && !subtable; ++r) {
+    const std::size_t record = 4 + 8 * r;
+    if (!fits(record, 8)) return;
+    const std::uint16_t platform = u16(record);
+    const std::uint16_t encoding = u16(record + 2);
+    if (platform == 3 && (encoding == 1 || encoding == 0)) subtable = u32(record + 4);
   }
-  if (subtable < 0 || subtable >= cmap.Size()) return;
-  cmap.SetPosition(subtable);
-  if (cmap.ReadUShort() != 4) return;
-  const std::uint16_t length = cmap.ReadUShort();
-  cmap.SkipBytes(2);  // language
-  const int segCount = cmap.ReadUShort() / 2;
-  cmap.SkipBytes(6);  // searchRange, entrySelector, rangeShift
-  std::vector<std::uint16_t> endCode(segCount), startCode(segCount), idRangeOffset(segCount);
-  std::vector<std::int16_t> idDelta(segCount);
-  for (auto& v : endCode) v = cmap.ReadUShort();
-  cmap.SkipBytes(2);  // reservedPad
-  for (auto& v : startCode) v = cmap.ReadUShort();
-  for (auto& v : idDelta) v = cmap.ReadShort();
-  for (auto& v : idRangeOffset) v = cmap.ReadUShort();
+  if (!subtable || !fits(*subtable, 14) || u16(*subtable) != 4) return;
+  const std::uint16_t length = u16(*subtable + 2);
+  const int segCount = u16(*subtable + 6) / 2;
   const int arrayLength = length / 2 - 4 * segCount - 8;
-  std::vector<std::uint16_t> glyphIdArray(arrayLength > 0 ? static_cast<std::size_t>(arrayLength) : 0);
-  for (auto& v : glyphIdArray) v = cmap.ReadUShort();
+  const auto segments = static_cast<std::size_t>(segCount);
+  const std::size_t arrayCount = arrayLength > 0 ? static_cast<std::size_t>(arrayLength) : 0;
+  // endCode, reservedPad, startCode, idDelta, idRangeOffset, glyphIdArray
+  const std::size_t endCode = *subtable + 14;
+  const std::size_t startCode = endCode + 2 * segments + 2;
+  const std::size_t idDelta = startCode + 2 * segments;
+  const std::size_t idRangeOffset = idDelta + 2 * segments;
+  const std::size_t glyphIdArray = idRangeOffset + 2 * segments;
+  if (!fits(endCode, glyphIdArray + 2 * arrayCount - endCode)) return;
 
   for (int i = 0; i < segCount; ++i) {
-    if (endCode[i] < startCode[i]) continue;
-    for (std::uint32_t c = startCode[i]; c <= endCode[i] && c != 0xFFFF; ++c) {
+    const auto at = 2 * static_cast<std::size_t>(i);
+    const std::uint16_t start = u16(startCode + at);
+    const std::uint16_t end = u16(endCode + at);
+    const auto delta = static_cast<std::int16_t>(u16(idDelta + at));
+    const std::uint16_t rangeOffset = u16(idRangeOffset + at);
+    if (end < start) continue;
+    for (std::uint32_t c = start; c <= end && c != 0xFFFF; ++c) {
       std::uint16_t glyph = 0;
-      if (idRangeOffset[i] == 0) {
-        glyph = static_cast<std::uint16_t>(idDelta[i] + c);
+      if (rangeOffset == 0) {
+        glyph = static_cast<std::uint16_t>(delta + c);
       } else {
         // An index outside the glyph id array maps to the missing glyph.
-        const long index = idRangeOffset[i] / 2 + static_cast<long>(c - startCode[i]) + i - segCount;
-        if (index >= 0 && static_cast<std::size_t>(index) < glyphIdArray.size()) {
-          const std::uint16_t entry = glyphIdArray[static_cast<std::size_t>(index)];
-          if (entry != 0) glyph = static_cast<std::uint16_t>(entry + idDelta[i]);
+        const long index = rangeOffset / 2 + static_cast<long>(c - start) + i - segCount;
+        if (index >= 0 && static_cast<std::size_t>(index) < arrayCount) {
+          const std::uint16_t entry = u16(glyphIdArray + 2 * static_cast<std::size_t>(index));
+          if (entry != 0) glyph = static_cast<std::uint16_t>(entry + delta);
         }
       }
       glyphs.push_back(glyph);
@@ -72,7 +79,6 @@ void ReadFormat4Map(TkvExtMemStream& cmap, std::vector<std::uint16_t>& glyphs, s
 void TkvPDFFont::LoadCharToGlyphMap() {
   // Read in place: only the directory and the cmap table of a font file are needed here.
   const std::span<const std::uint8_t> font = FontProgram();
-  FGlyphOfChar.assign(kGlyphIds, -1);
   const auto u16 = [&](std::uint64_t at) { return static_cast<std::uint16_t>((font[at] << 8) | font[at + 1]); };
   const auto u32 = [&](std::uint64_t at) { return (std::uint32_t{u16(at)} << 16) | u16(at + 2); };
   const std::uint64_t directory = static_cast<std::uint32_t>(Offset());
@@ -84,17 +90,34 @@ void TkvPDFFont::LoadCharToGlyphMap() {
       const std::uint32_t offset = u32(entry + 8);
       const std::uint32_t length = u32(entry + 12);
       if (offset > font.size() || length > font.size() - offset) break;
-      TkvExtMemStream cmap;
-      cmap.WriteBuffer(font.data() + offset, length);
-      try {
-        ReadFormat4Map(cmap, FCID, FCharCode);
-      } catch (const EReadError&) {
-        // keeps the pairs read before the table ended
-      }
+      ReadFormat4Map(font.subspan(offset, length), FCID, FCharCode);
       break;
     }
   }
-  for (std::size_t i = FCharCode.size(); i-- > 0;) FGlyphOfChar[FCharCode[i]] = static_cast<int>(i);
+  FCharMapLoaded = true;
+  // A well-formed map lists its characters in order already and is searched as it stands; a
+  // table for all 65536 characters would cost more to clear than the map to read.
+  if (std::is_sorted(FCharCode.begin(), FCharCode.end())) return;
+  FCharOrder.resize(FCharCode.size());
+  std::iota(FCharOrder.begin(), FCharOrder.end(), 0u);
+  std::stable_sort(FCharOrder.begin(), FCharOrder.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return FCharCode[a] < FCharCode[b]; });
+}
+
+std::optional<std::uint16_t> TkvPDFFont::MappedGlyphOf(char16_t AChar) const {
+  if (!FCharMapLoaded) return std::nullopt;
+  // The first pair of the character: a map that has it twice gives it its first glyph.
+  std::optional<std::size_t> pair;
+  if (FCharOrder.empty()) {
+    const auto found = std::lower_bound(FCharCode.begin(), FCharCode.end(), char32_t{AChar});
+    if (found != FCharCode.end() && *found == AChar) pair = static_cast<std::size_t>(found - FCharCode.begin());
+  } else {
+    const auto found = std::lower_bound(FCharOrder.begin(), FCharOrder.end(), AChar,
+                                        [this](std::uint32_t index, char16_t c) { return FCharCode[index] < c; });
+    if (found != FCharOrder.end() && FCharCode[*found] == AChar) pair = *found;
+  }
+  if (!pair) return std::nullopt;
+  return FCID[*pair];
 }
 
 void TkvPDFFont::AddUsedGlyphID(std::uint16_t AGlyphID) {
@@ -111,8 +134,7 @@ void TkvPDFFont::AddUsedCharacters(const WideString& AText) {
     if (ch == u' ' || FIncludedChar[ch]) continue;
     FIncludedChar[ch] = true;
     FIncludedCharCode.push_back(ch);
-    if (!FGlyphOfChar.empty() && FGlyphOfChar[ch] >= 0)
-      AddUsedGlyphID(FCID[static_cast<std::size_t>(FGlyphOfChar[ch])]);
+    if (const std::optional<std::uint16_t> glyph = MappedGlyphOf(ch)) AddUsedGlyphID(*glyph);
   }
 }
 

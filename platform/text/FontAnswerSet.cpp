@@ -4,7 +4,7 @@ namespace seitenwerk {
 
 std::size_t TFontAnswerSet::Count() const {
   return Matches.size() + FamilyFaces.size() + FamilyCharsets.size() + FamilyLists.size() + CoverageFamilies.size() +
-         CodePageFaces.size();
+         CodePageFaces.size() + HintedAdvances.size();
 }
 
 void TFontAnswerSet::MergeMissing(const TFontAnswerSet& other) {
@@ -15,6 +15,7 @@ void TFontAnswerSet::MergeMissing(const TFontAnswerSet& other) {
   FamilyLists.insert(other.FamilyLists.begin(), other.FamilyLists.end());
   CoverageFamilies.insert(other.CoverageFamilies.begin(), other.CoverageFamilies.end());
   CodePageFaces.insert(other.CodePageFaces.begin(), other.CodePageFaces.end());
+  HintedAdvances.insert(other.HintedAdvances.begin(), other.HintedAdvances.end());
 }
 
 }  // namespace seitenwerk

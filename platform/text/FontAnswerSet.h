@@ -1,5 +1,6 @@
 #pragma once
-// The questions the font system puts to fontconfig, and a set of their answers.
+// The questions the font system puts to fontconfig, the measurements it keeps beside them, and a
+// set of their answers.
 
 #include <compare>
 #include <cstddef>
@@ -42,6 +43,18 @@ struct TCodePageQuestion {
   auto operator<=>(const TCodePageQuestion&) const = default;
 };
 
+// The hinted advances of the characters First..Last in a face at an em size in 1/64 pixel, as
+// this FreeType measures them (GetCharWidths): loading and hinting a glyph costs far more than
+// reading its answer.
+struct TAdvancesQuestion {
+  TFontFileLocation Face;
+  std::int32_t EmSize = 0;
+  char16_t First = 0;
+  char16_t Last = 0;
+  std::uint32_t FreeTypeVersion = 0;  // major * 10000 + minor * 100 + patch
+  auto operator<=>(const TAdvancesQuestion&) const = default;
+};
+
 enum class TFamilyList : std::uint8_t {
   flOutline,   // the families of the installed outline faces
   flTrueType,  // the first families of the installed faces with a TrueType program
@@ -57,6 +70,8 @@ struct TFontAnswerSet {
   std::map<TFamilyList, std::vector<WideString>> FamilyLists;
   std::map<TCoverageQuestion, WideString> CoverageFamilies;  // empty: no face has any character
   std::map<TCodePageQuestion, WideString> CodePageFaces;     // empty: no face qualifies
+  // One rounded advance in whole pixels per character, First first.
+  std::map<TAdvancesQuestion, std::vector<int>> HintedAdvances;
 
   bool operator==(const TFontAnswerSet&) const = default;
   std::size_t Count() const;

@@ -1,7 +1,8 @@
 #pragma once
 // The answers fontconfig gives the font system, asked once per process and read by every engine
 // and thread: face matches, the faces and character sets of a family, the installed family
-// lists, stand-in faces for characters and faces for code pages. A question goes to fontconfig
+// lists, stand-in faces for characters and faces for code pages; and beside them the hinted
+// advances the font system measured with FreeType. A question goes to fontconfig (or FreeType)
 // only when the table has no answer for it.
 //
 // The table is kept on disk between runs, so that a run that asks only questions asked before
@@ -36,16 +37,20 @@ public:
   TFontAnswers(const TFontAnswers&) = delete;
   TFontAnswers& operator=(const TFontAnswers&) = delete;
 
+  // Answers are kept for the table's life and never change once kept, so that the two below hand
+  // out references to them: a long family list is read in place, not copied per question.
+
   // The answer to a question that fontconfig answers: from the table, else asked once, in a
   // fontconfig session (`ask` calls fontconfig itself and takes no other lock).
   template <class TMap>
-  typename TMap::mapped_type FontconfigAnswer(TMap TFontAnswerSet::*answers, const typename TMap::key_type& question,
-                                              const std::function<typename TMap::mapped_type()>& ask);
+  const typename TMap::mapped_type& FontconfigAnswer(TMap TFontAnswerSet::*answers,
+                                                     const typename TMap::key_type& question,
+                                                     const std::function<typename TMap::mapped_type()>& ask);
   // The answer to a question whose finding takes other locks or sessions of its own: threads
   // that ask at once may both find it; the first answer kept stands.
   template <class TMap>
-  typename TMap::mapped_type Answer(TMap TFontAnswerSet::*answers, const typename TMap::key_type& question,
-                                    const std::function<typename TMap::mapped_type()>& find);
+  const typename TMap::mapped_type& Answer(TMap TFontAnswerSet::*answers, const typename TMap::key_type& question,
+                                           const std::function<typename TMap::mapped_type()>& find);
 
   bool FilledFromFile() const { return FFilledFromFile; }
   TFontAnswerSet Answers() const;
@@ -53,12 +58,12 @@ public:
   void Save();
 
 private:
+  // Null when the table has no answer.
   template <class TMap>
-  std::optional<typename TMap::mapped_type> Find(TMap TFontAnswerSet::*answers,
-                                                 const typename TMap::key_type& question) const;
+  const typename TMap::mapped_type* Find(TMap TFontAnswerSet::*answers, const typename TMap::key_type& question) const;
   template <class TMap>
-  typename TMap::mapped_type Keep(TMap TFontAnswerSet::*answers, const typename TMap::key_type& question,
-                                  typename TMap::mapped_type answer);
+  const typename TMap::mapped_type& Keep(TMap TFontAnswerSet::*answers, const typename TMap::key_type& question,
+                                         typename TMap::mapped_type answer);
 
   const std::string FFileName;
   mutable std::shared_mutex FLock;
@@ -73,19 +78,21 @@ std::string FontAnswersFileName();
 // The process's table.
 TFontAnswers& FontAnswers();
 
+// A kept answer is read outside the lock: inserting other answers moves no map node and writes
+// no kept value.
 template <class TMap>
-std::optional<typename TMap::mapped_type> TFontAnswers::Find(TMap TFontAnswerSet::*answers,
-                                                            const typename TMap::key_type& question) const {
+const typename TMap::mapped_type* TFontAnswers::Find(TMap TFontAnswerSet::*answers,
+                                                    const typename TMap::key_type& question) const {
   const std::shared_lock guard(FLock);
   const TMap& map = FAnswers.*answers;
   const auto found = map.find(question);
-  if (found == map.end()) return std::nullopt;
-  return found->second;
+  return found == map.end() ? nullptr : &found->second;
 }
 
 template <class TMap>
-typename TMap::mapped_type TFontAnswers::Keep(TMap TFontAnswerSet::*answers, const typename TMap::key_type& question,
-                                              typename TMap::mapped_type answer) {
+const typename TMap::mapped_type& TFontAnswers::Keep(TMap TFontAnswerSet::*answers,
+                                                     const typename TMap::key_type& question,
+                                                     typename TMap::mapped_type answer) {
   const std::unique_lock guard(FLock);
   const auto [kept, added] = (FAnswers.*answers).emplace(question, std::move(answer));
   FChanged = FChanged || added;
@@ -93,21 +100,22 @@ typename TMap::mapped_type TFontAnswers::Keep(TMap TFontAnswerSet::*answers, con
 }
 
 template <class TMap>
-typename TMap::mapped_type TFontAnswers::FontconfigAnswer(TMap TFontAnswerSet::*answers,
-                                                          const typename TMap::key_type& question,
-                                                          const std::function<typename TMap::mapped_type()>& ask) {
-  if (auto known = Find(answers, question)) return std::move(*known);
+const typename TMap::mapped_type& TFontAnswers::FontconfigAnswer(
+    TMap TFontAnswerSet::*answers, const typename TMap::key_type& question,
+    const std::function<typename TMap::mapped_type()>& ask) {
+  if (const auto* known = Find(answers, question)) return *known;
   const TFontconfigSession session;
   // Another thread may have asked while this one waited for the session.
-  if (auto known = Find(answers, question)) return std::move(*known);
+  if (const auto* known = Find(answers, question)) return *known;
   typename TMap::mapped_type answer = ask();
   return Keep(answers, question, std::move(answer));
 }
 
 template <class TMap>
-typename TMap::mapped_type TFontAnswers::Answer(TMap TFontAnswerSet::*answers, const typename TMap::key_type& question,
-                                                const std::function<typename TMap::mapped_type()>& find) {
-  if (auto known = Find(answers, question)) return std::move(*known);
+const typename TMap::mapped_type& TFontAnswers::Answer(TMap TFontAnswerSet::*answers,
+                                                       const typename TMap::key_type& question,
+                                                       const std::function<typename TMap::mapped_type()>& find) {
+  if (const auto* known = Find(answers, question)) return *known;
   return Keep(answers, question, find());
 }
 

@@ -5,22 +5,29 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace seitenwerk {
 
+static_assert(std::endian::native == std::endian::little, "little-endian host expected");
+
 namespace {
 constexpr std::string_view kMagic = "Seitenwerk font answers\n";
 // Raised whenever the meaning or the layout of an answer changes: a file of another version is
 // rebuilt, never read.
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
 // Far beyond what any font set yields; anything larger is not one of ours.
 constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 constexpr std::uint32_t kMaxFaceIndex = 0xFFFF;
 constexpr std::uint32_t kMaxCharacter = 0x10FFFF;
+// 1/64 pixel; the font system measures at most 16384 pixels to the em.
+constexpr std::uint32_t kMaxEmSize = 16384 * 64;
 
 std::uint32_t Checksum(std::span<const std::uint8_t> bytes) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -79,20 +86,9 @@ public:
     if (value > 1) throw TDamaged{};
     return value == 1;
   }
-  std::uint16_t U16() {
-    const std::uint16_t low = U8();
-    return static_cast<std::uint16_t>(low | (U8() << 8));
-  }
-  std::uint32_t U32() {
-    std::uint32_t value = 0;
-    for (int shift = 0; shift < 32; shift += 8) value |= std::uint32_t{U8()} << shift;
-    return value;
-  }
-  std::int64_t I64() {
-    std::uint64_t bits = 0;
-    for (int shift = 0; shift < 64; shift += 8) bits |= std::uint64_t{U8()} << shift;
-    return static_cast<std::int64_t>(bits);
-  }
+  std::uint16_t U16() { return static_cast<std::uint16_t>(Little(2)); }
+  std::uint32_t U32() { return static_cast<std::uint32_t>(Little(4)); }
+  std::int64_t I64() { return static_cast<std::int64_t>(Little(8)); }
   // A count of items that take at least `itemSize` bytes each: more than the rest of the file
   // can hold is damage.
   std::size_t Count(std::size_t itemSize) {
@@ -110,9 +106,9 @@ public:
   }
   WideString Wide() {
     const std::size_t length = Count(2);  // checks the bytes of every unit at once
+    // Little-endian units on a little-endian host: a plain copy.
     WideString text(length, u'\0');
-    const std::uint8_t* bytes = FBytes.data() + FPosition;
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    std::memcpy(text.data(), FBytes.data() + FPosition, 2 * length);
     FPosition += 2 * length;
     return text;
   }
@@ -123,11 +119,19 @@ public:
     location.FaceIndex = static_cast<int>(index);
     return location;
   }
+  void Need(std::size_t count) const {
+    if (count > Left()) throw TDamaged{};
+  }
 
 private:
   std::size_t Left() const { return FBytes.size() - FPosition; }
-  void Need(std::size_t count) const {
-    if (count > Left()) throw TDamaged{};
+  // A little-endian number of `size` bytes, checked once.
+  std::uint64_t Little(std::size_t size) {
+    Need(size);
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;) value = (value << 8) | FBytes[FPosition + i];
+    FPosition += size;
+    return value;
   }
 
   std::span<const std::uint8_t> FBytes;
@@ -161,12 +165,12 @@ TFontconfigStamp ReadStamp(TReader& in) {
     std::string name = in.Text();
     stamp.Environment.emplace_back(std::move(name), in.Text());
   }
-  for (std::size_t n = in.Count(kTextSize + 17); n > 0; --n) {
-    TStampedPath path{in.Text()};
+  stamp.Paths.resize(in.Count(kTextSize + 17));
+  for (TStampedPath& path : stamp.Paths) {
+    path.Path = in.Text();
     path.Exists = in.Bool();
     path.Seconds = in.I64();
     path.Nanoseconds = in.I64();
-    stamp.Paths.push_back(std::move(path));
   }
   return stamp;
 }
@@ -215,6 +219,16 @@ void WriteAnswers(TWriter& out, const TFontAnswerSet& answers) {
     out.U16(question.Character);
     out.Wide(face);
   }
+  out.Count(answers.HintedAdvances.size());
+  for (const auto& [question, advances] : answers.HintedAdvances) {
+    out.Location(question.Face);
+    out.U32(static_cast<std::uint32_t>(question.EmSize));
+    out.U16(question.First);
+    out.U16(question.Last);
+    out.U32(question.FreeTypeVersion);
+    // The range gives the count.
+    for (const int advance : advances) out.U32(static_cast<std::uint32_t>(advance));
+  }
 }
 
 // The file holds each table in its order, so every entry goes in at the end (a file out of order
@@ -229,31 +243,31 @@ TFontAnswerSet ReadAnswers(TReader& in) {
   }
   for (std::size_t n = in.Count(kTextSize + 4); n > 0; --n) {
     std::string family = in.Text();
-    std::vector<TFontFileLocation> faces;
-    for (std::size_t f = in.Count(kLocationSize); f > 0; --f) faces.push_back(in.Location());
+    std::vector<TFontFileLocation> faces(in.Count(kLocationSize));
+    for (TFontFileLocation& face : faces) face = in.Location();
     answers.FamilyFaces.emplace_hint(answers.FamilyFaces.end(), std::move(family), std::move(faces));
   }
   for (std::size_t n = in.Count(kTextSize + 4); n > 0; --n) {
     WideString family = in.Wide();
-    std::vector<TFontCharset> charsets;
-    for (std::size_t c = in.Count(1); c > 0; --c) charsets.push_back(in.U8());
+    std::vector<TFontCharset> charsets(in.Count(1));
+    for (TFontCharset& charset : charsets) charset = in.U8();
     answers.FamilyCharsets.emplace_hint(answers.FamilyCharsets.end(), std::move(family), std::move(charsets));
   }
   for (std::size_t n = in.Count(1 + 4); n > 0; --n) {
     const std::uint8_t list = in.U8();
     if (list > static_cast<std::uint8_t>(TFamilyList::flTrueType)) throw TDamaged{};
-    std::vector<WideString> families;
-    for (std::size_t f = in.Count(kTextSize); f > 0; --f) families.push_back(in.Wide());
+    std::vector<WideString> families(in.Count(kTextSize));
+    for (WideString& family : families) family = in.Wide();
     answers.FamilyLists.emplace_hint(answers.FamilyLists.end(), static_cast<TFamilyList>(list), std::move(families));
   }
   for (std::size_t n = in.Count(kTextSize + 2 + 4 + kTextSize); n > 0; --n) {
     TCoverageQuestion question{in.Wide()};
     question.Bold = in.Bool();
     question.Italic = in.Bool();
-    for (std::size_t c = in.Count(4); c > 0; --c) {
-      const std::uint32_t character = in.U32();
+    question.Characters.resize(in.Count(4));
+    for (char32_t& character : question.Characters) {
+      character = in.U32();
       if (character > kMaxCharacter) throw TDamaged{};
-      question.Characters.push_back(character);
     }
     answers.CoverageFamilies.emplace_hint(answers.CoverageFamilies.end(), std::move(question), in.Wide());
   }
@@ -264,6 +278,20 @@ TFontAnswerSet ReadAnswers(TReader& in) {
     question.CodePages = in.U32();
     question.Character = in.U16();
     answers.CodePageFaces.emplace_hint(answers.CodePageFaces.end(), std::move(question), in.Wide());
+  }
+  for (std::size_t n = in.Count(kLocationSize + 4 + 2 + 2 + 4 + 4); n > 0; --n) {
+    TAdvancesQuestion question{in.Location()};
+    const std::uint32_t emSize = in.U32();
+    question.First = in.U16();
+    question.Last = in.U16();
+    question.FreeTypeVersion = in.U32();
+    if (emSize > kMaxEmSize || question.Last < question.First) throw TDamaged{};
+    question.EmSize = static_cast<std::int32_t>(emSize);
+    const std::size_t count = std::size_t{question.Last} - question.First + 1;
+    in.Need(4 * count);
+    std::vector<int> advances(count);
+    for (int& advance : advances) advance = static_cast<std::int32_t>(in.U32());
+    answers.HintedAdvances.emplace_hint(answers.HintedAdvances.end(), std::move(question), std::move(advances));
   }
   return answers;
 }
@@ -304,23 +332,21 @@ std::optional<TKeptFontAnswers> ReadFontAnswersFile(const std::string& fileName)
   const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (handle < 0) return std::nullopt;
   struct stat status {};
-  std::vector<std::uint8_t> bytes;
   bool read = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
               static_cast<std::size_t>(status.st_size) <= kMaxFileSize;
-  if (read) {
-    // Writers rename whole files into place: the open file stays the whole one it was.
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t done = 0;
-    while (read && done < bytes.size()) {
-      const ssize_t got = ::read(handle, bytes.data() + done, bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) read = false;
-      else done += static_cast<std::size_t>(got);
-    }
+  const std::size_t size = read ? static_cast<std::size_t>(status.st_size) : 0;
+  // Not cleared first: every byte is read into.
+  const std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  // Writers rename whole files into place: the open file stays the whole one it was.
+  for (std::size_t done = 0; read && done < size;) {
+    const ssize_t got = ::read(handle, bytes.get() + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) read = false;
+    else done += static_cast<std::size_t>(got);
   }
   ::close(handle);
   if (!read) return std::nullopt;
-  return DecodeFontAnswers(bytes);
+  return DecodeFontAnswers({bytes.get(), size});
 }
 
 bool WriteFontAnswersFile(const std::string& fileName, const TKeptFontAnswers& kept) {

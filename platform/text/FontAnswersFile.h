@@ -2,7 +2,8 @@
 // Font answers kept on disk: a small versioned file with the stamp of the configuration they
 // were found under. A file that is damaged, truncated, of another version or of another program
 // reads as no file. Reading checks every length against the bytes left before it reads, so the
-// worst a hostile file can do is name font files, which are then opened and checked as usual.
+// worst a hostile file can do is name font files, which are then opened and checked as usual, or
+// give a face wrong widths.
 
 #include <cstdint>
 #include <optional>

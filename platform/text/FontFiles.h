@@ -5,6 +5,7 @@
 // per process and shared by every engine and thread; the mappings stay until the program ends.
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,7 +19,7 @@ namespace seitenwerk {
 struct TFontFileLocation {
   std::string FileName;  // empty when no scalable sfnt face matches
   int FaceIndex = 0;     // index of the face inside a collection file
-  bool operator==(const TFontFileLocation&) const = default;
+  auto operator<=>(const TFontFileLocation&) const = default;
 };
 
 // Read-only font bytes whose copies share one buffer: the process's mapping of an installed file,

@@ -8,6 +8,7 @@
 #include <hb-ft.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -31,6 +32,18 @@ constexpr int kDefaultPoints = 8;
 constexpr double kMaxEmPixels = 16384;
 
 int RoundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+// FreeType's size for an em height in pixels, in 1/64 pixel: the measurements of a face at one
+// such size are the same.
+FT_F26Dot6 SizeKey(double emPixels) { return static_cast<FT_F26Dot6>(std::lround(emPixels * 64)); }
+
+std::atomic<int> gHintedGlyphLoads{0};
+
+// Loads and hints a glyph at the active size; false when FreeType cannot.
+bool LoadHintedGlyph(FT_Face face, FT_UInt glyph) {
+  gHintedGlyphLoads.fetch_add(1, std::memory_order_relaxed);
+  return FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0;
+}
 
 struct TGlyphMetrics {
   int Advance = 0;
@@ -278,7 +291,7 @@ TTextMetric TFaceEntry::MeasureAt(double emPixels) const {
 }
 
 TSizedFace& TFaceEntry::AtSize(double emPixels) {
-  const FT_F26Dot6 key = static_cast<FT_F26Dot6>(std::lround(emPixels * 64));
+  const FT_F26Dot6 key = SizeKey(emPixels);
   auto& slot = FSizes[key];
   if (!slot) {
     auto sized = std::make_unique<TSizedFace>();
@@ -297,7 +310,7 @@ const TGlyphMetrics& TFaceEntry::Glyph(TSizedFace& sized, char32_t character) {
   const auto found = sized.Glyphs.find(character);
   if (found != sized.Glyphs.end()) return found->second;
   TGlyphMetrics metrics;
-  if (FT_Load_Glyph(FFace, GlyphIndex(character), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+  if (LoadHintedGlyph(FFace, GlyphIndex(character))) {
     const FT_Glyph_Metrics& m = FFace->glyph->metrics;
     metrics.Advance = RoundToInt(FFace->glyph->advance.x / 64.0);
     metrics.ABC.abcA = RoundToInt(m.horiBearingX / 64.0);
@@ -353,7 +366,7 @@ const TShapedGlyphMetrics& TFaceEntry::GlyphById(TSizedFace& sized, std::uint16_
   const auto found = sized.GlyphsById.find(glyph);
   if (found != sized.GlyphsById.end()) return found->second;
   TShapedGlyphMetrics metrics;
-  if (FT_Load_Glyph(FFace, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+  if (LoadHintedGlyph(FFace, glyph)) {
     const FT_Glyph_Metrics& m = FFace->glyph->metrics;
     metrics.Advance = RoundToInt(FFace->glyph->advance.x / 64.0);
     metrics.ABC.abcA = RoundToInt(m.horiBearingX / 64.0);
@@ -374,7 +387,7 @@ TFcFontSetPtr ListFaces(const std::string& family, const char* object, const cha
 }
 
 // The files of the installed outline faces of a family (of all faces for an empty name).
-std::vector<TFontFileLocation> FamilyFaces(const std::string& family) {
+const std::vector<TFontFileLocation>& FamilyFaces(const std::string& family) {
   return FontAnswers().FontconfigAnswer(&TFontAnswerSet::FamilyFaces, family, [&] {
     std::vector<TFontFileLocation> faces;
     const TFcFontSetPtr found = ListFaces(family, FC_FILE, FC_INDEX);
@@ -393,6 +406,9 @@ class TFontSystem {
 public:
   TFontSystem() {
     if (FT_Init_FreeType(&FLibrary) != 0) throw Exception("FreeType cannot be initialised");
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(FLibrary, &major, &minor, &patch);
+    FFreeTypeVersion = static_cast<std::uint32_t>(major * 10000 + minor * 100 + patch);
   }
   ~TFontSystem() {
     FFaces.clear();
@@ -402,6 +418,8 @@ public:
   TFontSystem& operator=(const TFontSystem&) = delete;
 
   std::mutex& Lock() { return FLock; }
+  // Of the library loaded, which may be newer than the one built against.
+  std::uint32_t FreeTypeVersion() const { return FFreeTypeVersion; }
 
   // The entry of a file's face; null when FreeType cannot open it.
   TFaceEntry* Entry(const std::string& fileName, int faceIndex) {
@@ -470,6 +488,7 @@ private:
 
   std::mutex FLock;
   FT_Library FLibrary = nullptr;
+  std::uint32_t FFreeTypeVersion = 0;
   std::map<std::pair<std::string, int>, std::unique_ptr<TFaceEntry>> FFaces;
   std::unordered_map<TResolveKey, TResolved, TResolveKeyHash> FResolved;
 };
@@ -544,7 +563,7 @@ std::vector<WideString> SortedWithoutRepeats(std::vector<WideString> families) {
 
 }  // namespace
 
-std::vector<WideString> InstalledFontFamilies() {
+const std::vector<WideString>& InstalledFontFamilies() {
   return FontAnswers().FontconfigAnswer(&TFontAnswerSet::FamilyLists, TFamilyList::flOutline, [] {
     std::vector<WideString> families;
     const TFcFontSetPtr faces = ListFaces({}, FC_FAMILY, nullptr);
@@ -560,7 +579,7 @@ std::vector<WideString> InstalledFontFamilies() {
 std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
   if (family.empty()) return {};
   return FontAnswers().Answer(&TFontAnswerSet::FamilyCharsets, family, [&] {
-    const std::vector<TFontFileLocation> faces = FamilyFaces(WideToUtf8(family));
+    const std::vector<TFontFileLocation>& faces = FamilyFaces(WideToUtf8(family));
     std::vector<TFontCharset> charsets;
     TFontSystem& system = FontSystem();
     const std::lock_guard<std::mutex> guard(system.Lock());
@@ -575,7 +594,7 @@ std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
   });
 }
 
-std::vector<WideString> InstalledTrueTypeFamilies() {
+const std::vector<WideString>& InstalledTrueTypeFamilies() {
   return FontAnswers().FontconfigAnswer(&TFontAnswerSet::FamilyLists, TFamilyList::flTrueType, [] {
     std::vector<WideString> families;
     const TFcFontSetPtr faces = ListFaces({}, FC_FAMILY, FC_FONTFORMAT);
@@ -658,6 +677,30 @@ int GetCharWidth(const TFont& font, char32_t character) {
   const TSelected selected = Select(system, font);
   return selected.Entry->Glyph(*selected.Sized, character).Advance;
 }
+
+std::vector<int> GetCharWidths(const TFont& font, char16_t first, char16_t last) {
+  if (last < first) return {};
+  TFontSystem& system = FontSystem();
+  const std::lock_guard<std::mutex> guard(system.Lock());
+  const TFontSystem::TResolved& resolved = system.Resolve(font);
+  TFaceEntry& entry = *resolved.Entry;
+  const double emPixels = EmPixelsOf(font, entry.Design());
+  const TAdvancesQuestion question{{resolved.Face.FileName, resolved.Face.FaceIndex},
+                                   static_cast<std::int32_t>(SizeKey(emPixels)),
+                                   first,
+                                   last,
+                                   system.FreeTypeVersion()};
+  return FontAnswers().Answer(&TFontAnswerSet::HintedAdvances, question, [&] {
+    TSizedFace& sized = entry.AtSize(emPixels);
+    std::vector<int> advances;
+    advances.reserve(std::size_t{last} - first + 1);
+    for (char32_t character = first; character <= last; ++character)
+      advances.push_back(entry.Glyph(sized, character).Advance);
+    return advances;
+  });
+}
+
+int HintedGlyphLoads() { return gHintedGlyphLoads.load(std::memory_order_relaxed); }
 
 TABC GetCharABCWidths(const TFont& font, char32_t character) {
   TFontSystem& system = FontSystem();

@@ -5,6 +5,7 @@
 // of 0 stands for the default size. Faces and per-size metrics are cached for the life of the
 // program, so measuring many texts in a few fonts is cheap. Safe to call from any thread.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,11 +34,12 @@ struct TFontFace {
 TFontFace ResolveFontFace(const TFont& font);
 
 // The families of the installed outline faces, sorted case-insensitively, each once. This and the
-// three below are answered once per process, or from the kept answers (FontAnswers.h).
-std::vector<WideString> InstalledFontFamilies();
+// three below are answered once per process, or from the kept answers (FontAnswers.h); the lists
+// stay valid for the life of the process.
+const std::vector<WideString>& InstalledFontFamilies();
 // The first family names of the installed faces that carry a TrueType program (outlines in a
 // glyf table, as PDF embedding needs), sorted case-insensitively, each once.
-std::vector<WideString> InstalledTrueTypeFamilies();
+const std::vector<WideString>& InstalledTrueTypeFamilies();
 // The character sets of all installed faces of the family (no substitution); empty when the
 // family is not installed.
 std::vector<TFontCharset> FontFamilyCharsets(const WideString& family);
@@ -58,6 +60,12 @@ TSize GetTextExtent(const WideString& text, const TFont& font);
 // The rounded hinted advance of one character, and its ABC widths.
 int GetCharWidth(const TFont& font, char32_t character);
 TABC GetCharABCWidths(const TFont& font, char32_t character);
+// GetCharWidth of every character first..last, in order; empty when last < first. Kept with the
+// font answers (FontAnswers.h), so that a later run measures the same face and size again
+// without loading a glyph.
+std::vector<int> GetCharWidths(const TFont& font, char16_t first, char16_t last);
+// How many glyphs this process has loaded and hinted so far.
+int HintedGlyphLoads();
 
 // The resolved face of a font prepared for shaping: a HarfBuzz font that reads the font system's
 // FreeType face, at the font's em size in 1/64 pixel, whose glyph advances are the hinted ones

@@ -14,10 +14,11 @@ extern char** environ;
 namespace seitenwerk {
 
 namespace {
-// Besides every FONTCONFIG_* variable: where fontconfig finds the user's folders, and the
-// language it adds to every pattern it matches.
-constexpr const char* kNamedVariables[] = {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
-                                           "FC_LANG", "LC_ALL", "LC_CTYPE", "LANG"};
+// Besides every FONTCONFIG_* variable: where fontconfig finds the user's folders, the language
+// it adds to every pattern it matches, and FreeType's settings, which change the hinted advances
+// kept beside fontconfig's answers.
+constexpr const char* kNamedVariables[] = {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                           "XDG_DATA_DIRS", "FC_LANG", "LC_ALL", "LC_CTYPE", "LANG", "FREETYPE_PROPERTIES"};
 
 std::string ParentFolder(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');

@@ -1,7 +1,7 @@
 #pragma once
 // What fontconfig's answers depend on, taken when the answers are kept and checked cheaply before
-// they are trusted again: the environment variables that steer fontconfig and the language it
-// matches for, and the configuration files, configuration folders, font folders and cache
+// they are trusted again: the environment variables that steer fontconfig, the language it
+// matches for and FreeType's hinting, and the configuration files, configuration folders, font folders and cache
 // folders fontconfig reports, each with its modification time (a font added to or removed from a
 // folder changes the folder's time, as fontconfig's own cache relies on).
 

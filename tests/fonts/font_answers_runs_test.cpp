@@ -1,5 +1,6 @@
 // The kept font answers across processes: a run that finds every answer in the file never loads
-// fontconfig's configuration, and answers, and the PDFs made with them, as a run without the file.
+// fontconfig's configuration nor hints a glyph to measure a PDF font, and answers, and the PDFs
+// made with them, as a run without the file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,7 @@ const std::string kKeptFile = "font-answers.v1";
 
 struct TProbeRun {
   std::string Answers;
+  int HintedGlyphs = -1;
   int Loads = -1;  // of fontconfig's configuration
 };
 
@@ -38,10 +40,13 @@ TProbeRun Probe(const std::string& folder, const std::vector<std::string>& varia
   command.push_back((fs::path(SEITENWERK_BINARY_DIR) / "tests" / "font_answers_probe").string());
   const testing_support::CommandResult result = RunProgram(command);
   EXPECT_EQ(result.ExitCode, 0) << result.Output;
-  const std::string marker = "fontconfig loads: ";
-  const std::size_t at = result.Output.rfind(marker);
-  if (at == std::string::npos) return {result.Output};
-  return {result.Output.substr(0, at), std::stoi(result.Output.substr(at + marker.size()))};
+  const std::string glyphs = "hinted glyphs: ";
+  const std::string loads = "fontconfig loads: ";
+  const std::size_t glyphsAt = result.Output.rfind(glyphs);
+  const std::size_t loadsAt = result.Output.rfind(loads);
+  if (glyphsAt == std::string::npos || loadsAt < glyphsAt) return {result.Output};
+  return {result.Output.substr(0, glyphsAt), std::stoi(result.Output.substr(glyphsAt + glyphs.size())),
+          std::stoi(result.Output.substr(loadsAt + loads.size()))};
 }
 
 std::string ReadAll(const std::string& path) {
@@ -55,12 +60,17 @@ TEST(FontAnswersRuns, AWarmRunAnswersAsFontconfigDoesWithoutLoadingIt) {
   const TProbeRun fresh = Probe("off");
   EXPECT_EQ(fresh.Loads, 1);
   EXPECT_NE(fresh.Answers.find("truetype "), std::string::npos) << fresh.Answers;
+  EXPECT_NE(fresh.Answers.find("pdf font Symbol: "), std::string::npos) << fresh.Answers;
+  // Four faces measured at 1000 points, 224 codes each.
+  EXPECT_GE(fresh.HintedGlyphs, 4 * 224);
 
   const TProbeRun cold = Probe(folder);
   EXPECT_EQ(cold.Loads, 1);
+  EXPECT_EQ(cold.HintedGlyphs, fresh.HintedGlyphs);
   ASSERT_TRUE(fs::exists(folder + "/" + kKeptFile));
   const TProbeRun warm = Probe(folder);
   EXPECT_EQ(warm.Loads, 0);
+  EXPECT_EQ(warm.HintedGlyphs, 0);
   EXPECT_EQ(cold.Answers, fresh.Answers);
   EXPECT_EQ(warm.Answers, fresh.Answers);
 

@@ -398,18 +398,23 @@ private:
   Bytes FData;
 };
 
+// Where the (3,1) subtable of a font's cmap table is named, and where it stands in the file.
+struct TUnicodeSubtable {
+  std::size_t Record = 0;
+  std::size_t Offset = 0;
+};
+TUnicodeSubtable UnicodeSubtable(const Bytes& font, const TableRecord& cmap) {
+  for (std::size_t r = 0; r < U16(font, cmap.Offset + 2); ++r) {
+    const std::size_t record = cmap.Offset + 4 + 8 * r;
+    if (U16(font, record) == 3 && U16(font, record + 2) == 1) return {record, cmap.Offset + U32(font, record + 4)};
+  }
+  return {};
+}
+
 TEST(PdfFontCharacters, MalformedCharacterMapsReadNothingOutsideTheTable) {
   const Bytes whole = InstalledFont("Liberation Sans");
   const TableRecord cmap = Table(TableDirectory(whole), "cmap");
-  // The offset of the (3,1) subtable inside the cmap table.
-  std::size_t subtable = 0, record31 = 0;
-  for (std::size_t r = 0; r < U16(whole, cmap.Offset + 2); ++r) {
-    const std::size_t record = cmap.Offset + 4 + 8 * r;
-    if (U16(whole, record) == 3 && U16(whole, record + 2) == 1 && subtable == 0) {
-      record31 = record;
-      subtable = cmap.Offset + U32(whole, record + 4);
-    }
-  }
+  const auto [record31, subtable] = UnicodeSubtable(whole, cmap);
   ASSERT_GT(subtable, 0u);
 
   const struct {
@@ -443,6 +448,30 @@ TEST(PdfFontCharacters, MalformedCharacterMapsReadNothingOutsideTheTable) {
       for (const std::uint16_t glyph : font.CIDs()) ASSERT_EQ(glyph, 0) << c.What;
     }
   }
+}
+
+// Overlapping segments list characters out of order and some of them twice: a character takes
+// the glyph of its first pair.
+TEST(PdfFontCharacters, ACharacterMappedTwiceTakesTheGlyphOfItsFirstPair) {
+  Bytes font = InstalledFont("Liberation Sans");
+  const std::size_t subtable = UnicodeSubtable(font, Table(TableDirectory(font), "cmap")).Offset;
+  ASSERT_GT(subtable, 0u);
+  ASSERT_EQ(U16(font, subtable), 4);
+  const std::size_t segments = U16(font, subtable + 6) / 2;
+  ASSERT_LT(U16(font, subtable + 16 + 2 * segments), u'H');  // the first segment starts before H
+  // The first segment now reaches to U+FFFE and maps every character c to glyph c + 1.
+  PutU16(font, subtable + 14, 0xFFFE);
+  PutU16(font, subtable + 16 + 4 * segments, 1);
+  PutU16(font, subtable + 16 + 6 * segments, 0);
+  TGivenPdfFont pdfFont(font);
+  pdfFont.LoadMap();
+  ASSERT_FALSE(std::is_sorted(pdfFont.CharCodes().begin(), pdfFont.CharCodes().end()));
+  const FreeTypeFace face(InstalledFont("Liberation Sans"));
+  ASSERT_NE(face.GlyphOf(u'\u00E9'), 0xE9u + 1);  // the later pair's glyph differs
+  pdfFont.AddUsedCharacters(u"H\u00E9\u20AC");
+  std::set<std::string> used;
+  for (int i = 0; i < pdfFont.UsedGlyphs().Count(); ++i) used.insert(pdfFont.UsedGlyphs().Strings(i));
+  EXPECT_EQ(used, (std::set<std::string>{std::to_string(u'H' + 1), std::to_string(0xE9 + 1), std::to_string(0x20AC + 1)}));
 }
 
 }  // namespace

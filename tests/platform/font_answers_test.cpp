@@ -33,7 +33,8 @@ namespace fs = std::filesystem;
 using testing_support::TempDir;
 
 // One answer of every kind, with the values that are easy to get wrong: a character beyond the
-// BMP, an empty answer, a collection index, a file that does not exist.
+// BMP, an empty answer, a collection index, a file that does not exist, a one-character range and
+// an advance beyond 16 bits.
 TKeptFontAnswers SampleAnswers(const std::string& stampedFolder) {
   TKeptFontAnswers kept;
   kept.Stamp.FontconfigVersion = 21401;
@@ -52,6 +53,10 @@ TKeptFontAnswers SampleAnswers(const std::string& stampedFolder) {
   a.CoverageFamilies[{u"Arial", true, false, {0xFDD0}}] = u"";
   a.CodePageFaces[{u"Arial", false, false, 1u << 17, u' '}] = u"WenQuanYi Micro Hei";
   a.CodePageFaces[{u"", true, true, 0x80000000u, u'\uFFFF'}] = u"";
+  a.HintedAdvances[{{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0}, 1333 * 64 + 21, u' ', u'\u00FF', 21201}] =
+      std::vector<int>(224, 741);
+  a.HintedAdvances[{{"/usr/share/fonts/opentype/noto/NotoSerifCJK.ttc", 2}, 16384 * 64, u'\uFFFF', u'\uFFFF', 21201}] = {
+      70000};
   return kept;
 }
 
@@ -106,19 +111,25 @@ TEST(FontAnswersFile, DamagedTruncatedOrForeignFilesReadAsNone) {
   const std::size_t version = std::string_view("Seitenwerk font answers\n").size();
   const std::size_t file = Find(good, "/usr/share/fonts/truetype/liberation2");
   const std::size_t count = Find(good, std::string("\x02\x00\x00\x00", 4) + "\x0F");  // the environment's
+  const std::size_t advances = Find(good, "NotoSerifCJK.ttc");  // the file of the one-character answer
   ASSERT_NE(file, std::string::npos);
   ASSERT_NE(count, std::string::npos);
+  ASSERT_NE(advances, std::string::npos);
+  ASSERT_EQ(good[advances + 16 + 4 + 2], 0x10);  // its em size, 16384 * 64, little-endian
   struct Case {
     const char* Name;
     std::size_t At;
     std::uint8_t Value;
   };
   const Case cases[] = {
-      {"another format version", version, 2},
+      {"another format version", version, 1},
       {"a relative font file name", file, 'u'},
       {"a NUL inside a name", file + 4, 0},
       {"a count beyond the file", count + 3, 0x7F},
       {"a Boolean that is neither", Find(good, "Arial") + 5, 2},
+      // The range of the one-character answer, its last character now before its first.
+      {"a range that ends before it starts", advances + 16 + 4 + 4 + 2, 0xFE},
+      {"an em size beyond the largest", advances + 16 + 4 + 3, 0x01},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -194,8 +205,8 @@ TEST(FontconfigStamp, NamesWhatFontconfigReadsAndNoticesChanges) {
   WriteText(dir.File("later.conf"), "<fontconfig/>");  // a configuration file that appears
   EXPECT_FALSE(IsStampCurrent(changed));
 
-  // Any FONTCONFIG_ variable, and the language fontconfig matches for.
-  for (const char* variable : {"FONTCONFIG_SEITENWERK_PROBE", "FC_LANG"}) {
+  // Any FONTCONFIG_ variable, the language fontconfig matches for, and FreeType's settings.
+  for (const char* variable : {"FONTCONFIG_SEITENWERK_PROBE", "FC_LANG", "FREETYPE_PROPERTIES"}) {
     SCOPED_TRACE(variable);
     const char* value = std::getenv(variable);
     const std::optional<std::string> before = value ? std::optional<std::string>(value) : std::nullopt;

@@ -185,6 +185,20 @@ TEST(FontSystem, CharacterWidthsAndABCWidths) {
   EXPECT_LT(GetCharABCWidths(font, U'f').abcC, 0);
 }
 
+// A range of widths is the widths of its characters, whether measured now or kept from before.
+TEST(FontSystem, WidthsOfARangeAreThoseOfItsCharacters) {
+  const TFont fonts[] = {MakeFont(u"Times New Roman", -1333, {TFontStyle::fsBold}), MakeFont(u"Courier New", 13),
+                         MakeFont(u"Symbol", -20)};
+  for (const TFont& font : fonts) {
+    SCOPED_TRACE(WideToUtf8(font.Name()));
+    const std::vector<int> widths = GetCharWidths(font, u' ', u'\u00FF');
+    ASSERT_EQ(widths.size(), 224u);
+    for (char32_t c = U' '; c <= U'\u00FF'; ++c) EXPECT_EQ(widths[c - U' '], GetCharWidth(font, c)) << +c;
+    EXPECT_EQ(GetCharWidths(font, u'A', u'A'), std::vector<int>{GetCharWidth(font, U'A')});
+    EXPECT_TRUE(GetCharWidths(font, u'B', u'A').empty());
+  }
+}
+
 TEST(FontSystem, PitchFamilyWeightAndStyleFlags) {
   struct Case {
     WideString name;

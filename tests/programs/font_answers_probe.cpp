@@ -1,13 +1,15 @@
 // Puts a fixed set of questions to the font system and prints the answers, one a line, and last
-// how often fontconfig's configuration was loaded. Tests run it in fresh processes to compare the
-// answers of runs with and without the kept answers.
+// how many glyphs it hinted and how often fontconfig's configuration was loaded. Tests run it in
+// fresh processes to compare the answers of runs with and without the kept answers.
 #include <iostream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fonts/kvGlyphInfo.h"
 #include "fonts/kvMLang.h"
+#include "fonts/kvPDFFont3.h"
 #include "platform/text/FontFallback.h"
 #include "platform/text/FontFiles.h"
 #include "platform/text/FontSystem.h"
@@ -64,6 +66,15 @@ int main() {
     const HRESULT result = link->MapFont(Font(u"Arial"), std::uint32_t{1} << bit, u' ', face);
     std::cout << "code page bit " << bit << ": " << result << " " << WideToUtf8(face) << "\n";
   }
+  // The measurements of PDF font objects, each face once per process, simple and for a subset.
+  int objectNumber = 1;
+  for (const auto& [face, bold, subset] : {std::tuple{u"Arial", false, false}, std::tuple{u"Times New Roman", true, true},
+                                           std::tuple{u"Courier New", false, false}, std::tuple{u"Symbol", false, true}}) {
+    const TkvPDFFont font(Font(face, bold, false), objectNumber++, false, subset, true);
+    std::cout << "pdf font " << WideToUtf8(face) << ": " << font.GetWidthsText() << " " << font.GetFontDescriptor("")
+              << " " << font.FontInfo().FfiUnderscorePosition << " " << font.FontInfo().FfiStrikeoutSize << "\n";
+  }
+  std::cout << "hinted glyphs: " << HintedGlyphLoads() << "\n";
   std::cout << "fontconfig loads: " << FontconfigUse().Loads << "\n";
   return 0;
 }
