@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,20 @@ namespace seitenwerk {
 
 namespace {
 constexpr char16_t kArialUnicode[] = u"ARIAL UNICODE MS";
+
+// Whether the name upper-cases to "ARIAL UNICODE MS". An ASCII name is upper-cased here: only the
+// rare other names need ICU, and a run starts with some two hundred names to look at.
+bool IsArialUnicode(const WideString& name) {
+  constexpr std::size_t length = std::char_traits<char16_t>::length(kArialUnicode);
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char16_t unit) { return unit < 0x80; });
+  if (!ascii) return WideUpperCase(name) == kArialUnicode;
+  if (name.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t unit = name[i] >= u'a' && name[i] <= u'z' ? static_cast<char16_t>(name[i] - (u'a' - u'A')) : name[i];
+    if (unit != kArialUnicode[i]) return false;
+  }
+  return true;
+}
 
 // The default font, named after the installed face that draws it.
 TFont CreateDefaultFont() {
@@ -44,19 +59,24 @@ TkvMapFont::TkvMapFont() : TkvMapFont(InstalledTrueTypeFamilies()) {}
 TkvMapFont::TkvMapFont(const std::vector<WideString>& AInstalledFaces) {
   for (const WideString& face : AInstalledFaces) FSysFontList.Add(face);
   for (int i = 0; i < FSysFontList.Count(); ++i) {
-    if (WideUpperCase(FSysFontList.Strings(i)) != kArialUnicode) continue;
+    if (!IsArialUnicode(FSysFontList.Strings(i))) continue;
     const WideString face = FSysFontList.Strings(i);
     FSysFontList.Delete(i);
     FSysFontList.Add(face);
     break;
+  }
+  FSysFontKeys.reserve(static_cast<std::size_t>(FSysFontList.Count()));
+  for (int i = 0; i < FSysFontList.Count(); ++i) {
+    FSysFontKeys.push_back(FoldedFamilyName(FSysFontList.Strings(i)));
+    FSysFontIndex.AddFolded(FSysFontKeys.back(), i);
   }
   MakeSortedCache(FHashCodePages);
   MakeSortedCache(FMappedFontSizeList);
   MakeSortedCache(FMappedFonts);
   MakeSortedCache(FUnicodeSubRangeInfo);
   FMappedFonts.SetCaseSensitive(false);
-  if (FSysFontList.IndexOf(u"Courier New") >= 0) AddMappedFont(u"Courier", u"Courier New");
-  if (FSysFontList.IndexOf(u"Arial") >= 0) AddMappedFont(u"MS Sans Serif", u"Arial");
+  if (IsInstalled(u"Courier New")) AddMappedFont(u"Courier", u"Courier New");
+  if (IsInstalled(u"Arial")) AddMappedFont(u"MS Sans Serif", u"Arial");
 }
 
 TkvMapFont::~TkvMapFont() = default;
@@ -74,8 +94,13 @@ void TkvMapFont::AddUnicodeRangeMappedFont(const WideString& AFaceName, const Wi
   FUnicodeRangeMappedFonts.AddObject(AFaceName, FOwnedMappedFonts.back().get());
 }
 
+bool TkvMapFont::IsInstalled(const WideString& AFaceName) const { return FSysFontIndex.Find(AFaceName) >= 0; }
+
 void TkvMapFont::AddUsedFont(const WideString& AFaceName) {
-  if (FAllUsedFonts.IndexOf(AFaceName) < 0) FAllUsedFonts.Add(AFaceName);
+  WideString key = FoldedFamilyName(AFaceName);
+  if (FUsedFontIndex.FindFolded(key) >= 0) return;
+  FUsedFontIndex.AddFolded(std::move(key), FAllUsedFonts.Count());
+  FAllUsedFonts.Add(AFaceName);
 }
 
 WideString TkvMapFont::MappedFontName(const WideString& AFaceName) const {
@@ -89,7 +114,7 @@ TFont& TkvMapFont::GetTrueTypeFont(const WideString& AText, TFont& AFont) {
     AFont.SetName(FMappedFonts.ObjectAs<TkvMappedFont>(mapped)->FFontName);
     return AFont;
   }
-  if (FSysFontList.IndexOf(AFont.Name()) >= 0 && IsTrueTypeFace(AFont)) {
+  if (IsInstalled(AFont.Name()) && IsTrueTypeFace(AFont)) {
     AddMappedFont(AFont.Name(), AFont.Name());
     return AFont;
   }
@@ -98,7 +123,7 @@ TFont& TkvMapFont::GetTrueTypeFont(const WideString& AText, TFont& AFont) {
   // face, and a first line in another script must not decide it for every later one. Runs that
   // face cannot show are shaped in fallback faces.
   const WideString drawnWith = ResolveFontFace(AFont).FamilyName;
-  if (FSysFontList.IndexOf(drawnWith) >= 0) {
+  if (IsInstalled(drawnWith)) {
     AddMappedFont(AFont.Name(), drawnWith);
     AFont.SetName(drawnWith);
     return AFont;
@@ -179,7 +204,7 @@ std::unique_ptr<TFont> TkvMapFont::GetNextFontFromUsedList(const TFont& AFont, i
 std::unique_ptr<TFont> TkvMapFont::GetNextInstalledFont(const TFont& AFont, int& AIndex) {
   const int count = FSysFontList.Count();
   if (AIndex < 0 || AIndex >= count) return std::make_unique<TFont>(AFont);
-  while (AIndex < count && FAllUsedFonts.IndexOf(FSysFontList.Strings(AIndex)) >= 0) ++AIndex;
+  while (AIndex < count && FUsedFontIndex.FindFolded(FSysFontKeys[static_cast<std::size_t>(AIndex)]) >= 0) ++AIndex;
   if (AIndex >= count) return std::make_unique<TFont>(AFont);
   return CopyNamed(AFont, FSysFontList.Strings(AIndex++));
 }

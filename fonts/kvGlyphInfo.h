@@ -15,6 +15,7 @@
 #include "platform/base/Set.h"
 #include "platform/base/StringList.h"
 #include "platform/base/Unicode.h"
+#include "platform/text/FamilyNameIndex.h"
 #include "platform/text/TextMetrics.h"
 
 namespace seitenwerk {
@@ -180,6 +181,7 @@ public:
 private:
   friend class TkvStringAnalyzer;
 
+  bool IsInstalled(const WideString& AFaceName) const;
   void AddUsedFont(const WideString& AFaceName);
   void AddUnicodeRangeMappedFont(const WideString& AFaceName, const WideString& ASubstitute);
   void AddMappedFont(const WideString& AFaceName, const WideString& ASubstitute);
@@ -193,6 +195,11 @@ private:
   TWideStringList FMappedFonts;
   TWideStringList FUnicodeRangeMappedFonts;
   TWideStringList FUnicodeSubRangeInfo;
+  // FSysFontList and FAllUsedFonts found case-insensitively without a walk through the list: the
+  // fallback for a run no face can show looks up every installed face in the used ones.
+  std::vector<WideString> FSysFontKeys;  // FSysFontList's names folded, in its order
+  TFamilyNameIndex FSysFontIndex;
+  TFamilyNameIndex FUsedFontIndex;
   // The objects the lists above point to.
   std::vector<std::unique_ptr<TkvMappedFont>> FOwnedMappedFonts;
   std::vector<std::unique_ptr<TkvFontSizeMapping>> FOwnedSizeMappings;

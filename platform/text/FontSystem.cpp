@@ -18,6 +18,7 @@
 
 #include "platform/base/Arithmetic.h"
 #include "platform/base/Exceptions.h"
+#include "platform/text/FamilyNameIndex.h"
 #include "platform/text/FontAnswers.h"
 #include "platform/text/FontCharsets.h"
 #include "platform/text/FontFiles.h"
@@ -574,6 +575,13 @@ const std::vector<WideString>& InstalledFontFamilies() {
     }
     return SortedWithoutRepeats(std::move(families));
   });
+}
+
+const WideString* InstalledFamilySpelling(const WideString& name) {
+  const std::vector<WideString>& families = InstalledFontFamilies();
+  static const TFamilyNameIndex index(families);
+  const int position = index.Find(name);
+  return position < 0 ? nullptr : &families[static_cast<std::size_t>(position)];
 }
 
 std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
