@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 
 #include "fonts/kvGlyphInfo.h"
@@ -54,22 +55,32 @@ void MakeSortedCache(TWideStringList& list) {
 }
 }  // namespace
 
-TkvMapFont::TkvMapFont() : TkvMapFont(InstalledTrueTypeFamilies()) {}
+// The font system's list is sorted case-insensitively already.
+TkvMapFont::TkvMapFont() : TkvMapFont(InstalledTrueTypeFamilies(), true) {}
 
-TkvMapFont::TkvMapFont(const std::vector<WideString>& AInstalledFaces) {
+TkvMapFont::TkvMapFont(const std::vector<WideString>& AInstalledFaces) : TkvMapFont(AInstalledFaces, false) {}
+
+TkvMapFont::TkvMapFont(const std::vector<WideString>& AInstalledFaces, bool ASorted) {
   for (const WideString& face : AInstalledFaces) FSysFontList.Add(face);
-  for (int i = 0; i < FSysFontList.Count(); ++i) {
+  const int count = FSysFontList.Count();
+  FSysFontOrder.resize(static_cast<std::size_t>(count));
+  std::iota(FSysFontOrder.begin(), FSysFontOrder.end(), 0);
+  for (int i = 0; i < count; ++i) {
     if (!IsArialUnicode(FSysFontList.Strings(i))) continue;
     const WideString face = FSysFontList.Strings(i);
     FSysFontList.Delete(i);
     FSysFontList.Add(face);
+    // The face keeps its place in the order; the faces after it moved up one.
+    for (int& position : FSysFontOrder)
+      if (position == i) position = count - 1;
+      else if (position > i) --position;
     break;
   }
-  FSysFontKeys.reserve(static_cast<std::size_t>(FSysFontList.Count()));
-  for (int i = 0; i < FSysFontList.Count(); ++i) {
-    FSysFontKeys.push_back(FoldedFamilyName(FSysFontList.Strings(i)));
-    FSysFontIndex.AddFolded(FSysFontKeys.back(), i);
-  }
+  if (!ASorted)
+    std::stable_sort(FSysFontOrder.begin(), FSysFontOrder.end(), [this](int a, int b) {
+      return WideCompareText(FSysFontList.Strings(a), FSysFontList.Strings(b)) < 0;
+    });
+  FSysFontUsed.assign(static_cast<std::size_t>(count), false);
   MakeSortedCache(FHashCodePages);
   MakeSortedCache(FMappedFontSizeList);
   MakeSortedCache(FMappedFonts);
@@ -94,13 +105,30 @@ void TkvMapFont::AddUnicodeRangeMappedFont(const WideString& AFaceName, const Wi
   FUnicodeRangeMappedFonts.AddObject(AFaceName, FOwnedMappedFonts.back().get());
 }
 
-bool TkvMapFont::IsInstalled(const WideString& AFaceName) const { return FSysFontIndex.Find(AFaceName) >= 0; }
+std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> TkvMapFont::SysFontPositions(
+    const WideString& AFaceName) const {
+  struct TByName {
+    const TWideStringList& Faces;
+    bool operator()(int position, const WideString& name) const {
+      return WideCompareText(Faces.Strings(position), name) < 0;
+    }
+    bool operator()(const WideString& name, int position) const {
+      return WideCompareText(name, Faces.Strings(position)) < 0;
+    }
+  };
+  return std::equal_range(FSysFontOrder.begin(), FSysFontOrder.end(), AFaceName, TByName{FSysFontList});
+}
+
+bool TkvMapFont::IsInstalled(const WideString& AFaceName) const {
+  const auto [first, last] = SysFontPositions(AFaceName);
+  return first != last;
+}
 
 void TkvMapFont::AddUsedFont(const WideString& AFaceName) {
-  WideString key = FoldedFamilyName(AFaceName);
-  if (FUsedFontIndex.FindFolded(key) >= 0) return;
-  FUsedFontIndex.AddFolded(std::move(key), FAllUsedFonts.Count());
+  if (FAllUsedFonts.IndexOf(AFaceName) >= 0) return;
   FAllUsedFonts.Add(AFaceName);
+  const auto [first, last] = SysFontPositions(AFaceName);
+  for (auto position = first; position != last; ++position) FSysFontUsed[static_cast<std::size_t>(*position)] = true;
 }
 
 WideString TkvMapFont::MappedFontName(const WideString& AFaceName) const {
@@ -204,7 +232,7 @@ std::unique_ptr<TFont> TkvMapFont::GetNextFontFromUsedList(const TFont& AFont, i
 std::unique_ptr<TFont> TkvMapFont::GetNextInstalledFont(const TFont& AFont, int& AIndex) {
   const int count = FSysFontList.Count();
   if (AIndex < 0 || AIndex >= count) return std::make_unique<TFont>(AFont);
-  while (AIndex < count && FUsedFontIndex.FindFolded(FSysFontKeys[static_cast<std::size_t>(AIndex)]) >= 0) ++AIndex;
+  while (AIndex < count && FSysFontUsed[static_cast<std::size_t>(AIndex)]) ++AIndex;
   if (AIndex >= count) return std::make_unique<TFont>(AFont);
   return CopyNamed(AFont, FSysFontList.Strings(AIndex++));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/base/BiDiMode.h"
@@ -15,7 +16,6 @@
 #include "platform/base/Set.h"
 #include "platform/base/StringList.h"
 #include "platform/base/Unicode.h"
-#include "platform/text/FamilyNameIndex.h"
 #include "platform/text/TextMetrics.h"
 
 namespace seitenwerk {
@@ -181,6 +181,10 @@ public:
 private:
   friend class TkvStringAnalyzer;
 
+  TkvMapFont(const std::vector<WideString>& AInstalledFaces, bool ASorted);
+  // The positions in FSysFontList of the faces with the name, in any case.
+  std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> SysFontPositions(
+      const WideString& AFaceName) const;
   bool IsInstalled(const WideString& AFaceName) const;
   void AddUsedFont(const WideString& AFaceName);
   void AddUnicodeRangeMappedFont(const WideString& AFaceName, const WideString& ASubstitute);
@@ -195,11 +199,11 @@ private:
   TWideStringList FMappedFonts;
   TWideStringList FUnicodeRangeMappedFonts;
   TWideStringList FUnicodeSubRangeInfo;
-  // FSysFontList and FAllUsedFonts found case-insensitively without a walk through the list: the
-  // fallback for a run no face can show looks up every installed face in the used ones.
-  std::vector<WideString> FSysFontKeys;  // FSysFontList's names folded, in its order
-  TFamilyNameIndex FSysFontIndex;
-  TFamilyNameIndex FUsedFontIndex;
+  // FSysFontList's positions in case-insensitive order, for binary search; and for each position,
+  // whether a used face has its name, so that the fallback for a run no face can show does not
+  // compare every installed face with every used one.
+  std::vector<int> FSysFontOrder;
+  std::vector<bool> FSysFontUsed;
   // The objects the lists above point to.
   std::vector<std::unique_ptr<TkvMappedFont>> FOwnedMappedFonts;
   std::vector<std::unique_ptr<TkvFontSizeMapping>> FOwnedSizeMappings;

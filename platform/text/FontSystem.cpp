@@ -18,7 +18,6 @@
 
 #include "platform/base/Arithmetic.h"
 #include "platform/base/Exceptions.h"
-#include "platform/text/FamilyNameIndex.h"
 #include "platform/text/FontAnswers.h"
 #include "platform/text/FontCharsets.h"
 #include "platform/text/FontFiles.h"
@@ -578,10 +577,11 @@ const std::vector<WideString>& InstalledFontFamilies() {
 }
 
 const WideString* InstalledFamilySpelling(const WideString& name) {
+  // The list is sorted by the same comparison and holds each name once.
   const std::vector<WideString>& families = InstalledFontFamilies();
-  static const TFamilyNameIndex index(families);
-  const int position = index.Find(name);
-  return position < 0 ? nullptr : &families[static_cast<std::size_t>(position)];
+  const auto found = std::lower_bound(families.begin(), families.end(), name,
+                                      [](const WideString& a, const WideString& b) { return WideCompareText(a, b) < 0; });
+  return found != families.end() && WideCompareText(*found, name) == 0 ? &*found : nullptr;
 }
 
 std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
