@@ -60,6 +60,16 @@ void BM_AnalyzeUncoveredLine(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeUncoveredLine);
 
+// The same line once other scripts have been shaped: the fallback passes over the faces that shaped
+// them at every installed face it tries.
+void BM_AnalyzeUncoveredLineAfterOtherScripts(benchmark::State& state) {
+  AnalyzeLines(state,
+               {u"\u05e9\u05dc\u05d5\u05dd", u"\u4e2d\u6587", u"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35",
+                u"\u0928\u092e\u0938\u094d\u0924\u0947", u"\ue000\ue001\ue002 \U000f0000 \u0378\u0379"},
+               TBiDiMode::bdLeftToRight);
+}
+BENCHMARK(BM_AnalyzeUncoveredLineAfterOtherScripts);
+
 }  // namespace
 
 }  // namespace seitenwerk

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 
 #include "fonts/kvGlyphInfo.h"
@@ -12,6 +14,20 @@ namespace seitenwerk {
 
 namespace {
 constexpr char16_t kArialUnicode[] = u"ARIAL UNICODE MS";
+
+// Whether the name upper-cases to "ARIAL UNICODE MS". An ASCII name is upper-cased here: only the
+// rare other names need ICU, and a run starts with some two hundred names to look at.
+bool IsArialUnicode(const WideString& name) {
+  constexpr std::size_t length = std::char_traits<char16_t>::length(kArialUnicode);
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char16_t unit) { return unit < 0x80; });
+  if (!ascii) return WideUpperCase(name) == kArialUnicode;
+  if (name.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t unit = name[i] >= u'a' && name[i] <= u'z' ? static_cast<char16_t>(name[i] - (u'a' - u'A')) : name[i];
+    if (unit != kArialUnicode[i]) return false;
+  }
+  return true;
+}
 
 // The default font, named after the installed face that draws it.
 TFont CreateDefaultFont() {
@@ -39,24 +55,39 @@ void MakeSortedCache(TWideStringList& list) {
 }
 }  // namespace
 
-TkvMapFont::TkvMapFont() : TkvMapFont(InstalledTrueTypeFamilies()) {}
+// The font system's list is sorted case-insensitively already.
+TkvMapFont::TkvMapFont() : TkvMapFont(InstalledTrueTypeFamilies(), true) {}
 
-TkvMapFont::TkvMapFont(const std::vector<WideString>& AInstalledFaces) {
+TkvMapFont::TkvMapFont(const std::vector<WideString>& AInstalledFaces) : TkvMapFont(AInstalledFaces, false) {}
+
+TkvMapFont::TkvMapFont(const std::vector<WideString>& AInstalledFaces, bool ASorted) {
   for (const WideString& face : AInstalledFaces) FSysFontList.Add(face);
-  for (int i = 0; i < FSysFontList.Count(); ++i) {
-    if (WideUpperCase(FSysFontList.Strings(i)) != kArialUnicode) continue;
+  const int count = FSysFontList.Count();
+  FSysFontOrder.resize(static_cast<std::size_t>(count));
+  std::iota(FSysFontOrder.begin(), FSysFontOrder.end(), 0);
+  for (int i = 0; i < count; ++i) {
+    if (!IsArialUnicode(FSysFontList.Strings(i))) continue;
     const WideString face = FSysFontList.Strings(i);
     FSysFontList.Delete(i);
     FSysFontList.Add(face);
+    // The face keeps its place in the order; the faces after it moved up one.
+    for (int& position : FSysFontOrder)
+      if (position == i) position = count - 1;
+      else if (position > i) --position;
     break;
   }
+  if (!ASorted)
+    std::stable_sort(FSysFontOrder.begin(), FSysFontOrder.end(), [this](int a, int b) {
+      return WideCompareText(FSysFontList.Strings(a), FSysFontList.Strings(b)) < 0;
+    });
+  FSysFontUsed.assign(static_cast<std::size_t>(count), false);
   MakeSortedCache(FHashCodePages);
   MakeSortedCache(FMappedFontSizeList);
   MakeSortedCache(FMappedFonts);
   MakeSortedCache(FUnicodeSubRangeInfo);
   FMappedFonts.SetCaseSensitive(false);
-  if (FSysFontList.IndexOf(u"Courier New") >= 0) AddMappedFont(u"Courier", u"Courier New");
-  if (FSysFontList.IndexOf(u"Arial") >= 0) AddMappedFont(u"MS Sans Serif", u"Arial");
+  if (IsInstalled(u"Courier New")) AddMappedFont(u"Courier", u"Courier New");
+  if (IsInstalled(u"Arial")) AddMappedFont(u"MS Sans Serif", u"Arial");
 }
 
 TkvMapFont::~TkvMapFont() = default;
@@ -74,8 +105,30 @@ void TkvMapFont::AddUnicodeRangeMappedFont(const WideString& AFaceName, const Wi
   FUnicodeRangeMappedFonts.AddObject(AFaceName, FOwnedMappedFonts.back().get());
 }
 
+std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> TkvMapFont::SysFontPositions(
+    const WideString& AFaceName) const {
+  struct TByName {
+    const TWideStringList& Faces;
+    bool operator()(int position, const WideString& name) const {
+      return WideCompareText(Faces.Strings(position), name) < 0;
+    }
+    bool operator()(const WideString& name, int position) const {
+      return WideCompareText(name, Faces.Strings(position)) < 0;
+    }
+  };
+  return std::equal_range(FSysFontOrder.begin(), FSysFontOrder.end(), AFaceName, TByName{FSysFontList});
+}
+
+bool TkvMapFont::IsInstalled(const WideString& AFaceName) const {
+  const auto [first, last] = SysFontPositions(AFaceName);
+  return first != last;
+}
+
 void TkvMapFont::AddUsedFont(const WideString& AFaceName) {
-  if (FAllUsedFonts.IndexOf(AFaceName) < 0) FAllUsedFonts.Add(AFaceName);
+  if (FAllUsedFonts.IndexOf(AFaceName) >= 0) return;
+  FAllUsedFonts.Add(AFaceName);
+  const auto [first, last] = SysFontPositions(AFaceName);
+  for (auto position = first; position != last; ++position) FSysFontUsed[static_cast<std::size_t>(*position)] = true;
 }
 
 WideString TkvMapFont::MappedFontName(const WideString& AFaceName) const {
@@ -89,7 +142,7 @@ TFont& TkvMapFont::GetTrueTypeFont(const WideString& AText, TFont& AFont) {
     AFont.SetName(FMappedFonts.ObjectAs<TkvMappedFont>(mapped)->FFontName);
     return AFont;
   }
-  if (FSysFontList.IndexOf(AFont.Name()) >= 0 && IsTrueTypeFace(AFont)) {
+  if (IsInstalled(AFont.Name()) && IsTrueTypeFace(AFont)) {
     AddMappedFont(AFont.Name(), AFont.Name());
     return AFont;
   }
@@ -98,7 +151,7 @@ TFont& TkvMapFont::GetTrueTypeFont(const WideString& AText, TFont& AFont) {
   // face, and a first line in another script must not decide it for every later one. Runs that
   // face cannot show are shaped in fallback faces.
   const WideString drawnWith = ResolveFontFace(AFont).FamilyName;
-  if (FSysFontList.IndexOf(drawnWith) >= 0) {
+  if (IsInstalled(drawnWith)) {
     AddMappedFont(AFont.Name(), drawnWith);
     AFont.SetName(drawnWith);
     return AFont;
@@ -179,7 +232,7 @@ std::unique_ptr<TFont> TkvMapFont::GetNextFontFromUsedList(const TFont& AFont, i
 std::unique_ptr<TFont> TkvMapFont::GetNextInstalledFont(const TFont& AFont, int& AIndex) {
   const int count = FSysFontList.Count();
   if (AIndex < 0 || AIndex >= count) return std::make_unique<TFont>(AFont);
-  while (AIndex < count && FAllUsedFonts.IndexOf(FSysFontList.Strings(AIndex)) >= 0) ++AIndex;
+  while (AIndex < count && FSysFontUsed[static_cast<std::size_t>(AIndex)]) ++AIndex;
   if (AIndex >= count) return std::make_unique<TFont>(AFont);
   return CopyNamed(AFont, FSysFontList.Strings(AIndex++));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/base/BiDiMode.h"
@@ -180,6 +181,11 @@ public:
 private:
   friend class TkvStringAnalyzer;
 
+  TkvMapFont(const std::vector<WideString>& AInstalledFaces, bool ASorted);
+  // The positions in FSysFontList of the faces with the name, in any case.
+  std::pair<std::vector<int>::const_iterator, std::vector<int>::const_iterator> SysFontPositions(
+      const WideString& AFaceName) const;
+  bool IsInstalled(const WideString& AFaceName) const;
   void AddUsedFont(const WideString& AFaceName);
   void AddUnicodeRangeMappedFont(const WideString& AFaceName, const WideString& ASubstitute);
   void AddMappedFont(const WideString& AFaceName, const WideString& ASubstitute);
@@ -193,6 +199,11 @@ private:
   TWideStringList FMappedFonts;
   TWideStringList FUnicodeRangeMappedFonts;
   TWideStringList FUnicodeSubRangeInfo;
+  // FSysFontList's positions in case-insensitive order, for binary search; and for each position,
+  // whether a used face has its name, so that the fallback for a run no face can show does not
+  // compare every installed face with every used one.
+  std::vector<int> FSysFontOrder;
+  std::vector<bool> FSysFontUsed;
   // The objects the lists above point to.
   std::vector<std::unique_ptr<TkvMappedFont>> FOwnedMappedFonts;
   std::vector<std::unique_ptr<TkvFontSizeMapping>> FOwnedSizeMappings;

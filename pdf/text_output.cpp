@@ -121,10 +121,8 @@ std::string PDFFontEncodingName(TkvPDFFontEncoding encoding) {
 
 const WideString& TkvCustomPDFEngine::InstalledSpelling(const WideString& faceName) {
   if (const auto known = FInstalledSpelling.find(faceName); known != FInstalledSpelling.end()) return known->second;
-  if (FSysFonts.Count() == 0)
-    for (const WideString& family : InstalledFontFamilies()) FSysFonts.Add(family);
-  const int installed = FSysFonts.IndexOf(faceName);
-  return FInstalledSpelling.emplace(faceName, installed >= 0 ? FSysFonts.Strings(installed) : faceName).first->second;
+  const WideString* installed = InstalledFamilySpelling(faceName);
+  return FInstalledSpelling.emplace(faceName, installed ? *installed : faceName).first->second;
 }
 
 void TkvCustomPDFEngine::RenderTextItem(TkvTextItem& Item) {

@@ -576,6 +576,14 @@ const std::vector<WideString>& InstalledFontFamilies() {
   });
 }
 
+const WideString* InstalledFamilySpelling(const WideString& name) {
+  // The list is sorted by the same comparison and holds each name once.
+  const std::vector<WideString>& families = InstalledFontFamilies();
+  const auto found = std::lower_bound(families.begin(), families.end(), name,
+                                      [](const WideString& a, const WideString& b) { return WideCompareText(a, b) < 0; });
+  return found != families.end() && WideCompareText(*found, name) == 0 ? &*found : nullptr;
+}
+
 std::vector<TFontCharset> FontFamilyCharsets(const WideString& family) {
   if (family.empty()) return {};
   return FontAnswers().Answer(&TFontAnswerSet::FamilyCharsets, family, [&] {

@@ -37,6 +37,9 @@ TFontFace ResolveFontFace(const TFont& font);
 // three below are answered once per process, or from the kept answers (FontAnswers.h); the lists
 // stay valid for the life of the process.
 const std::vector<WideString>& InstalledFontFamilies();
+// The entry of InstalledFontFamilies() that equals the name case-insensitively, null when none
+// does, found by binary search.
+const WideString* InstalledFamilySpelling(const WideString& name);
 // The first family names of the installed faces that carry a TrueType program (outlines in a
 // glyf table, as PDF embedding needs), sorted case-insensitively, each once.
 const std::vector<WideString>& InstalledTrueTypeFamilies();

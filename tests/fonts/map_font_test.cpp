@@ -55,6 +55,10 @@ TEST(MapFont, InstalledFacesPutArialUnicodeLastAndGiveTheTwoBuiltInSubstitutions
   EXPECT_EQ(Names(without.SysFontList()), (std::vector<WideString>{u"Tahoma", u"Arial Unicode MS", u"arial unicode ms"}));
   EXPECT_TRUE(without.MappedFontName(u"MS Sans Serif").empty());
   EXPECT_TRUE(without.MappedFontName(u"Courier").empty());
+
+  // A name that upper-cases to it moves too, though it is not ASCII (dotless i upper-cases to I).
+  TkvMapFont dotless({u"Ar\u0131al Un\u0131code MS", u"Tahoma"});
+  EXPECT_EQ(Names(dotless.SysFontList()), (std::vector<WideString>{u"Tahoma", u"Ar\u0131al Un\u0131code MS"}));
 }
 
 TEST(MapFont, InstalledFacesAreTheTrueTypeFamilies) {
@@ -172,6 +176,14 @@ TEST(MapFont, FallbackSequencesWalkTheUsedFacesFromTheLatestAndThenTheOtherInsta
   EXPECT_EQ(installed, 3);
   EXPECT_EQ(mapper.GetNextInstalledFont(other, installed)->Name(), u"Some Line Face");
   EXPECT_EQ(installed, 3);
+
+  // A used face is passed over whatever the case it was used in.
+  TkvMapFont spelled({u"DejaVu Sans", u"Liberation Sans"});
+  Shape(spelled, u"\u05d0\u05d1", MakeFont(u"LIBERATION SANS"));
+  ASSERT_EQ(Names(spelled.AllUsedFonts()), (std::vector<WideString>{u"LIBERATION SANS"}));
+  installed = 1;
+  EXPECT_EQ(spelled.GetNextInstalledFont(other, installed)->Name(), u"Some Line Face");
+  EXPECT_EQ(installed, 2);
 }
 
 TEST(MapFont, LatinRangeOfAFaceDecidesWhetherLatinTextStaysSimple) {

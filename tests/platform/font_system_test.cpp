@@ -103,6 +103,26 @@ TEST(FontSystem, AbsentFacesFallBackToDefaultFaces) {
   EXPECT_EQ(ResolveFontFace(named).FamilyName, u"Liberation Sans");
 }
 
+TEST(FontSystem, InstalledSpellingIsTheListedFamilyThatComparesEqual) {
+  const std::vector<WideString>& families = InstalledFontFamilies();
+  ASSERT_FALSE(families.empty());
+  for (const WideString& family : families)
+    for (const WideString& asked : {family, WideUpperCase(family), WideLowerCase(family)}) {
+      const WideString* spelling = InstalledFamilySpelling(asked);
+      // Folding can tell a name from its upper case (dotless i); then the list has no match either.
+      const bool listed = std::any_of(families.begin(), families.end(),
+                                      [&](const WideString& f) { return WideCompareText(f, asked) == 0; });
+      ASSERT_EQ(spelling != nullptr, listed) << WideToUtf8(asked);
+      if (spelling) {
+        EXPECT_EQ(WideCompareText(*spelling, asked), 0) << WideToUtf8(asked);
+      }
+    }
+  EXPECT_EQ(*InstalledFamilySpelling(u"dejavu SANS"), u"DejaVu Sans");
+  EXPECT_EQ(InstalledFamilySpelling(u"DejaVu San"), nullptr);
+  EXPECT_EQ(InstalledFamilySpelling(u"DejaVu Sans Extra Nothing"), nullptr);
+  EXPECT_EQ(InstalledFamilySpelling(u""), nullptr);
+}
+
 TEST(FontSystem, NegativeHeightIsEmPositiveHeightIsCell) {
   const TFont em = MakeFont(u"Arial", -16);
   const TFont cell = MakeFont(u"Arial", 16);
