@@ -244,9 +244,9 @@ protected:
   double FRunTextY = 0;
   TFont FRunFont;
   double FRunAscent = 0;  // pixels from the top of the line to its baseline
-  TWideStringList FSysFonts;
   // A face name as text items give it -> its installed spelling, or itself when it is not
-  // installed: FSysFonts is searched case-insensitively, once per name rather than per item.
+  // installed: the font system's sorted family list is searched case-insensitively, once per name
+  // rather than per item.
   std::unordered_map<WideString, WideString> FInstalledSpelling;
   const WideString& InstalledSpelling(const WideString& faceName);
   // Made with the first text: listing the installed faces starts the font system, which a
