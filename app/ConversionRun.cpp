@@ -100,15 +100,18 @@ std::vector<std::string> CheckJob(TkvCustomDocumentEngine& engine, const TConver
     return pictures;
   }
   // The same picture listed twice replaces its own PDF; two pictures of one name from different
-  // folders would silently lose the first.
-  std::map<std::string, std::filesystem::path> sources;
+  // folders would silently lose the first. Resolving a path costs a system call per folder of
+  // it, so only names that meet at one target are resolved.
+  std::map<std::string, const std::string*> sources;
   for (const std::string& picture : pictures) {
     const std::string target = TargetPath(engine, PictureDocumentName(job.FileName, picture));
     CheckOutputTarget(target);
+    const auto [known, added] = sources.emplace(target, &picture);
+    if (added) continue;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(*known->second);
     const std::filesystem::path source = std::filesystem::weakly_canonical(picture);
-    const auto [known, added] = sources.emplace(target, source);
-    if (!added && known->second != source)
-      throw EOutputFileError("\"" + known->second.string() + "\" and \"" + source.string() +
+    if (first != source)
+      throw EOutputFileError("\"" + first.string() + "\" and \"" + source.string() +
                              "\" would both be written to \"" + target + "\"");
   }
   return pictures;
