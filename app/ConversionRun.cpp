@@ -192,7 +192,7 @@ public:
       : FJob(job),
         FPictures(pictures),
         FOrder(PictureStartOrder(pictures, threads)),
-        FAhead(std::min(pictures.size(), static_cast<std::size_t>(threads))),
+        FAhead(std::min(pictures.size(), PicturesStartedAhead(threads))),
         FOutcomes(pictures.size()),
         FWindow(std::max<std::size_t>(32, 2 * static_cast<std::size_t>(threads))) {
     const int deflateThreads = std::max(1, DeflateBudget(job) / threads);
@@ -291,8 +291,9 @@ private:
   const TConversionJob& FJob;
   const std::vector<std::string>& FPictures;
   const std::vector<std::size_t> FOrder;
-  // The first pictures of FOrder, the largest, start outside the window. With the window they
-  // keep the temporary files within what the signal handlers track (64 threads: 64 + 128).
+  // The first pictures of FOrder, the largest, start outside the window. With the window and the
+  // picture being put in place they keep the temporary files within what the signal handlers
+  // track (64 threads: 96 + 128 + 1 of 256).
   const std::size_t FAhead;
   std::mutex FMutex;
   std::condition_variable FWake;  // a picture may be taken, or the run stops
@@ -327,10 +328,15 @@ int PictureThreads(const TConversionJob& job, std::size_t pictures) {
   return static_cast<int>(std::clamp<std::size_t>(pictures, 1, static_cast<std::size_t>(std::min(allowed, kMaxThreads))));
 }
 
+std::size_t PicturesStartedAhead(int threads) {
+  const auto count = static_cast<std::size_t>(std::max(threads, 0));
+  return count + std::min<std::size_t>(count, 32);
+}
+
 std::vector<std::size_t> PictureStartOrder(const std::vector<std::string>& pictures, int threads) {
   std::vector<std::size_t> order(pictures.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const std::size_t ahead = std::min(order.size(), static_cast<std::size_t>(std::max(threads, 0)));
+  const std::size_t ahead = std::min(order.size(), PicturesStartedAhead(threads));
   if (ahead == 0) return order;
   // The file size stands for the work: pixels of a bitmap, records of a metafile.
   std::vector<std::uintmax_t> sizes(pictures.size());
