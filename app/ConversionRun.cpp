@@ -100,15 +100,18 @@ std::vector<std::string> CheckJob(TkvCustomDocumentEngine& engine, const TConver
     return pictures;
   }
   // The same picture listed twice replaces its own PDF; two pictures of one name from different
-  // folders would silently lose the first.
-  std::map<std::string, std::filesystem::path> sources;
+  // folders would silently lose the first. Resolving a path costs a system call per folder of
+  // it, so only names that meet at one target are resolved.
+  std::map<std::string, const std::string*> sources;
   for (const std::string& picture : pictures) {
     const std::string target = TargetPath(engine, PictureDocumentName(job.FileName, picture));
     CheckOutputTarget(target);
+    const auto [known, added] = sources.emplace(target, &picture);
+    if (added) continue;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(*known->second);
     const std::filesystem::path source = std::filesystem::weakly_canonical(picture);
-    const auto [known, added] = sources.emplace(target, source);
-    if (!added && known->second != source)
-      throw EOutputFileError("\"" + known->second.string() + "\" and \"" + source.string() +
+    if (first != source)
+      throw EOutputFileError("\"" + first.string() + "\" and \"" + source.string() +
                              "\" would both be written to \"" + target + "\"");
   }
   return pictures;
@@ -189,7 +192,7 @@ public:
       : FJob(job),
         FPictures(pictures),
         FOrder(PictureStartOrder(pictures, threads)),
-        FAhead(std::min(pictures.size(), static_cast<std::size_t>(threads))),
+        FAhead(std::min(pictures.size(), PicturesStartedAhead(threads))),
         FOutcomes(pictures.size()),
         FWindow(std::max<std::size_t>(32, 2 * static_cast<std::size_t>(threads))) {
     const int deflateThreads = std::max(1, DeflateBudget(job) / threads);
@@ -288,8 +291,9 @@ private:
   const TConversionJob& FJob;
   const std::vector<std::string>& FPictures;
   const std::vector<std::size_t> FOrder;
-  // The first pictures of FOrder, the largest, start outside the window. With the window they
-  // keep the temporary files within what the signal handlers track (64 threads: 64 + 128).
+  // The first pictures of FOrder, the largest, start outside the window. With the window and the
+  // picture being put in place they keep the temporary files within what the signal handlers
+  // track (64 threads: 96 + 128 + 1 of 256).
   const std::size_t FAhead;
   std::mutex FMutex;
   std::condition_variable FWake;  // a picture may be taken, or the run stops
@@ -324,10 +328,15 @@ int PictureThreads(const TConversionJob& job, std::size_t pictures) {
   return static_cast<int>(std::clamp<std::size_t>(pictures, 1, static_cast<std::size_t>(std::min(allowed, kMaxThreads))));
 }
 
+std::size_t PicturesStartedAhead(int threads) {
+  const auto count = static_cast<std::size_t>(std::max(threads, 0));
+  return count + std::min<std::size_t>(count, 32);
+}
+
 std::vector<std::size_t> PictureStartOrder(const std::vector<std::string>& pictures, int threads) {
   std::vector<std::size_t> order(pictures.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const std::size_t ahead = std::min(order.size(), static_cast<std::size_t>(std::max(threads, 0)));
+  const std::size_t ahead = std::min(order.size(), PicturesStartedAhead(threads));
   if (ahead == 0) return order;
   // The file size stands for the work: pixels of a bitmap, records of a metafile.
   std::vector<std::uintmax_t> sizes(pictures.size());

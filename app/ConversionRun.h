@@ -70,9 +70,14 @@ using TEngineFactory = std::function<std::unique_ptr<TkvCustomDocumentEngine>(in
 // process may use, no more than there are pictures, at least 1.
 int PictureThreads(const TConversionJob& job, std::size_t pictures);
 
+// How many of the largest pictures the threads of one PDF per picture start first: twice the
+// threads (no more than 32 beyond them), so that the large pictures a list holds beyond the first
+// few do not start late and keep the run going alone at its end.
+std::size_t PicturesStartedAhead(int threads);
+
 // The order in which the threads of one PDF per picture start the pictures (indexes into
-// pictures): the threads largest files first, largest first, so that no large picture starts
-// last and keeps the run going alone; then the others in list order.
+// pictures): the PicturesStartedAhead largest files first, largest first; then the others in list
+// order.
 std::vector<std::size_t> PictureStartOrder(const std::vector<std::string>& pictures, int threads);
 
 // Runs the job on the engine. Every name is checked before the first page. Raises the exception

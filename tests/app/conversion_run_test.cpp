@@ -115,10 +115,12 @@ TEST(ConversionRunTest, BothModesWriteTheFilesOfTheNamingRule) {
 TEST(ConversionRunTest, ThePictureListedTwiceInOnePerPictureModeReplacesItsOwnFile) {
   TempDir pictures, out;
   const std::string cat = CopyExample(pictures.Path(), "sunset.bmp", "cat.bmp");
+  // The same file under another spelling of its path is still the same picture.
+  const std::string sameCat = (pictures.Path() / "." / "cat.bmp").string();
   const auto engine = CreateConverterEngine();
   TRecordingProgress progress;
-  RunConversion(*engine, {{cat, cat}, TOutputMode::omOnePerPicture, false, out.File("album")}, progress);
-  EXPECT_EQ(progress.Calls, (std::vector<std::string>{"start 2", "step", "step", "finish"}));
+  RunConversion(*engine, {{cat, cat, sameCat}, TOutputMode::omOnePerPicture, false, out.File("album")}, progress);
+  EXPECT_EQ(progress.Calls, (std::vector<std::string>{"start 3", "step", "step", "step", "finish"}));
   EXPECT_EQ(FilesIn(out.Path()), std::set<std::string>{"album_cat.bmp.pdf"});
   EXPECT_TRUE(testing_support::QpdfCheck(out.File("album_cat.bmp.pdf")));
   EXPECT_EQ(PageSizes(out.File("album_cat.bmp.pdf")).size(), 1u);

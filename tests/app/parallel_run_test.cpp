@@ -155,7 +155,7 @@ TEST(ParallelRunTest, ManyThreadsShowWhatOneThreadShows) {
   SetFixedClock(std::nullopt);
 }
 
-// The largest pictures start first, one per thread, so that none of them starts last and keeps
+// The largest pictures start first, two per thread, so that none of them starts late and keeps
 // the run going alone; the others follow in list order. A file that cannot be read counts as empty.
 TEST(ParallelRunTest, TheLargestPicturesStartFirst) {
   TempDir pictures;
@@ -171,12 +171,15 @@ TEST(ParallelRunTest, TheLargestPicturesStartFirst) {
     std::vector<std::size_t> Order;
   };
   const TCase cases[] = {
-      {1, {3, 0, 1, 2, 4, 5, 6, 7}},
-      {3, {3, 1, 5, 0, 2, 4, 6, 7}},  // equal sizes keep list order
-      {4, {3, 1, 5, 6, 0, 2, 4, 7}},
+      {1, {3, 1, 0, 2, 4, 5, 6, 7}},
+      {2, {3, 1, 5, 6, 0, 2, 4, 7}},  // equal sizes keep list order
+      {3, {3, 1, 5, 6, 4, 2, 0, 7}},
       {20, {3, 1, 5, 6, 4, 2, 0, 7}},
   };
   for (const TCase& c : cases) EXPECT_EQ(PictureStartOrder(list, c.Threads), c.Order) << c.Threads << " threads";
+  // Beyond 32 threads, 32 more than the threads: the temporary files stay within what the signal
+  // handlers track.
+  EXPECT_EQ(PicturesStartedAhead(64), 96u);
 }
 
 // The real program, stopped by a signal while several threads write: no temporary file stays,
