@@ -8,23 +8,13 @@
 
 #include "pdf/ParallelDeflate.h"
 #include "pdf/PdfObjectWriter.h"
+#include "tests/support/CompressibleBytes.h"
 
 namespace seitenwerk {
 
 namespace {
 
-// Compressible, and different for every seed.
-std::vector<std::uint8_t> Samples(std::size_t size, std::uint32_t seed) {
-  std::vector<std::uint8_t> data(size);
-  std::uint32_t noise = 2463534242u ^ seed;
-  for (std::size_t i = 0; i < size; ++i) {
-    noise ^= noise << 13;
-    noise ^= noise >> 17;
-    noise ^= noise << 5;
-    data[i] = static_cast<std::uint8_t>(i / 61 + (noise & 7));
-  }
-  return data;
-}
+using testing_support::CompressibleBytes;
 
 std::string Direct(const std::vector<std::uint8_t>& input, TkvDeflateUnit unit, TkvCompressionLevel level) {
   TMemoryStream out;
@@ -48,7 +38,7 @@ std::string Reused(TkvDeflateReuse& reuse, const std::vector<std::uint8_t>& inpu
 // An input met again takes the earlier output, which is what deflating it gives; an input that
 // differs in its bytes, its unit or its level does not.
 TEST(DeflateReuse, AnEqualInputTakesTheEarlierOutputAndNothingElseDoes) {
-  const std::vector<std::uint8_t> a = Samples(70000, 1);
+  const std::vector<std::uint8_t> a = CompressibleBytes(70000, 1);
   std::vector<std::uint8_t> b = a;
   b[b.size() / 2] ^= 1;
   const TkvDeflateUnit units[] = {TkvDeflateUnit::duZlibStream, TkvDeflateUnit::duRawBlock,
@@ -78,7 +68,7 @@ TEST(DeflateReuse, AnEqualInputTakesTheEarlierOutputAndNothingElseDoes) {
 
 // Threads that meet the same input at once deflate it once: the others wait for its output.
 TEST(DeflateReuse, ThreadsThatMeetOneInputDeflateItOnce) {
-  const std::vector<std::uint8_t> input = Samples(300000, 2);
+  const std::vector<std::uint8_t> input = CompressibleBytes(300000, 2);
   const std::string expected = Direct(input, TkvDeflateUnit::duZlibStream, TkvCompressionLevel::clMaxCompress);
   TkvDeflateReuse reuse;
   std::vector<std::string> outputs(8);
@@ -100,7 +90,7 @@ TEST(DeflateReuse, OutputsAreKeptUpToABound) {
   constexpr std::size_t kSize = 256 * 1024;
   std::vector<std::vector<std::uint8_t>> inputs;
   for (std::size_t kept = 0; kept <= TkvDeflateReuse::kKeptBytes; kept += kSize) {
-    inputs.push_back(Samples(kSize, static_cast<std::uint32_t>(inputs.size() + 10)));
+    inputs.push_back(CompressibleBytes(kSize, static_cast<std::uint32_t>(inputs.size() + 10)));
     Reused(reuse, inputs.back(), TkvDeflateUnit::duZlibStream, TkvCompressionLevel::clFastest);
   }
   EXPECT_EQ(reuse.Reused(), 0u);
@@ -114,8 +104,8 @@ TEST(DeflateReuse, OutputsAreKeptUpToABound) {
 // In a document, streams with equal data (a picture drawn again, whole or in blocks) are deflated
 // once and written with the bytes that deflating each gives, on the writing thread and on four.
 TEST(DeflateReuse, EqualStreamsOfADocumentAreDeflatedOnce) {
-  const std::vector<std::uint8_t> small = Samples(5000, 3);
-  const std::vector<std::uint8_t> large = Samples(3 * kDeflateBlockSize + 17, 4);
+  const std::vector<std::uint8_t> small = CompressibleBytes(5000, 3);
+  const std::vector<std::uint8_t> large = CompressibleBytes(3 * kDeflateBlockSize + 17, 4);
   auto write = [&](int threads, std::size_t& reused) {
     TMemoryStream out;
     TkvCompression compression;

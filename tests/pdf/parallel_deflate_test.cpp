@@ -13,23 +13,13 @@
 #include "pdf/PdfObjectWriter.h"
 #include "platform/base/Clock.h"
 #include "tests/pdf/image_documents.h"
+#include "tests/support/CompressibleBytes.h"
 
 namespace seitenwerk {
 
 namespace {
 
-// Compressible but not trivially so, different in every block.
-std::vector<std::uint8_t> Samples(std::size_t size) {
-  std::vector<std::uint8_t> data(size);
-  std::uint32_t noise = 2463534242u;
-  for (std::size_t i = 0; i < size; ++i) {
-    noise ^= noise << 13;
-    noise ^= noise >> 17;
-    noise ^= noise << 5;
-    data[i] = static_cast<std::uint8_t>(i / 97 + (noise & 3));
-  }
-  return data;
-}
+using testing_support::CompressibleBytes;
 
 std::vector<std::uint8_t> Inflated(const TMemoryStream& zlibStream, std::size_t expectedSize) {
   std::vector<std::uint8_t> out(expectedSize + 1);
@@ -49,7 +39,7 @@ TEST(ParallelDeflate, BlocksJoinIntoOneValidZlibStream) {
   TkvWorkerPool inline_(0), threads(3);
   for (const std::size_t size : sizes)
     for (const TkvCompressionLevel level : levels) {
-      const std::vector<std::uint8_t> data = Samples(size);
+      const std::vector<std::uint8_t> data = CompressibleBytes(size);
       TMemoryStream whole;
       DeflateBytes(data.data(), data.size(), whole, level);
       const std::string context = std::to_string(size) + " bytes, level " + std::to_string(static_cast<int>(level));
@@ -113,7 +103,7 @@ TEST(ParallelDeflate, PiecesGiveTheBytesOfTheWholeData) {
     for (const TkvCompressionLevel level : {TkvCompressionLevel::clFastest, TkvCompressionLevel::clMaxCompress})
       for (const bool blocks : {false, true})
         for (const bool enabled : {false, true}) {
-          const std::vector<std::uint8_t> data = Samples(size);
+          const std::vector<std::uint8_t> data = CompressibleBytes(size);
           TkvCompression compression;
           compression.SetLevel(level);
           compression.SetParallelBlocks(blocks);
@@ -158,7 +148,7 @@ TEST(ParallelDeflate, AFailingSourceFailsTheJob) {
 
 // Queued streams wait for their data but keep their place among the objects around them.
 TEST(ParallelDeflate, QueuedStreamsKeepTheFileOrder) {
-  const std::vector<std::uint8_t> big = Samples(2 * kDeflateBlockSize + 5);
+  const std::vector<std::uint8_t> big = CompressibleBytes(2 * kDeflateBlockSize + 5);
   auto write = [&](int threads) {
     TMemoryStream out;
     TkvCompression compression;
@@ -231,7 +221,7 @@ TEST(ParallelDeflate, LargeSourcedStreamsAreInFlightOneAtATime) {
 
 // A document given up while its streams are still being deflated frees them cleanly.
 TEST(ParallelDeflate, AWriterDroppedWithQueuedStreams) {
-  const std::vector<std::uint8_t> big = Samples(8 * kDeflateBlockSize);
+  const std::vector<std::uint8_t> big = CompressibleBytes(8 * kDeflateBlockSize);
   TMemoryStream out;
   TkvCompression compression;
   compression.SetThreads(2);
