@@ -161,6 +161,12 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   return result;
 }
 
+std::int64_t TFileStream::Size() {
+  struct stat status {};
+  if (::fstat(FHandle, &status) != 0) throw EStreamError("Cannot read the file size");
+  return status.st_size;
+}
+
 void TFileStream::SetSize(std::int64_t size) {
   if (::ftruncate(FHandle, size) != 0) throw EStreamError("Cannot set the file size");
 }

@@ -76,6 +76,8 @@ public:
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  // One status call, not three seeks: the PDF writer asks at every object.
+  std::int64_t Size() override;
   void SetSize(std::int64_t size) override;
   const std::string& FileName() const { return FFileName; }
 

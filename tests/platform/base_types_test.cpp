@@ -108,6 +108,16 @@ TEST(StreamTest, FileStreamCreateAndErrors) {
   {
     TFileStream f(name, TFileMode::fmCreate);
     f.WriteString("abc");
+    // The size follows writes, overwrites and truncation, and asking for it keeps the position.
+    EXPECT_EQ(f.Size(), 3);
+    f.SetPosition(1);
+    f.WriteString("xyz");
+    EXPECT_EQ(f.Size(), 4);
+    f.SetPosition(2);
+    EXPECT_EQ(f.Size(), 4);
+    EXPECT_EQ(f.Position(), 2);
+    f.SetSize(3);
+    EXPECT_EQ(f.Size(), 3);
   }
   EXPECT_EQ(ReadFileBytes(name).size(), 3u);
   EXPECT_THROW(TFileStream(name, TFileMode::fmCreateExclusive), EFCreateError);
