@@ -118,11 +118,11 @@ void TkvMetafileProcessor::DoLineTo(const TEmrPoint& r) {
 
 bool TkvMetafileProcessor::IsTurningTransform() const { return FXForm.eM12 != 0 || FXForm.eM21 != 0; }
 
-TkvPoints TkvMetafileProcessor::MappedOutline(const TRect& box, TSize corner) const {
+TkvPoints TkvMetafileProcessor::MappedOutline(const TRect& box, double cornerWidth, double cornerHeight) const {
   // Corners of radius (rx, ry); a full ellipse is a box whose corners meet.
   const double l = std::min(box.Left, box.Right), r = std::max(box.Left, box.Right);
   const double t = std::min(box.Top, box.Bottom), b = std::max(box.Top, box.Bottom);
-  const double rx = std::min(std::fabs(corner.cx) / 2.0, (r - l) / 2), ry = std::min(std::fabs(corner.cy) / 2.0, (b - t) / 2);
+  const double rx = std::min(std::fabs(cornerWidth) / 2, (r - l) / 2), ry = std::min(std::fabs(cornerHeight) / 2, (b - t) / 2);
   // Enough points per quarter that the chords stay within a quarter pixel of the arc.
   const TkvPoint extent = MapExtent(rx, ry), origin = MapExtent(0, 0);
   const double radius = std::max(std::hypot(extent.X - origin.X, extent.Y - origin.Y), 1.0);
@@ -142,8 +142,10 @@ TkvPoints TkvMetafileProcessor::MappedOutline(const TRect& box, TSize corner) co
 void TkvMetafileProcessor::DoBox(const TEmrRect& r, TkvShapeType type) {
   const TRect box = r.Box();
   if (IsTurningTransform()) {
-    const TSize corner = type == TkvShapeType::stEllipse ? TSize{box.Width(), box.Height()} : TSize{0, 0};
-    AppendItem(NewShape(TkvShapeType::stPolygon, MappedOutline(box, corner)));
+    // The extents in double: a damaged record's box can be wider than an int.
+    const bool ellipse = type == TkvShapeType::stEllipse;
+    const double width = ellipse ? double(box.Right) - box.Left : 0, height = ellipse ? double(box.Bottom) - box.Top : 0;
+    AppendItem(NewShape(TkvShapeType::stPolygon, MappedOutline(box, width, height)));
     return;
   }
   auto item = NewShape(type, {NativePoint(box.Left, box.Top), NativePoint(box.Right, box.Bottom)});
@@ -157,7 +159,7 @@ void TkvMetafileProcessor::DoRoundRect(const TEmrRoundRect& r) {
   const TRect box = r.Box();
   const TSize c = r.Corner();
   if (IsTurningTransform()) {
-    AppendItem(NewShape(TkvShapeType::stPolygon, MappedOutline(box, c)));
+    AppendItem(NewShape(TkvShapeType::stPolygon, MappedOutline(box, c.cx, c.cy)));
     return;
   }
   const TkvPoint corner{c.cx * ModeScaleX() * FDeviceFactorX, c.cy * ModeScaleY() * FDeviceFactorY};

@@ -206,7 +206,8 @@ private:
   void DoSetPixel(const TEmrSetPixel& r);
   // A box under a world transform that turns or shears it: its outline mapped point by point.
   bool IsTurningTransform() const;
-  TkvPoints MappedOutline(const TRect& box, TSize corner) const;
+  // Its corners are quarters of an ellipse of cornerWidth × cornerHeight (in logical units).
+  TkvPoints MappedOutline(const TRect& box, double cornerWidth, double cornerHeight) const;
 
   // Bitmap transfers.
   void DoBitBlt(const TEmrBitBlt& r);
